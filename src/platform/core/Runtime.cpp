@@ -38,6 +38,7 @@ Runtime::Runtime(RuntimeOptions options)
 Runtime::~Runtime() {
     RuntimeScope scope(*this);
     // Components go first: their destruction hooks still reach the services.
+    m_scene->DestroyAll();
     m_scene.reset();
     m_locals.clear();
     while (!m_systems.empty()) m_systems.pop_back();

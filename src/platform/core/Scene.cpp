@@ -36,8 +36,10 @@ void Scene::PassList::Compact() {
 
 Scene::Scene(Runtime& runtime) : m_runtime(runtime) {}
 
-Scene::~Scene() {
-    // Everything goes, with its hooks, while the runtime is still whole.
+Scene::~Scene() { DestroyAll(); }
+
+void Scene::DestroyAll() {
+    // Everything goes, kept objects too, with its hooks.
     std::vector<Handle<SceneObject>> roots(m_roots.begin(), m_roots.end());
     for (auto& root : roots) {
         if (root) DestroyNow(*root);

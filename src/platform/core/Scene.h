@@ -73,6 +73,8 @@ public:
     void FlushDestroyed();
     // Scene change: everything not kept across loads goes at once.
     void UnloadAllExceptKept();
+    // Shutdown: everything goes at once.
+    void DestroyAll();
 
 private:
     friend class SceneObject;
