@@ -4,6 +4,7 @@
 // warning and the defaults apply.
 #include "platform/core/RuntimeSystem.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace skirmish::platform {
 
@@ -22,7 +24,11 @@ public:
     explicit PreferenceStore(Runtime& runtime);
     explicit PreferenceStore(const std::filesystem::path& file);
     ~PreferenceStore() override;
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
 
+    // A key stored with another type reads as the default: no value is ever converted.
+    // A write that fails (disk full, read-only file) logs an error and keeps the old value.
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
@@ -36,10 +42,20 @@ public:
     const std::filesystem::path& File() const { return m_file; }
     void OnStage(TickStage, float) override {}
 
+    // Longer keys and texts are refused with an error: they come from outside and nothing the
+    // game keeps comes near these sizes.
+    static constexpr std::size_t kMaxKeyBytes = 1024;
+    static constexpr std::size_t kMaxStringBytes = 1024 * 1024;
+
 private:
-    // (implementation details are the store's own)
+    struct Statements;
+    template <typename Bind>
+    void Write(std::string_view key, Bind&& bindValue);
+    bool Run(sqlite3_stmt* statement, std::string_view what, std::string_view key);
+
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Statements> m_statements;
 };
 
 // The store of the current runtime, opened on first use.
