@@ -1,0 +1,134 @@
+// Staff accounts: nickname checks, password checks against Argon2id hashes, the role badge.
+#include "match/GameDataStaff.h"
+
+#include "match/kx_GameData.h"
+#include "platform/core/Log.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <sodium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace skirmish {
+namespace {
+
+bool SodiumReady() {
+    // sodium_init is safe to call again; it only does work the first time.
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Zeroes the whole buffer, not just the current text: an earlier, longer value may linger past it.
+void Wipe(std::string& secret) {
+    secret.resize(secret.capacity());
+    sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+int ColourByte(float channel) {
+    return static_cast<int>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+std::string_view ToString(Role value) {
+    switch (value) {
+        case Role::Admin: return "Admin";
+        case Role::Moderator: return "Moderator";
+    }
+    return "";
+}
+
+std::optional<Role> RoleFromName(std::string_view name) {
+    if (name == "Admin") return Role::Admin;
+    if (name == "Moderator") return Role::Moderator;
+    return std::nullopt;
+}
+
+bool IsPasswordHash(std::string_view text) {
+    const std::string_view prefix = crypto_pwhash_argon2id_STRPREFIX;
+    return text.size() < crypto_pwhash_STRBYTES && text.substr(0, prefix.size()) == prefix &&
+           text.size() > prefix.size();
+}
+
+platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts, const std::filesystem::path& dataDir) {
+    const char* variable = std::getenv(kStaffFileVariable);
+    const bool named = variable != nullptr && *variable != '\0';
+    const std::filesystem::path file = named ? std::filesystem::path(variable) : dataDir / "staff.json";
+    std::error_code ignored;
+    if (!named && !std::filesystem::exists(file, ignored)) return platform::StatusOk();
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return platform::AssetError{file.string(), "", "file is missing or unreadable"};
+    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+    if (document.is_discarded()) return platform::AssetError{file.string(), "", "not valid JSON"};
+    if (!document.is_object()) {
+        return platform::AssetError{file.string(), "", "expected an object of user names and password hashes"};
+    }
+    for (auto it = document.begin(); it != document.end(); ++it) {
+        const std::string path = "/" + it.key();
+        auto account = std::find_if(accounts.begin(), accounts.end(),
+                                    [&](const GameTeamInfo& staff) { return staff.UserName == it.key(); });
+        if (account == accounts.end()) {
+            return platform::AssetError{file.string(), path, "no staff account of that user name in the game data"};
+        }
+        if (!it->is_string() || !IsPasswordHash(it->get<std::string>())) {
+            return platform::AssetError{file.string(), path,
+                                        "expected an Argon2id hash string made by crypto_pwhash_str"};
+        }
+        account->Password = it->get<std::string>();
+    }
+    platform::LogInfo("Staff password hashes taken from {}", file.string());
+    return platform::StatusOk();
+}
+
+std::optional<std::string> HashStaffPassword(std::string& password) {
+    std::optional<std::string> result;
+    char out[crypto_pwhash_STRBYTES];
+    if (SodiumReady() && crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0) {
+        result = std::string(out);
+    }
+    Wipe(password);
+    return result;
+}
+
+int kx_GameData::CheckPlayerName(std::string_view name) {
+    // The staff check comes first, so a reserved name with a bracket still asks for a password.
+    for (const GameTeamInfo& staff : GameTeam) {
+        if (staff.UserName == name) return 1;
+    }
+    if (name.find('[') != std::string_view::npos || name.find('{') != std::string_view::npos) return 2;
+    CurrentTeamUser.reset();
+    return 0;
+}
+
+bool kx_GameData::CheckPasswordUse(std::string_view name, std::string& password) {
+    bool matched = false;
+    if (SodiumReady()) {
+        for (const GameTeamInfo& staff : GameTeam) {
+            if (staff.UserName != name || staff.Password.empty()) continue;
+            if (crypto_pwhash_str_verify(staff.Password.c_str(), password.data(), password.size()) == 0) {
+                CurrentTeamUser = staff;
+                matched = true;
+            }
+            break;
+        }
+    }
+    Wipe(password);
+    return matched;
+}
+
+std::string kx_GameData::RolePrefix() const {
+    if (!CurrentTeamUser) return "";
+    const glm::vec4& c = CurrentTeamUser->m_Color;
+    const std::string colour =
+        fmt::format("{:02X}{:02X}{:02X}{:02X}", ColourByte(c.r), ColourByte(c.g), ColourByte(c.b), ColourByte(c.a));
+    return fmt::format(" <color=#{1}>[{0}]</color>", ToString(CurrentTeamUser->m_Role), colour);
+}
+
+}  // namespace skirmish
