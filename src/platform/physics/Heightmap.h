@@ -1,0 +1,59 @@
+#pragma once
+// Procedural terrain heights: layered value noise from a seed, with flat areas blended in
+// where buildings and spawn points stand. The same settings always give the same heights,
+// so the collider, the navigation mesh and the renderer agree without a stored file.
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skirmish::platform {
+
+struct HeightmapFlat {
+    glm::vec2 center{0.0f};  // local x, z
+    float radius = 5.0f;     // fully flat inside
+    float blend = 5.0f;      // width of the slope back to the noise
+    float height = 0.0f;
+};
+
+struct HeightmapSettings {
+    glm::vec2 size{100.0f, 100.0f};  // local extent along x and z
+    int resolution = 65;             // samples per side
+    float height = 10.0f;            // noise amplitude
+    std::uint32_t seed = 1;
+    float frequency = 3.0f;          // hills across the terrain
+    int octaves = 3;
+    std::vector<HeightmapFlat> flats;
+};
+
+class Heightmap {
+public:
+    static constexpr int kMinResolution = 2;
+    static constexpr int kMaxResolution = 1025;
+
+    // Empty when the settings are out of range; `error` says why.
+    static Heightmap Generate(const HeightmapSettings& settings, std::string* error = nullptr);
+
+    bool Empty() const { return m_samples.empty(); }
+    int Resolution() const { return m_resolution; }
+    glm::vec2 Size() const { return m_size; }
+    glm::vec2 CellSize() const;
+    float MinHeight() const { return m_min; }
+    float MaxHeight() const { return m_max; }
+    // Row-major, z rows of x samples.
+    const std::vector<float>& Samples() const { return m_samples; }
+    float Sample(int x, int z) const;
+    // Local height at local (x, z), interpolated on the same triangles the collider uses;
+    // clamped to the edges outside.
+    float HeightAt(float x, float z) const;
+
+private:
+    std::vector<float> m_samples;
+    int m_resolution = 0;
+    glm::vec2 m_size{0.0f};
+    float m_min = 0.0f;
+    float m_max = 0.0f;
+};
+
+}  // namespace skirmish::platform

@@ -1,0 +1,119 @@
+// Ray, sweep and overlap queries of the physics world.
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/PhysicsInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace skirmish::platform {
+
+using namespace physics_detail;
+
+namespace {
+
+bool UsableRay(const glm::vec3& direction, float maxDistance) {
+    return maxDistance > 0.0f && std::isfinite(maxDistance) && glm::length(direction) > 1e-6f;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                                std::uint32_t layerMask, QueryTriggers triggers) {
+    if (!UsableRay(direction, maxDistance)) return std::nullopt;
+    BuildPending();
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
+    ClosestRay callback(from, to, QueryFilter{layerMask, triggers});
+    m_bullet->world.rayTest(from, to, callback);
+    if (!callback.hasHit()) return std::nullopt;
+    return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld, callback.m_closestHitFraction * maxDistance,
+                   callback.m_collisionObject);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                                                 float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+    std::vector<RaycastHit> hits;
+    if (!UsableRay(direction, maxDistance)) return hits;
+    BuildPending();
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
+    AllRays callback(from, to, QueryFilter{layerMask, triggers});
+    m_bullet->world.rayTest(from, to, callback);
+    // Meshes report each triangle crossed; keep the nearest per collider.
+    std::map<const Collider*, RaycastHit> nearest;
+    for (int i = 0; i < callback.m_collisionObjects.size(); ++i) {
+        RaycastHit hit = MakeHit(callback.m_hitPointWorld[i], callback.m_hitNormalWorld[i],
+                                 callback.m_hitFractions[i] * maxDistance, callback.m_collisionObjects[i]);
+        if (!hit.collider) continue;
+        auto [it, inserted] = nearest.emplace(hit.collider, hit);
+        if (!inserted && hit.distance < it->second.distance) it->second = hit;
+    }
+    for (const auto& [collider, hit] : nearest) hits.push_back(hit);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.collider->Serial() < b.collider->Serial();
+    });
+    return hits;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Linecast(const glm::vec3& start, const glm::vec3& end, std::uint32_t layerMask,
+                                                 QueryTriggers triggers) {
+    return Raycast(start, end - start, glm::length(end - start), layerMask, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                                   float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+    if (!UsableRay(direction, maxDistance) || !(radius > 0.0f)) return std::nullopt;
+    BuildPending();
+    btSphereShape sphere(radius);
+    const glm::vec3 end = origin + glm::normalize(direction) * maxDistance;
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(end));
+    const QueryFilter filter{layerMask, triggers};
+    ClosestSweep callback(from.getOrigin(), to.getOrigin(), [filter](const Collider* c) { return filter.Accept(c); });
+    m_bullet->world.convexSweepTest(&sphere, from, to, callback);
+    if (!callback.hasHit()) return std::nullopt;
+    return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld, callback.m_closestHitFraction * maxDistance,
+                   callback.m_hitCollisionObject);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
+                                                   QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    if (!(radius > 0.0f)) return out;
+    BuildPending();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    const QueryFilter filter{layerMask, triggers};
+    ContactCollector collector([filter](const Collider* c) { return filter.Accept(c); });
+    m_bullet->world.contactTest(&probe, collector);
+    for (std::uint64_t serial : collector.found) {
+        if (Collider* collider = FindBySerial(serial)) out.push_back(collider);
+    }
+    return out;
+}
+
+std::optional<PhysicsWorld::SweepHit> PhysicsWorld::SweepController(const CharacterController& controller,
+                                                                    const btConvexShape& shape, const glm::vec3& from,
+                                                                    const glm::vec3& motion) const {
+    if (glm::length(motion) < 1e-7f) return std::nullopt;
+    const btTransform start(btQuaternion::getIdentity(), ToBt(from));
+    const btTransform end(btQuaternion::getIdentity(), ToBt(from + motion));
+    const int layer = controller.Object().Layer();
+    ClosestSweep callback(start.getOrigin(), end.getOrigin(), [&](const Collider* other) {
+        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
+               !IsIgnored(controller, *other);
+    });
+    m_bullet->world.convexSweepTest(&shape, start, end, callback);
+    if (!callback.hasHit()) return std::nullopt;
+    SweepHit hit;
+    hit.fraction = callback.m_closestHitFraction;
+    hit.normal = glm::normalize(FromBt(callback.m_hitNormalWorld));
+    hit.point = FromBt(callback.m_hitPointWorld);
+    hit.collider = ColliderOf(callback.m_hitCollisionObject);
+    return hit;
+}
+
+}  // namespace skirmish::platform
