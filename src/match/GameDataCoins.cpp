@@ -1,6 +1,7 @@
 // The coin balance of a nickname, kept in the preference store.
 #include "match/GameDataRecords.h"
 
+#include "match/PropertiesKeys.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <algorithm>
@@ -8,18 +9,9 @@
 #include <string>
 
 namespace skirmish {
-namespace {
-
-// The UserCoins key of the property keys: "{0}.karv.coins" with the stored nickname.
-// Kept here until the shared key table offers it.
-std::string UserCoinsKey() {
-    return platform::Prefs().GetString("karv.game.username") + ".karv.coins";
-}
-
-}  // namespace
 
 std::string VirtualCoin::CoinKey(std::string_view nickname) {
-    return std::string(nickname) + "." + UserCoinsKey();
+    return std::string(nickname) + "." + PropertiesKeys::UserCoins();
 }
 
 void VirtualCoin::LoadCoins(std::string_view nickname) {
