@@ -1,0 +1,55 @@
+#pragma once
+// A choice among texts. The value is an index into the options, kept in range; setting it
+// reports like a user pick (onValueChanged fires when it changes). The caption text shows the
+// chosen option. While expanded, the renderer draws the option list and calls Pick.
+#include "platform/core/Event.h"
+#include "platform/core/Handle.h"
+#include "platform/ui/Selectable.h"
+
+#include <string>
+#include <vector>
+
+namespace skirmish::platform {
+
+class Text;
+
+class Dropdown : public Selectable {
+public:
+    Event<int> onValueChanged;
+    Handle<Text> captionText;
+
+    const std::vector<std::string>& Options() const { return m_options; }
+    void SetOptions(std::vector<std::string> options);
+    void AddOptions(const std::vector<std::string>& options);
+    void ClearOptions();
+
+    int Value() const { return m_value; }
+    void SetValue(int index) { Set(index, true); }
+    void SetValueWithoutNotify(int index) { Set(index, false); }
+    // The chosen option's text, empty without options.
+    std::string CaptionString() const;
+    // Writes the chosen option into captionText.
+    void RefreshShownValue();
+
+    bool IsExpanded() const { return m_expanded; }
+    void Show();
+    void Hide() { m_expanded = false; }
+    // A pick from the open list: sets the value as a user would and closes the list.
+    void Pick(int index);
+
+    void OnPointerClick(const PointerEventData&) override;
+    void OnDisable() override;
+    void Start() override { RefreshShownValue(); }
+
+    void ReadFields(FieldReader& fields) override;
+
+private:
+    void Set(int index, bool notify);
+    int Clamped(int index) const;
+
+    std::vector<std::string> m_options;
+    int m_value = 0;
+    bool m_expanded = false;
+};
+
+}  // namespace skirmish::platform
