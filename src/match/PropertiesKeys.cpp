@@ -20,7 +20,9 @@ bool PropertiesKeys::GetBoolPrefs(std::string_view key, bool defaultValue) {
     return platform::Prefs().GetInt(key, defaultValue ? 1 : 0) == 1;
 }
 
-void PropertiesKeys::SetBoolPrefs(std::string_view key, bool value) { platform::Prefs().SetInt(key, value ? 1 : 0); }
+void PropertiesKeys::SetBoolPrefs(std::string_view key, bool value) {
+    platform::Prefs().SetInt(key, value ? 1 : 0);
+}
 
 std::string PropertiesKeys::PlayerClassKey() {
     return fmt::format(PLAYER_CLASS_KEY, platform::Runtime::Current().App().productName);

@@ -23,7 +23,8 @@ TEST(PropertiesKeysTest, UserCoinsFollowsTheStoredNickname) {
         {"no nickname stored", [] {}, ".karv.coins"},
         {"nickname stored", [] { Prefs().SetString(PropertiesKeys::PlayerName, "Ana"); }, "Ana.karv.coins"},
         {"empty nickname", [] { Prefs().SetString(PropertiesKeys::PlayerName, ""); }, ".karv.coins"},
-        {"nickname with dots", [] { Prefs().SetString(PropertiesKeys::PlayerName, "a.b"); }, "a.b.karv.coins"},
+        {"nickname with dots", [] { Prefs().SetString(PropertiesKeys::PlayerName, "a.b"); },
+         "a.b.karv.coins"},
         {"nickname stored as an int", [] { Prefs().SetInt(PropertiesKeys::PlayerName, 7); }, ".karv.coins"},
     };
     for (const Case& c : cases) {
@@ -57,10 +58,14 @@ TEST(PropertiesKeysTest, BoolPrefsAreTrueOnlyForOne) {
         bool expected;
     };
     const Case cases[] = {
-        {std::nullopt, true, true}, {std::nullopt, false, false},
-        {0, true, false},           {0, false, false},
-        {1, true, true},            {1, false, true},
-        {2, true, false},           {2, false, false},
+        {std::nullopt, true, true},
+        {std::nullopt, false, false},
+        {0, true, false},
+        {0, false, false},
+        {1, true, true},
+        {1, false, true},
+        {2, true, false},
+        {2, false, false},
         {-1, true, false},
     };
     testing::TestRuntime rt;

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -29,7 +31,9 @@ constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 using Problem = std::optional<std::string>;
 
-std::string ErrorText(sqlite3* db) { return sqlite3_errmsg(db); }
+std::string ErrorText(sqlite3* db) {
+    return sqlite3_errmsg(db);
+}
 
 // Runs a query that yields one text or integer cell; the cell as text, or the error.
 bool QueryScalar(sqlite3* db, const char* sql, std::string& out, std::string& error) {
@@ -145,8 +149,27 @@ bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& a
     return true;
 }
 
+// Tells a foreign file before SQLite opens it: SQLite would otherwise play a stale journal
+// into it, or drop that journal, and what is set aside would no longer be what was there.
+Problem ForeignHeader(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) {
+        return std::nullopt;  // missing or empty: SQLite makes a new database of it
+    }
+    static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
+    char header[sizeof(kMagic)] = {};
+    std::ifstream in(file, std::ios::binary);
+    in.read(header, sizeof(header));
+    if (in.gcount() == static_cast<std::streamsize>(sizeof(header)) &&
+        std::memcmp(header, kMagic, sizeof(kMagic)) == 0) {
+        return std::nullopt;
+    }
+    return "file is not a database";
+}
+
 std::int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -156,7 +179,8 @@ std::filesystem::path CorruptFileName(const std::filesystem::path& file, std::in
     const std::string base = file.string() + ".corrupt-" + std::to_string(unixTime);
     std::filesystem::path candidate = base;
     std::error_code ec;
-    for (int n = 1; std::filesystem::exists(candidate, ec) || std::filesystem::is_symlink(candidate, ec); ++n) {
+    for (int n = 1; std::filesystem::exists(candidate, ec) || std::filesystem::is_symlink(candidate, ec);
+         ++n) {
         candidate = base + "-" + std::to_string(n);
     }
     return candidate;
@@ -165,32 +189,37 @@ std::filesystem::path CorruptFileName(const std::filesystem::path& file, std::in
 sqlite3* OpenPreferenceDatabase(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) LogError("Could not create the preference folder {}: {}", file.parent_path().string(), ec.message());
+    if (ec)
+        LogError("Could not create the preference folder {}: {}", file.parent_path().string(), ec.message());
 
     std::string error;
-    sqlite3* db = OpenFile(file, error);
-    if (!db) {
-        LogError("Could not open the preference file {} ({}); settings last only until exit", file.string(), error);
-        return OpenInMemory();
+    Problem problem = ForeignHeader(file);
+    if (!problem) {
+        sqlite3* db = OpenFile(file, error);
+        if (!db) {
+            LogError("Could not open the preference file {} ({}); settings last only until exit",
+                     file.string(), error);
+            return OpenInMemory();
+        }
+        problem = CheckOrCreate(db);
+        if (!problem) return db;
+        sqlite3_close(db);
     }
-    Problem problem = CheckOrCreate(db);
-    if (!problem) return db;
-    sqlite3_close(db);
 
     const std::filesystem::path aside = CorruptFileName(file, UnixNow());
     if (!MoveAside(file, aside)) return OpenInMemory();
     LogWarning("Preference file {} is unusable ({}); moved it to {} and started with defaults", file.string(),
                *problem, aside.string());
 
-    db = OpenFile(file, error);
+    sqlite3* db = OpenFile(file, error);
     if (!db) {
-        LogError("Could not create a fresh preference file {} ({}); settings last only until exit", file.string(),
-                 error);
+        LogError("Could not create a fresh preference file {} ({}); settings last only until exit",
+                 file.string(), error);
         return OpenInMemory();
     }
     if (Problem again = CheckOrCreate(db)) {
-        LogError("The fresh preference file {} is unusable too ({}); settings last only until exit", file.string(),
-                 *again);
+        LogError("The fresh preference file {} is unusable too ({}); settings last only until exit",
+                 file.string(), *again);
         sqlite3_close(db);
         return OpenInMemory();
     }

@@ -48,7 +48,9 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
 }
 
 // Keys are always bound, never spliced into SQL: they come from nicknames and content files.
-bool BindKey(sqlite3_stmt* statement, std::string_view key) { return BindText(statement, 1, key) == SQLITE_OK; }
+bool BindKey(sqlite3_stmt* statement, std::string_view key) {
+    return BindText(statement, 1, key) == SQLITE_OK;
+}
 
 // A key as it appears in a log line: escaped, and cut so a huge key cannot flood the console.
 std::string Quoted(std::string_view key) {
@@ -65,7 +67,8 @@ std::optional<T> Lookup(sqlite3* db, sqlite3_stmt* select, std::string_view key,
     if (!BindKey(select, key)) return std::nullopt;
     const int rc = sqlite3_step(select);
     if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) LogError("Could not read preference value {}: {}", Quoted(key), sqlite3_errmsg(db));
+        if (rc != SQLITE_DONE)
+            LogError("Could not read preference value {}: {}", Quoted(key), sqlite3_errmsg(db));
         return std::nullopt;
     }
     if (sqlite3_column_type(select, 0) != storedType) return std::nullopt;
@@ -81,7 +84,8 @@ struct PreferenceStore::Statements {
     Statement removeAll;
 };
 
-PreferenceStore::PreferenceStore(Runtime& runtime) : PreferenceStore(runtime.DataDir() / "preferences.sqlite") {}
+PreferenceStore::PreferenceStore(Runtime& runtime)
+    : PreferenceStore(runtime.DataDir() / "preferences.sqlite") {}
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& file)
     : m_file(file), m_db(OpenPreferenceDatabase(file)), m_statements(std::make_unique<Statements>()) {
@@ -135,7 +139,8 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 template <typename Bind>
 void PreferenceStore::Write(std::string_view key, Bind&& bindValue) {
     if (key.size() > kMaxKeyBytes) {
-        LogError("Could not store preference value {}: keys are kept up to {} bytes", Quoted(key), kMaxKeyBytes);
+        LogError("Could not store preference value {}: keys are kept up to {} bytes", Quoted(key),
+                 kMaxKeyBytes);
         return;
     }
     sqlite3_stmt* upsert = m_statements->upsert.get();
@@ -169,7 +174,9 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
         LogError("Could not store preference value {}: not a number", Quoted(key));
         return;
     }
-    Write(key, [value](sqlite3_stmt* upsert) { return sqlite3_bind_double(upsert, 2, static_cast<double>(value)); });
+    Write(key, [value](sqlite3_stmt* upsert) {
+        return sqlite3_bind_double(upsert, 2, static_cast<double>(value));
+    });
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
@@ -195,6 +202,8 @@ void PreferenceStore::DeleteAll() {
     Run(removeAll, "Could not delete the preferences", {});
 }
 
-PreferenceStore& Prefs() { return Runtime::Current().System<PreferenceStore>(); }
+PreferenceStore& Prefs() {
+    return Runtime::Current().System<PreferenceStore>();
+}
 
 }  // namespace skirmish::platform

@@ -171,7 +171,8 @@ TEST_F(PreferenceStoreTest, KeysAreTakenLiterally) {
     }
     PreferenceStore store(File());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(store.GetInt(keys[i], -1), static_cast<int>(i) + 100) << "key #" << i << " \"" << keys[i] << "\"";
+        EXPECT_EQ(store.GetInt(keys[i], -1), static_cast<int>(i) + 100)
+            << "key #" << i << " \"" << keys[i] << "\"";
     }
     store.DeleteKey("%");
     EXPECT_FALSE(store.HasKey("%"));
@@ -186,12 +187,15 @@ TEST_F(PreferenceStoreTest, UnusableFileIsMovedAsideAndDefaultsApply) {
     };
     const Case cases[] = {
         {"garbage bytes",
-         [](const fs::path& file) { WriteBytes(file, "this is not a database, just some bytes\x01\x02\xff"); }},
+         [](const fs::path& file) {
+             WriteBytes(file, "this is not a database, just some bytes\x01\x02\xff");
+         }},
         {"database header over garbage pages",
          [](const fs::path& file) {
              {
                  PreferenceStore store(file);
-                 for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+                 for (int i = 0; i < 200; ++i)
+                     store.SetString("key" + std::to_string(i), std::string(100, 'v'));
              }
              std::string bytes = ReadBytes(file);
              for (std::size_t i = 100; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 31);
@@ -201,7 +205,8 @@ TEST_F(PreferenceStoreTest, UnusableFileIsMovedAsideAndDefaultsApply) {
          [](const fs::path& file) { ExecOnFile(file, "CREATE TABLE scores (name TEXT, points INTEGER);"); }},
         {"preferences table of another shape",
          [](const fs::path& file) {
-             ExecOnFile(file, "CREATE TABLE preferences (name TEXT, number INTEGER); PRAGMA user_version = 1;");
+             ExecOnFile(file,
+                        "CREATE TABLE preferences (name TEXT, number INTEGER); PRAGMA user_version = 1;");
          }},
         {"newer schema version",
          [](const fs::path& file) {
@@ -242,11 +247,12 @@ TEST_F(PreferenceStoreTest, StaleJournalTravelsWithTheCorruptFile) {
     WriteBytes(File(), "garbage");
     WriteBytes(journal, "stale journal");
     PreferenceStore store(File());
-    EXPECT_FALSE(fs::exists(journal) && ReadBytes(journal) == "stale journal")
-        << "the old journal must not stay beside the fresh file";
+    EXPECT_FALSE(fs::exists(journal)) << "the old journal must not stay beside the fresh file";
     const std::vector<fs::path> aside = FilesStartingWith(dir.Path(), "preferences.sqlite.corrupt-");
-    ASSERT_FALSE(aside.empty());
-    EXPECT_EQ(ReadBytes(aside[0]), "garbage");
+    ASSERT_EQ(aside.size(), 2u) << "the file and its journal";
+    const fs::path& moved = aside[0].string().size() < aside[1].string().size() ? aside[0] : aside[1];
+    EXPECT_EQ(ReadBytes(moved), "garbage");
+    EXPECT_EQ(ReadBytes(moved.string() + "-journal"), "stale journal");
     store.SetInt("works", 1);
     EXPECT_EQ(store.GetInt("works"), 1);
 }
