@@ -78,15 +78,15 @@ struct kx_GameTexts {
     static constexpr std::string_view TotalScore = "Total Score";
     // Names given to bots.
     static constexpr std::array<std::string_view, 87> RandomNames{
-        "Aaron", "Abel", "Adrian", "Aiden", "Alan", "Albert", "Alex", "Alice", "Amber", "Andre", "Angela",
-        "Anna", "Arthur", "Ava", "Beatriz", "Ben", "Bianca", "Blake", "Bruno", "Caleb", "Camila", "Carla",
-        "Carlos", "Chloe", "Chris", "Clara", "Connor", "Daisy", "Daniel", "Diana", "Diego", "Dylan", "Elena",
-        "Eli", "Emma", "Eric", "Ethan", "Eva", "Felix", "Fiona", "Frank", "Gabriel", "Grace", "Hana",
-        "Hector", "Hugo", "Ian", "Ines", "Isaac", "Ivan", "Jack", "Jade", "Jonas", "Julia", "Kai", "Karen",
-        "Laura", "Leo", "Lena", "Liam", "Lucas", "Lucia", "Luna", "Marco", "Maria", "Mateo", "Maya", "Mia",
-        "Nadia", "Nathan", "Nico", "Nina", "Noah", "Olga", "Oscar", "Paula", "Pedro", "Quinn", "Rafael",
-        "Rosa", "Ruben", "Sara", "Simon", "Sofia", "Tomas", "Victor", "Zoe"
-    };
+        "Aaron",  "Abel",    "Adrian", "Aiden", "Alan",    "Albert", "Alex",   "Alice", "Amber",  "Andre",
+        "Angela", "Anna",    "Arthur", "Ava",   "Beatriz", "Ben",    "Bianca", "Blake", "Bruno",  "Caleb",
+        "Camila", "Carla",   "Carlos", "Chloe", "Chris",   "Clara",  "Connor", "Daisy", "Daniel", "Diana",
+        "Diego",  "Dylan",   "Elena",  "Eli",   "Emma",    "Eric",   "Ethan",  "Eva",   "Felix",  "Fiona",
+        "Frank",  "Gabriel", "Grace",  "Hana",  "Hector",  "Hugo",   "Ian",    "Ines",  "Isaac",  "Ivan",
+        "Jack",   "Jade",    "Jonas",  "Julia", "Kai",     "Karen",  "Laura",  "Leo",   "Lena",   "Liam",
+        "Lucas",  "Lucia",   "Luna",   "Marco", "Maria",   "Mateo",  "Maya",   "Mia",   "Nadia",  "Nathan",
+        "Nico",   "Nina",    "Noah",   "Olga",  "Oscar",   "Paula",  "Pedro",  "Quinn", "Rafael", "Rosa",
+        "Ruben",  "Sara",    "Simon",  "Sofia", "Tomas",   "Victor", "Zoe"};
 
     // A text by its field name, for content files that name a text; none for an unknown name.
     static std::optional<std::string_view> ByName(std::string_view fieldName);

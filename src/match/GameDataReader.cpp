@@ -11,9 +11,9 @@
 namespace skirmish {
 namespace {
 
+using nlohmann::json;
 using platform::AssetError;
 using platform::FieldReader;
-using nlohmann::json;
 using Errors = std::vector<AssetError>;
 
 // Ends one object: fields nobody read are errors (a misspelt key must not silently default).
@@ -43,7 +43,8 @@ template <typename T, typename Fill>
 void ReadRecord(FieldReader& parent, std::string_view name, T& out, Errors& errors, Fill fill) {
     const json* node = parent.Raw(name);
     if (!node) return;
-    if (!node->is_object()) return parent.Fail(name, "expected an object, found " + FieldReader::Describe(*node));
+    if (!node->is_object())
+        return parent.Fail(name, "expected an object, found " + FieldReader::Describe(*node));
     FieldReader reader(*node, parent.File(), parent.PathOf(name));
     fill(reader, out);
     Finish(reader, errors);
@@ -53,13 +54,15 @@ template <typename T, typename Fill>
 void ReadList(FieldReader& parent, std::string_view name, std::vector<T>& out, Errors& errors, Fill fill) {
     const json* node = parent.Raw(name);
     if (!node) return;
-    if (!node->is_array()) return parent.Fail(name, "expected an array, found " + FieldReader::Describe(*node));
+    if (!node->is_array())
+        return parent.Fail(name, "expected an array, found " + FieldReader::Describe(*node));
     out.clear();
     for (std::size_t i = 0; i < node->size(); ++i) {
         const json& item = (*node)[i];
         const std::string path = parent.PathOf(name) + "/" + std::to_string(i);
         if (!item.is_object()) {
-            errors.push_back({parent.File(), path, "expected an object, found " + FieldReader::Describe(item)});
+            errors.push_back(
+                {parent.File(), path, "expected an object, found " + FieldReader::Describe(item)});
             continue;
         }
         FieldReader reader(item, parent.File(), path);
@@ -114,7 +117,8 @@ void FillStaff(FieldReader& r, GameTeamInfo& out) {
     r.Read("Password", out.Password);
     // Never echo the value: a clear password typed here by mistake must not reach the log.
     if (!out.Password.empty() && !IsPasswordHash(out.Password)) {
-        r.Fail("Password", "expected an Argon2id hash string made by crypto_pwhash_str, not a clear password");
+        r.Fail("Password",
+               "expected an Argon2id hash string made by crypto_pwhash_str, not a clear password");
         out.Password.clear();
     }
     r.Read("m_Color", out.m_Color);
@@ -197,15 +201,18 @@ void FillGameData(FieldReader& r, kx_GameData& out, Errors& errors) {
     r.Read("BotTeam2", out.BotTeam2);
     ReadList(r, "GameTeam", out.GameTeam, errors, FillStaff);
 
-    CheckUnique(out.AllWeapons, [](const kx_GunInfo& gun) -> const std::string& { return gun.Name; }, r.File(),
-                r.PathOf("AllWeapons"), "Name", "weapon name", errors);
-    CheckUnique(out.GameTeam, [](const GameTeamInfo& staff) -> const std::string& { return staff.UserName; },
-                r.File(), r.PathOf("GameTeam"), "UserName", "staff user name", errors);
+    CheckUnique(
+        out.AllWeapons, [](const kx_GunInfo& gun) -> const std::string& { return gun.Name; }, r.File(),
+        r.PathOf("AllWeapons"), "Name", "weapon name", errors);
+    CheckUnique(
+        out.GameTeam, [](const GameTeamInfo& staff) -> const std::string& { return staff.UserName; },
+        r.File(), r.PathOf("GameTeam"), "UserName", "staff user name", errors);
 }
 
 }  // namespace
 
-platform::Expected<kx_GameData> kx_GameData::FromJson(const nlohmann::json& document, const std::string& file) {
+platform::Expected<kx_GameData> kx_GameData::FromJson(const nlohmann::json& document,
+                                                      const std::string& file) {
     if (!document.is_object()) {
         return AssetError{file, "", "expected an object of fields, found " + FieldReader::Describe(document)};
     }

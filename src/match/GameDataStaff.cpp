@@ -5,8 +5,8 @@
 #include "platform/core/Log.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +37,10 @@ int ColourByte(float channel) {
 
 std::string_view ToString(Role value) {
     switch (value) {
-        case Role::Admin: return "Admin";
-        case Role::Moderator: return "Moderator";
+        case Role::Admin:
+            return "Admin";
+        case Role::Moderator:
+            return "Moderator";
     }
     return "";
 }
@@ -55,7 +57,8 @@ bool IsPasswordHash(std::string_view text) {
            text.size() > prefix.size();
 }
 
-platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts, const std::filesystem::path& dataDir) {
+platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts,
+                                         const std::filesystem::path& dataDir) {
     const char* variable = std::getenv(kStaffFileVariable);
     const bool named = variable != nullptr && *variable != '\0';
     const std::filesystem::path file = named ? std::filesystem::path(variable) : dataDir / "staff.json";
@@ -67,14 +70,16 @@ platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts, co
     const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
     if (document.is_discarded()) return platform::AssetError{file.string(), "", "not valid JSON"};
     if (!document.is_object()) {
-        return platform::AssetError{file.string(), "", "expected an object of user names and password hashes"};
+        return platform::AssetError{file.string(), "",
+                                    "expected an object of user names and password hashes"};
     }
     for (auto it = document.begin(); it != document.end(); ++it) {
         const std::string path = "/" + it.key();
         auto account = std::find_if(accounts.begin(), accounts.end(),
                                     [&](const GameTeamInfo& staff) { return staff.UserName == it.key(); });
         if (account == accounts.end()) {
-            return platform::AssetError{file.string(), path, "no staff account of that user name in the game data"};
+            return platform::AssetError{file.string(), path,
+                                        "no staff account of that user name in the game data"};
         }
         if (!it->is_string() || !IsPasswordHash(it->get<std::string>())) {
             return platform::AssetError{file.string(), path,
@@ -89,8 +94,9 @@ platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts, co
 std::optional<std::string> HashStaffPassword(std::string& password) {
     std::optional<std::string> result;
     char out[crypto_pwhash_STRBYTES];
-    if (SodiumReady() && crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0) {
+    if (SodiumReady() &&
+        crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0) {
         result = std::string(out);
     }
     Wipe(password);
@@ -126,8 +132,8 @@ bool kx_GameData::CheckPasswordUse(std::string_view name, std::string& password)
 std::string kx_GameData::RolePrefix() const {
     if (!CurrentTeamUser) return "";
     const glm::vec4& c = CurrentTeamUser->m_Color;
-    const std::string colour =
-        fmt::format("{:02X}{:02X}{:02X}{:02X}", ColourByte(c.r), ColourByte(c.g), ColourByte(c.b), ColourByte(c.a));
+    const std::string colour = fmt::format("{:02X}{:02X}{:02X}{:02X}", ColourByte(c.r), ColourByte(c.g),
+                                           ColourByte(c.b), ColourByte(c.a));
     return fmt::format(" <color=#{1}>[{0}]</color>", ToString(CurrentTeamUser->m_Role), colour);
 }
 

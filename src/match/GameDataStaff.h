@@ -18,6 +18,7 @@ bool IsPasswordHash(std::string_view text);
 
 // Replaces the Password hash of each account the staff file names ({"UserName": "$argon2id$..."}).
 // No file is fine; a broken one, an unknown account or a value that is no hash is an error.
-platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts, const std::filesystem::path& dataDir);
+platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts,
+                                         const std::filesystem::path& dataDir);
 
 }  // namespace skirmish

@@ -91,8 +91,12 @@ void kx_GameData::Unload() {
     state.lastError.reset();
 }
 
-bool kx_GameData::isCaching() { return g_state.Get().isCaching; }
-bool kx_GameData::isDataCached() { return g_state.Get().isDataCached; }
+bool kx_GameData::isCaching() {
+    return g_state.Get().isCaching;
+}
+bool kx_GameData::isDataCached() {
+    return g_state.Get().isDataCached;
+}
 
 const kx_GunInfo* kx_GameData::GetWeapon(int id) const {
     if (AllWeapons.empty()) {

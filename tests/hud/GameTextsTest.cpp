@@ -101,13 +101,15 @@ TEST(GameTextsTest, FormatsFillTheirPlaceholders) {
         {kx_GameTexts::JoinIn, fmt::format("{0} {1}", kx_GameTexts::JoinIn, "Delta"), "Join in  Delta"},
         {kx_GameTexts::WaitingPlayers, fmt::format(fmt::runtime(kx_GameTexts::WaitingPlayers), 1, 4),
          "WAITING FOR PLAYERS <b>1 OF 4</b>"},
-        {kx_GameTexts::GRPlayerWinning, fmt::format(fmt::runtime(kx_GameTexts::GRPlayerWinning), "Ann", 3, 10),
+        {kx_GameTexts::GRPlayerWinning,
+         fmt::format(fmt::runtime(kx_GameTexts::GRPlayerWinning), "Ann", 3, 10),
          "PLAYER WINNING:\n<size=10><color=black>Ann | 3/10</color></size>"},
         {kx_GameTexts::AFKWarning, fmt::format(fmt::runtime(kx_GameTexts::AFKWarning), "9.50"),
          "You are AFK, you will be kicked in: 9.50"},
         {kx_GameTexts::PickUpWeapon, fmt::format(fmt::runtime(kx_GameTexts::PickUpWeapon), "M4A1"),
          "Press [E] for pick up <color=#70ABFF>M4A1</color>"},
-        {kx_GameTexts::KickQuestion, fmt::format(fmt::runtime(kx_GameTexts::KickQuestion), "Bob"), "KICK 'Bob'?"},
+        {kx_GameTexts::KickQuestion, fmt::format(fmt::runtime(kx_GameTexts::KickQuestion), "Bob"),
+         "KICK 'Bob'?"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.made, c.expected) << c.format;
 }
@@ -115,7 +117,8 @@ TEST(GameTextsTest, FormatsFillTheirPlaceholders) {
 TEST(GameTextsTest, RandomNamesAreEightySevenDistinctFirstNames) {
     const auto& names = kx_GameTexts::RandomNames;
     EXPECT_EQ(names.size(), 87u);
-    EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size()) << "a name repeats";
+    EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size())
+        << "a name repeats";
     for (std::string_view name : names) {
         EXPECT_FALSE(name.empty());
         // Bot names travel in the "{0},{1},...|" bot records: no separators, no nickname brackets.

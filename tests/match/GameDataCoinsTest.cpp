@@ -17,7 +17,8 @@ TEST(GameDataCoinsTest, UnknownNicknameStartsWithTheInitialCoins) {
     coins.InitialCoins = 750;
     coins.LoadCoins("Newcomer");
     EXPECT_EQ(coins.UserCoins, 750);
-    EXPECT_FALSE(platform::Prefs().HasKey(VirtualCoin::CoinKey("Newcomer"))) << "loading alone stores nothing";
+    EXPECT_FALSE(platform::Prefs().HasKey(VirtualCoin::CoinKey("Newcomer")))
+        << "loading alone stores nothing";
 }
 
 TEST(GameDataCoinsTest, CoinKeyJoinsNicknameAndTheStoredUserCoinsKey) {

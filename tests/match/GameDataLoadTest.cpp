@@ -10,9 +10,9 @@
 #include <set>
 
 using namespace skirmish;
+using nlohmann::json;
 using skirmish::testing::TempDir;
 using skirmish::testing::TestRuntime;
-using nlohmann::json;
 
 namespace {
 
@@ -28,7 +28,8 @@ TEST(GameDataLoadTest, MissingFieldsTakeTheDefaults) {
         "m_GameModesAvailables": [{"ModeName": "x"}],
         "GameTeam": [{"UserName": "Ops"}],
         "DefaultSettings": {}
-    })"), "GameData.json");
+    })"),
+                                        "GameData.json");
     ASSERT_TRUE(parsed) << parsed.Error().ToString();
     const kx_GameData& data = parsed.Value();
 
@@ -97,7 +98,8 @@ TEST(GameDataLoadTest, BadFieldsAreErrorsNamingFileAndPath) {
         {R"({"AmmoType": "Magazines"})", "/AmmoType", "expected one of Clips, Bullets"},
         {R"({"ScoreReward": {"ScorePerKill": "50"}})", "/ScoreReward/ScorePerKill", "expected an integer"},
         {R"({"ScoreReward": 50})", "/ScoreReward", "expected an object"},
-        {R"({"DefaultSettings": {"DefaultVolume": true}})", "/DefaultSettings/DefaultVolume", "expected a number"},
+        {R"({"DefaultSettings": {"DefaultVolume": true}})", "/DefaultSettings/DefaultVolume",
+         "expected a number"},
         {R"({"AllWeapons": {}})", "/AllWeapons", "expected an array"},
         {R"({"AllWeapons": [{"Name": "A"}, 3]})", "/AllWeapons/1", "expected an object"},
         {R"({"AllWeapons": [{"Name": "A", "Type": "Rifle"}]})", "/AllWeapons/0/Type", "Machinegun"},
@@ -127,8 +129,8 @@ TEST(GameDataLoadTest, BadFieldsAreErrorsNamingFileAndPath) {
 }
 
 TEST(GameDataLoadTest, ErrorsNeverEchoAPasswordField) {
-    auto parsed = kx_GameData::FromJson(json::parse(R"({"GameTeam": [{"UserName": "Ops", "Password": "s3cret"}]})"),
-                                        "GameData.json");
+    auto parsed = kx_GameData::FromJson(
+        json::parse(R"({"GameTeam": [{"UserName": "Ops", "Password": "s3cret"}]})"), "GameData.json");
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.Error().ToString().find("s3cret"), std::string::npos);
 }

@@ -79,7 +79,8 @@ struct StaffFixture : ::testing::Test {
     kx_GameData data;
     void SetUp() override {
         data.GameTeam = {Staff("Boss", Role::Admin, hash, {1.0f, 0.5f, 0.0f, 1.0f}),
-                         Staff("[Mod]", Role::Moderator, hash, {0, 0, 0, 0.2f}), Staff("Locked", Role::Admin, "")};
+                         Staff("[Mod]", Role::Moderator, hash, {0, 0, 0, 0.2f}),
+                         Staff("Locked", Role::Admin, "")};
     }
     bool SignIn(const std::string& name, const std::string& typed) {
         std::string password = typed;
@@ -94,10 +95,10 @@ TEST_F(StaffFixture, CheckPlayerNameSortsNicknames) {
         const char* name;
         int expected;
     } cases[] = {
-        {"Boss", 1},       {"[Mod]", 1} /* staff check comes first */,
-        {"boss", 0},       {"Player", 0},
-        {"", 0},           {"a[b", 2},
-        {"{clan}x", 2},    {"x]", 0},
+        {"Boss", 1},    {"[Mod]", 1} /* staff check comes first */,
+        {"boss", 0},    {"Player", 0},
+        {"", 0},        {"a[b", 2},
+        {"{clan}x", 2}, {"x]", 0},
         {"Boss ", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(data.CheckPlayerName(c.name), c.expected) << '"' << c.name << '"';
@@ -143,7 +144,9 @@ TEST_F(StaffFixture, HashStaffPasswordMakesAVerifiableHashAndWipesTheInput) {
     EXPECT_TRUE(SignIn("Boss", "new secret"));
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 TEST(GameDataStaffFileTest, TheStaffFileReplacesShippedHashes) {
     TestRuntime rt;
@@ -178,7 +181,8 @@ TEST(GameDataStaffFileTest, ABadStaffFileIsAnErrorNamingIt) {
         EXPECT_NE(loaded.Error().file.find("staff.json"), std::string::npos) << loaded.Error().ToString();
         EXPECT_EQ(loaded.Error().jsonPath, c.path) << loaded.Error().ToString();
         EXPECT_NE(loaded.Error().message.find(c.message), std::string::npos) << loaded.Error().ToString();
-        EXPECT_EQ(loaded.Error().ToString().find("plain words"), std::string::npos) << "values are never echoed";
+        EXPECT_EQ(loaded.Error().ToString().find("plain words"), std::string::npos)
+            << "values are never echoed";
     }
 }
 
@@ -188,7 +192,8 @@ TEST(GameDataHashTest, OnlyArgon2idStringsCountAsHashes) {
                              "$2b$12$abcdefghijklmnopqrstuv"}) {
         EXPECT_FALSE(IsPasswordHash(text)) << text;
     }
-    EXPECT_FALSE(IsPasswordHash("$argon2id$" + std::string(200, 'a'))) << "longer than crypto_pwhash_STRBYTES";
+    EXPECT_FALSE(IsPasswordHash("$argon2id$" + std::string(200, 'a')))
+        << "longer than crypto_pwhash_STRBYTES";
 }
 
 }  // namespace
