@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace skirmish;
@@ -158,6 +159,23 @@ TEST(GameDataStaffFileTest, TheStaffFileReplacesShippedHashes) {
     ASSERT_EQ(data.CheckPlayerName("KarvAdmin"), 1);
     std::string password = "owner's choice";
     EXPECT_TRUE(data.CheckPasswordUse("KarvAdmin", password));
+}
+
+TEST(GameDataStaffFileTest, TheEnvironmentVariableNamesAnotherFile) {
+    TestRuntime rt;
+    const std::filesystem::path elsewhere = rt->DataDir() / "owner-hashes.json";
+    WriteFile(rt->DataDir() / "staff.json", "not even JSON");  // ignored while the variable is set
+    ::setenv(kStaffFileVariable, elsewhere.c_str(), 1);
+    auto missing = kx_GameData::LoadFromContent();
+    WriteFile(elsewhere, R"({"KarvAdmin": ")" + MakeHash("from env") + R"("})");
+    auto loaded = kx_GameData::LoadFromContent();
+    ::unsetenv(kStaffFileVariable);
+
+    ASSERT_FALSE(missing) << "a named file that is not there is an error, not a silent default";
+    EXPECT_NE(missing.Error().file.find("owner-hashes.json"), std::string::npos) << missing.Error().ToString();
+    ASSERT_TRUE(loaded) << loaded.Error().ToString();
+    std::string password = "from env";
+    EXPECT_TRUE(loaded.Value().CheckPasswordUse("KarvAdmin", password));
 }
 
 TEST(GameDataStaffFileTest, ABadStaffFileIsAnErrorNamingIt) {
