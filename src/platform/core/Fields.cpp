@@ -141,40 +141,34 @@ void FieldReader::Read(std::string_view name, glm::quat& out) {
     if (ReadNumbers(name, *value, v, 4)) out = glm::normalize(glm::quat(v[3], v[0], v[1], v[2]));
 }
 
-void FieldReader::Read(std::string_view name, std::vector<int>& out) {
-    const nlohmann::json* value = Take(name);
+namespace {
+// Reads an array whose items all pass `accepts`; `what` names the items in errors.
+template <typename T, typename Accepts>
+void ReadArray(FieldReader& reader, const nlohmann::json* value, std::string_view name, std::vector<T>& out,
+               Accepts accepts, const char* what) {
     if (!value) return;
-    if (!value->is_array()) return Fail(name, "expected an array of integers, found " + Describe(*value));
-    std::vector<int> result;
+    if (!value->is_array()) {
+        return reader.Fail(name, std::string("expected an array of ") + what + ", found " + FieldReader::Describe(*value));
+    }
+    std::vector<T> result;
     for (const auto& item : *value) {
-        if (!item.is_number_integer()) return Fail(name, "expected integers, found " + Describe(item));
-        result.push_back(item.get<int>());
+        if (!accepts(item)) return reader.Fail(name, std::string("expected ") + what + ", found " + FieldReader::Describe(item));
+        result.push_back(item.template get<T>());
     }
     out = std::move(result);
+}
+}  // namespace
+
+void FieldReader::Read(std::string_view name, std::vector<int>& out) {
+    ReadArray(*this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_number_integer(); }, "integers");
 }
 
 void FieldReader::Read(std::string_view name, std::vector<float>& out) {
-    const nlohmann::json* value = Take(name);
-    if (!value) return;
-    if (!value->is_array()) return Fail(name, "expected an array of numbers, found " + Describe(*value));
-    std::vector<float> result;
-    for (const auto& item : *value) {
-        if (!item.is_number()) return Fail(name, "expected numbers, found " + Describe(item));
-        result.push_back(item.get<float>());
-    }
-    out = std::move(result);
+    ReadArray(*this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_number(); }, "numbers");
 }
 
 void FieldReader::Read(std::string_view name, std::vector<std::string>& out) {
-    const nlohmann::json* value = Take(name);
-    if (!value) return;
-    if (!value->is_array()) return Fail(name, "expected an array of strings, found " + Describe(*value));
-    std::vector<std::string> result;
-    for (const auto& item : *value) {
-        if (!item.is_string()) return Fail(name, "expected strings, found " + Describe(item));
-        result.push_back(item.get<std::string>());
-    }
-    out = std::move(result);
+    ReadArray(*this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_string(); }, "strings");
 }
 
 void FieldReader::CheckUnknownFields() {
