@@ -1,0 +1,154 @@
+#include "platform/render/MeshData.h"
+
+#include "platform/render/HeightGrid.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace skirmish::platform {
+namespace {
+
+// Keeps the order clockwise seen from the side the normals point to, whatever order the
+// generator produced, so back-face culling never eats a face.
+void AddTriangle(MeshData& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const Vertex& va = mesh.vertices[a];
+    const Vertex& vb = mesh.vertices[b];
+    const Vertex& vc = mesh.vertices[c];
+    const glm::vec3 face = glm::cross(vb.position - va.position, vc.position - va.position);
+    const glm::vec3 normal = va.normal + vb.normal + vc.normal;
+    if (glm::dot(face, normal) < 0.0f) std::swap(b, c);
+    mesh.indices.insert(mesh.indices.end(), {a, b, c});
+}
+
+std::uint32_t AddVertex(MeshData& mesh, const glm::vec3& position, const glm::vec3& normal) {
+    mesh.vertices.push_back({position, normal, glm::vec4(1.0f)});
+    return static_cast<std::uint32_t>(mesh.vertices.size() - 1);
+}
+
+// A grid of rings around +Y: ring r at height y(r) with radius rad(r).
+void AddLathe(MeshData& mesh, int segments, int rings, auto ringAt) {
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    for (int r = 0; r <= rings; ++r) {
+        for (int s = 0; s <= segments; ++s) {
+            const float angle = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
+            const auto [position, normal] = ringAt(r, angle);
+            AddVertex(mesh, position, normal);
+        }
+    }
+    const auto stride = static_cast<std::uint32_t>(segments + 1);
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const std::uint32_t i0 = base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
+            const std::uint32_t i1 = i0 + 1, i2 = i0 + stride, i3 = i0 + stride + 1;
+            // Degenerate triangles at the poles are skipped.
+            if (mesh.vertices[i0].position != mesh.vertices[i1].position) AddTriangle(mesh, i0, i1, i2);
+            if (mesh.vertices[i2].position != mesh.vertices[i3].position) AddTriangle(mesh, i1, i3, i2);
+        }
+    }
+}
+
+}  // namespace
+
+void MeshData::AddQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    vertices.insert(vertices.end(), {a, b, c, d});
+    AddTriangle(*this, base, base + 1, base + 2);
+    AddTriangle(*this, base, base + 2, base + 3);
+}
+
+MeshData MakeBox(const glm::vec3& size) {
+    MeshData mesh;
+    const glm::vec3 h = size * 0.5f;
+    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            const glm::vec3 n = axes[axis] * sign;
+            const glm::vec3 u = axes[(axis + 1) % 3];
+            const glm::vec3 v = axes[(axis + 2) % 3];
+            const glm::vec3 c = n * h;
+            const glm::vec3 du = u * h, dv = v * h;
+            auto vert = [&](const glm::vec3& p) { return Vertex{p, n, glm::vec4(1.0f)}; };
+            mesh.AddQuad(vert(c - du - dv), vert(c - du + dv), vert(c + du + dv), vert(c + du - dv));
+        }
+    }
+    return mesh;
+}
+
+MeshData MakeSphere(float radius, int segments, int rings) {
+    MeshData mesh;
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 2);
+    AddLathe(mesh, segments, rings, [&](int r, float angle) {
+        const float polar = glm::pi<float>() * static_cast<float>(r) / static_cast<float>(rings);
+        const glm::vec3 n(std::sin(polar) * std::cos(angle), -std::cos(polar), std::sin(polar) * std::sin(angle));
+        return std::pair{n * radius, n};
+    });
+    return mesh;
+}
+
+MeshData MakeCapsule(float radius, float height, int segments, int capRings) {
+    MeshData mesh;
+    segments = std::max(segments, 3);
+    capRings = std::max(capRings, 1);
+    const float half = std::max(height * 0.5f - radius, 0.0f);
+    // Rings: bottom cap up to the equator, then the same equator raised, then the top cap.
+    const int rings = capRings * 2 + 1;
+    AddLathe(mesh, segments, rings, [&](int r, float angle) {
+        const bool top = r > capRings;
+        const int capIndex = top ? r - 1 : r;
+        const float polar = glm::pi<float>() * static_cast<float>(capIndex) / static_cast<float>(capRings * 2);
+        const glm::vec3 n(std::sin(polar) * std::cos(angle), -std::cos(polar), std::sin(polar) * std::sin(angle));
+        const glm::vec3 offset(0.0f, top ? half : -half, 0.0f);
+        return std::pair{n * radius + offset, n};
+    });
+    return mesh;
+}
+
+MeshData MakePlane(float width, float depth) {
+    MeshData mesh;
+    const float x = width * 0.5f, z = depth * 0.5f;
+    const glm::vec3 n(0.0f, 1.0f, 0.0f);
+    auto vert = [&](float px, float pz) { return Vertex{{px, 0.0f, pz}, n, glm::vec4(1.0f)}; };
+    mesh.AddQuad(vert(-x, -z), vert(-x, z), vert(x, z), vert(x, -z));
+    return mesh;
+}
+
+MeshData MakeTerrain(const HeightGrid& grid) {
+    MeshData mesh;
+    if (!grid.Valid()) return mesh;
+    float lo = grid.samples.front(), hi = lo;
+    for (float s : grid.samples) {
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+    }
+    const float range = std::max(hi - lo, 1e-3f);
+    const glm::vec4 grass(0.32f, 0.52f, 0.24f, 1.0f), dirt(0.55f, 0.47f, 0.33f, 1.0f), rock(0.58f, 0.58f, 0.56f, 1.0f);
+    const int n = grid.resolution;
+    mesh.vertices.reserve(static_cast<std::size_t>(n) * n);
+    for (int z = 0; z < n; ++z) {
+        for (int x = 0; x < n; ++x) {
+            const glm::vec3 normal = grid.NormalAt(x, z);
+            const float t = (grid.Sample(x, z) - lo) / range;
+            // Steep slopes show rock whatever their height.
+            const float steep = std::clamp((0.9f - normal.y) * 5.0f, 0.0f, 1.0f);
+            glm::vec4 color = t < 0.5f ? glm::mix(grass, dirt, t * 2.0f) : glm::mix(dirt, rock, (t - 0.5f) * 2.0f);
+            color = glm::mix(color, rock, steep);
+            mesh.vertices.push_back({grid.PointAt(x, z), normal, color});
+        }
+    }
+    for (int z = 0; z + 1 < n; ++z) {
+        for (int x = 0; x + 1 < n; ++x) {
+            const auto i00 = static_cast<std::uint32_t>(z * n + x);
+            const auto i10 = i00 + 1, i01 = i00 + static_cast<std::uint32_t>(n), i11 = i01 + 1;
+            // The same diagonal as the heightfield collider, so what you see is what you stand on.
+            AddTriangle(mesh, i00, i10, i11);
+            AddTriangle(mesh, i00, i11, i01);
+        }
+    }
+    return mesh;
+}
+
+}  // namespace skirmish::platform

@@ -1,0 +1,85 @@
+#pragma once
+// Draws the runtime's scene into its window at the end of each frame: every live camera in
+// depth order (terrain and shapes, one sun, fog), then the HUD over everything.
+#include "platform/core/RuntimeSystem.h"
+#include "platform/render/GpuMesh.h"
+#include "platform/render/RgbaImage.h"
+
+#include <glm/mat4x4.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace skirmish::platform {
+
+class Camera;
+class Hud;
+class MeshRenderer;
+class RenderSettings;
+class Runtime;
+class Window;
+
+struct FrameStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    std::int64_t triangles = 0;
+};
+
+class Renderer : public RuntimeSystem {
+public:
+    Renderer(Runtime& runtime, Window& window);
+    ~Renderer() override;
+
+    // The renderer of a runtime that has a window; none when headless.
+    static Renderer* Find(Runtime& runtime);
+
+    void OnStage(TickStage stage, float dt) override;
+    // Draws one frame now (the Render stage calls it, then presents).
+    void RenderFrame();
+    // Tests and screenshots read the frame before it is presented.
+    void SetPresentEachFrame(bool present) { m_present = present; }
+    RgbaImage ReadPixels() const;
+
+    // The camera being drawn, or the main camera outside drawing.
+    Camera* CurrentCamera() const;
+    const FrameStats& LastFrame() const { return m_stats; }
+    Window& GetWindow() const { return m_window; }
+    Hud* GetHud() const { return m_hud.get(); }
+    bool Ready() const { return m_program.Id() != 0; }
+
+private:
+    struct Uniforms {
+        GLint model, viewProj, normalMatrix, cameraPos, color, lightDir, lightColor, ambient, fogMode, fogColor,
+            fogParams;
+    };
+
+    void DrawCamera(Camera& camera, const RenderSettings* settings, int width, int height);
+    void DrawMesh(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& color);
+    const GpuMesh* MeshFor(const MeshRenderer& renderer, glm::mat4& localScale);
+    void DropStaleTerrains();
+
+    Runtime& m_runtime;
+    Window& m_window;
+    ShaderProgram m_program;
+    Uniforms m_uniforms{};
+    bool m_present = true;
+    Camera* m_current = nullptr;
+    FrameStats m_stats;
+    FrameStats m_building;
+    std::unique_ptr<GpuMesh> m_box;
+    std::unique_ptr<GpuMesh> m_sphere;
+    std::unique_ptr<GpuMesh> m_plane;
+    std::map<std::pair<int, int>, std::unique_ptr<GpuMesh>> m_capsules;  // by radius, height in mm
+    std::map<const MeshData*, std::pair<std::weak_ptr<const MeshData>, std::unique_ptr<GpuMesh>>> m_custom;
+    struct TerrainMesh {
+        std::uint64_t revision = 0;
+        std::unique_ptr<GpuMesh> mesh;
+    };
+    std::map<const void*, TerrainMesh> m_terrains;
+    std::unique_ptr<Hud> m_hud;
+};
+
+}  // namespace skirmish::platform

@@ -1,0 +1,122 @@
+#include "platform/render/TextDraw.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace skirmish::platform {
+namespace {
+
+struct Piece {
+    std::string_view text;
+    const TextRun* run = nullptr;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool lineBreak = false;
+};
+
+struct Line {
+    std::vector<Piece> pieces;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+ImFont* FontOf(const TextFonts& fonts, const TextRun& run) {
+    return run.bold && fonts.bold ? fonts.bold : fonts.regular;
+}
+
+ImU32 ColorOf(const TextRun& run, float alpha) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(run.color.r, run.color.g, run.color.b, run.color.a * alpha));
+}
+
+// Words with their trailing spaces, so wrapping happens between words and spaces keep their width.
+std::vector<Piece> SplitPieces(const TextFonts& fonts, const std::vector<TextRun>& runs, float scale) {
+    std::vector<Piece> pieces;
+    for (const TextRun& run : runs) {
+        ImFont* font = FontOf(fonts, run);
+        const float size = run.size * scale;
+        std::string_view rest = run.text;
+        while (!rest.empty()) {
+            if (rest.front() == '\n') {
+                pieces.push_back({{}, &run, 0.0f, size, true});
+                rest.remove_prefix(1);
+                continue;
+            }
+            std::size_t end = 0;
+            while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
+            while (end < rest.size() && rest[end] == ' ') ++end;
+            const std::string_view word = rest.substr(0, end);
+            const ImVec2 measured = font->CalcTextSizeA(size, FLT_MAX, 0.0f, word.data(), word.data() + word.size());
+            pieces.push_back({word, &run, measured.x, size, false});
+            rest.remove_prefix(end);
+        }
+    }
+    return pieces;
+}
+
+std::vector<Line> BreakLines(const std::vector<Piece>& pieces, float maxWidth, bool wrap) {
+    std::vector<Line> lines(1);
+    for (const Piece& piece : pieces) {
+        Line* line = &lines.back();
+        if (piece.lineBreak) {
+            line->height = std::max(line->height, piece.height);
+            lines.emplace_back();
+            continue;
+        }
+        if (wrap && !line->pieces.empty() && line->width + piece.width > maxWidth) {
+            lines.emplace_back();
+            line = &lines.back();
+        }
+        line->pieces.push_back(piece);
+        line->width += piece.width;
+        line->height = std::max(line->height, piece.height);
+    }
+    return lines;
+}
+
+int Column(TextAlignment a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
+int Row(TextAlignment a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+
+}  // namespace
+
+ImVec2 MeasureTextRuns(const TextFonts& fonts, const std::vector<TextRun>& runs) {
+    const auto lines = BreakLines(SplitPieces(fonts, runs, 1.0f), FLT_MAX, false);
+    ImVec2 size(0.0f, 0.0f);
+    for (const Line& line : lines) {
+        size.x = std::max(size.x, line.width);
+        size.y += line.height;
+    }
+    return size;
+}
+
+void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs, const TextBox& box) {
+    if (!fonts.regular || runs.empty()) return;
+    const float boxWidth = box.max.x - box.min.x;
+    const float boxHeight = box.max.y - box.min.y;
+    const auto lines = BreakLines(SplitPieces(fonts, runs, box.sizeScale), boxWidth, box.wrap);
+    float total = 0.0f;
+    for (const Line& line : lines) total += line.height;
+    float y = box.min.y;
+    if (Row(box.alignment) == 1) y += (boxHeight - total) * 0.5f;
+    if (Row(box.alignment) == 2) y += boxHeight - total;
+    for (const Line& line : lines) {
+        float x = box.min.x;
+        if (Column(box.alignment) == 1) x += (boxWidth - line.width) * 0.5f;
+        if (Column(box.alignment) == 2) x += boxWidth - line.width;
+        for (const Piece& piece : line.pieces) {
+            ImFont* font = FontOf(fonts, *piece.run);
+            // Smaller runs sit on the line's baseline rather than hanging from its top.
+            const float drop = line.height - piece.height;
+            const char* begin = piece.text.data();
+            const char* end = begin + piece.text.size();
+            if (box.shadow) {
+                list.AddText(font, piece.height, ImVec2(x + 1.0f, y + drop + 1.0f),
+                             IM_COL32(0, 0, 0, static_cast<int>(160 * box.alpha * piece.run->color.a)), begin, end);
+            }
+            list.AddText(font, piece.height, ImVec2(x, y + drop), ColorOf(*piece.run, box.alpha), begin, end);
+            x += piece.width;
+        }
+        y += line.height;
+    }
+}
+
+}  // namespace skirmish::platform

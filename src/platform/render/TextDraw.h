@@ -1,0 +1,32 @@
+#pragma once
+// Lays out and draws styled text runs with ImGui's draw lists: words wrap to the box, each
+// run keeps its font (bold or regular), colour and size, lines align as asked.
+#include "platform/ui/RichText.h"
+#include "platform/ui/Text.h"
+
+#include <imgui.h>
+
+#include <vector>
+
+namespace skirmish::platform {
+
+struct TextFonts {
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+};
+
+struct TextBox {
+    ImVec2 min;  // ImGui coordinates: top-left origin
+    ImVec2 max;
+    TextAlignment alignment = TextAlignment::UpperLeft;
+    bool wrap = true;
+    float sizeScale = 1.0f;  // reference pixels to drawn pixels
+    float alpha = 1.0f;
+    bool shadow = false;
+};
+
+void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs, const TextBox& box);
+// Width and height the runs need on one line, at scale 1.
+ImVec2 MeasureTextRuns(const TextFonts& fonts, const std::vector<TextRun>& runs);
+
+}  // namespace skirmish::platform

@@ -1,0 +1,194 @@
+#include "platform/render/WidgetDraw.h"
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiLayout.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace skirmish::platform {
+namespace {
+
+struct Box {
+    ImVec2 min, max;
+};
+
+Box ToImGui(const ScreenRect& rect, const WidgetDrawContext& c) {
+    const float s = c.pixelScale;
+    return {ImVec2(rect.min.x / s, (c.screenHeight - rect.max.y) / s), ImVec2(rect.max.x / s, (c.screenHeight - rect.min.y) / s)};
+}
+
+ImU32 Color(const glm::vec4& color, float alpha) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(color.r, color.g, color.b, color.a * alpha));
+}
+
+// Pressed controls darken and disabled ones fade, so a touch shows it landed.
+glm::vec4 StateTint(const SceneObject& object, glm::vec4 color) {
+    if (const auto* selectable = object.GetComponent<Selectable>()) {
+        if (!selectable->IsInteractable()) return color * glm::vec4(1.0f, 1.0f, 1.0f, 0.5f);
+        if (selectable->IsPressed()) return color * glm::vec4(0.78f, 0.78f, 0.78f, 1.0f);
+    }
+    return color;
+}
+
+void DrawRadial(ImDrawList& list, const Box& box, float amount, bool anticlockwise, ImU32 color) {
+    const ImVec2 center((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
+    const float radius = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y) * 0.5f;
+    // Clockwise from the top; clipped to the box so the corners fill like a square.
+    const float start = -glm::half_pi<float>();
+    const float sweep = glm::two_pi<float>() * amount * (anticlockwise ? -1.0f : 1.0f);
+    list.PushClipRect(box.min, box.max, true);
+    list.PathLineTo(center);
+    list.PathArcTo(center, radius, start, start + sweep, 48);
+    list.PathFillConvex(color);
+    list.PopClipRect();
+}
+
+void DrawImage(const Image& image, const Box& box, float alpha, const WidgetDrawContext& c) {
+    const glm::vec4 color = StateTint(image.Object(), image.color);
+    const ImU32 col = Color(color, alpha);
+    const float amount = image.FillAmount();
+    Box fill = box;
+    switch (image.fillMethod) {
+        case ImageFillMethod::None: break;
+        case ImageFillMethod::Horizontal: {
+            const float w = (box.max.x - box.min.x) * amount;
+            if (image.fillFromEnd) fill.min.x = box.max.x - w; else fill.max.x = box.min.x + w;
+            break;
+        }
+        case ImageFillMethod::Vertical: {
+            const float h = (box.max.y - box.min.y) * amount;
+            // ImGui's y grows downwards: "from the bottom" keeps the lower edge.
+            if (image.fillFromEnd) fill.max.y = box.min.y + h; else fill.min.y = box.max.y - h;
+            break;
+        }
+        case ImageFillMethod::Radial360:
+            if (amount > 0.0f) DrawRadial(*c.list, box, amount, image.fillFromEnd, col);
+            return;
+    }
+    if (fill.max.x <= fill.min.x || fill.max.y <= fill.min.y) return;
+    const unsigned int texture = image.sprite.empty() || !c.texture ? 0u : c.texture(image.sprite);
+    if (texture == 0) {
+        c.list->AddRectFilled(fill.min, fill.max, col);
+        return;
+    }
+    // The visible part of the picture matches the filled part of the box.
+    const float w = box.max.x - box.min.x, h = box.max.y - box.min.y;
+    const ImVec2 uv0((fill.min.x - box.min.x) / w, (fill.min.y - box.min.y) / h);
+    const ImVec2 uv1((fill.max.x - box.min.x) / w, (fill.max.y - box.min.y) / h);
+    c.list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), fill.min, fill.max, uv0, uv1, col);
+}
+
+void DrawText(const Text& text, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+    TextBox textBox;
+    textBox.min = box.min;
+    textBox.max = box.max;
+    textBox.alignment = text.alignment;
+    textBox.wrap = text.wrap;
+    textBox.sizeScale = item.scale.y / c.pixelScale;
+    textBox.alpha = item.alpha;
+    DrawTextRuns(*c.list, c.fonts, text.Runs(), textBox);
+}
+
+void DrawToggle(const Toggle& toggle, const Box& box, float alpha, const WidgetDrawContext& c) {
+    // A box at the left edge; the check fills it when on.
+    const float side = std::min(box.max.y - box.min.y, 28.0f);
+    const ImVec2 min(box.min.x + 2.0f, (box.min.y + box.max.y - side) * 0.5f);
+    const ImVec2 max(min.x + side, min.y + side);
+    c.list->AddRect(min, max, Color(glm::vec4(1.0f), alpha), 3.0f, 0, 2.0f);
+    if (toggle.IsOn()) {
+        const float inset = side * 0.22f;
+        c.list->AddRectFilled(ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset),
+                              Color(glm::vec4(0.35f, 0.85f, 0.45f, 1.0f), alpha), 2.0f);
+    }
+}
+
+void DrawSlider(const Slider& slider, const Box& box, float alpha, const WidgetDrawContext& c) {
+    const float t = slider.NormalizedValue();
+    const bool vertical = slider.direction == SliderDirection::BottomToTop || slider.direction == SliderDirection::TopToBottom;
+    const bool reversed = slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom;
+    const ImVec2 mid((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
+    ImVec2 knob;
+    if (!vertical) {
+        const float x = reversed ? box.max.x - (box.max.x - box.min.x) * t : box.min.x + (box.max.x - box.min.x) * t;
+        c.list->AddRectFilled(ImVec2(box.min.x, mid.y - 3.0f), ImVec2(box.max.x, mid.y + 3.0f), Color(glm::vec4(0.2f, 0.2f, 0.2f, 0.8f), alpha), 3.0f);
+        c.list->AddRectFilled(ImVec2(reversed ? x : box.min.x, mid.y - 3.0f), ImVec2(reversed ? box.max.x : x, mid.y + 3.0f), Color(glm::vec4(0.9f, 0.7f, 0.2f, 1.0f), alpha), 3.0f);
+        knob = ImVec2(x, mid.y);
+    } else {
+        // Bottom to top means a larger value is higher up, a smaller ImGui y.
+        const float y = reversed ? box.min.y + (box.max.y - box.min.y) * t : box.max.y - (box.max.y - box.min.y) * t;
+        c.list->AddRectFilled(ImVec2(mid.x - 3.0f, box.min.y), ImVec2(mid.x + 3.0f, box.max.y), Color(glm::vec4(0.2f, 0.2f, 0.2f, 0.8f), alpha), 3.0f);
+        knob = ImVec2(mid.x, y);
+    }
+    c.list->AddCircleFilled(knob, 9.0f, Color(StateTint(slider.Object(), glm::vec4(1.0f)), alpha));
+}
+
+void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+    // A field with its own text components shows through them; the caret is ours either way.
+    const bool ownText = field.textComponent.Get() != nullptr;
+    const float size = 16.0f * item.scale.y / c.pixelScale;
+    const std::string shown = field.DisplayText();
+    ImFont* font = c.fonts.regular;
+    const ImVec2 origin(box.min.x + 6.0f, (box.min.y + box.max.y - size) * 0.5f);
+    if (!ownText && font) {
+        c.list->PushClipRect(box.min, box.max, true);
+        c.list->AddText(font, size, origin, Color(glm::vec4(1.0f), item.alpha), shown.c_str());
+        c.list->PopClipRect();
+    }
+    if (field.IsFocused() && font) {
+        const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, shown.c_str()).x;
+        const float x = std::min(origin.x + width + 1.0f, box.max.x - 2.0f);
+        c.list->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + size), Color(glm::vec4(1.0f), item.alpha), 2.0f);
+    }
+}
+
+void DrawDropdownList(const Dropdown& dropdown, const Box& box, float alpha, const WidgetDrawContext& c) {
+    if (!dropdown.IsExpanded() || !c.fonts.regular) return;
+    const float rowHeight = box.max.y - box.min.y;
+    const auto& options = dropdown.Options();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const ImVec2 min(box.min.x, box.max.y + rowHeight * static_cast<float>(i));
+        const ImVec2 max(box.max.x, min.y + rowHeight);
+        const bool chosen = static_cast<int>(i) == dropdown.Value();
+        c.list->AddRectFilled(min, max, Color(chosen ? glm::vec4(0.3f, 0.4f, 0.6f, 0.95f) : glm::vec4(0.12f, 0.12f, 0.15f, 0.95f), alpha));
+        const float size = std::min(rowHeight * 0.6f, 22.0f);
+        c.list->AddText(c.fonts.regular, size, ImVec2(min.x + 8.0f, min.y + (rowHeight - size) * 0.5f),
+                        Color(glm::vec4(1.0f), alpha), options[i].c_str());
+    }
+}
+
+}  // namespace
+
+void DrawWidgets(const Scene& scene, const WidgetDrawContext& c) {
+    if (!c.list) return;
+    std::vector<const UiDrawItem*> expanded;
+    const auto items = BuildDrawList(scene, glm::vec2(c.screenWidth, c.screenHeight));
+    for (const UiDrawItem& item : items) {
+        if (item.alpha <= 0.0f) continue;
+        const Box box = ToImGui(item.rect, c);
+        const SceneObject& object = *item.object;
+        for (const auto& component : object.Components()) {
+            if (!component->IsActiveAndEnabled()) continue;
+            if (const auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, box, item.alpha, c);
+            if (const auto* text = dynamic_cast<const Text*>(component.get())) DrawText(*text, box, item, c);
+            if (const auto* toggle = dynamic_cast<const Toggle*>(component.get())) DrawToggle(*toggle, box, item.alpha, c);
+            if (const auto* slider = dynamic_cast<const Slider*>(component.get())) DrawSlider(*slider, box, item.alpha, c);
+            if (const auto* field = dynamic_cast<const InputField*>(component.get())) DrawInputField(*field, box, item, c);
+            if (dynamic_cast<const Dropdown*>(component.get())) expanded.push_back(&item);
+        }
+    }
+    // Open lists cover everything else.
+    for (const UiDrawItem* item : expanded) {
+        if (const auto* dropdown = item->object->GetComponent<Dropdown>()) DrawDropdownList(*dropdown, ToImGui(item->rect, c), item->alpha, c);
+    }
+}
+
+}  // namespace skirmish::platform
