@@ -8,6 +8,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace skirmish::platform {
@@ -24,6 +25,8 @@ struct CharacterController::MoveState {
     PhysicsWorld* world;
     const btConvexShape* shape;
     glm::vec3 position;
+    // Ground contacts above this are ledges, not floor.
+    float highestGround;
     std::uint32_t flags = kCollisionNone;
     bool landedWalkable = false;
     bool touchedGround = false;
@@ -55,18 +58,23 @@ void CharacterController::SweepPhase(MoveState& state, const glm::vec3& motion, 
     for (int i = 0; i < kSlideIterations; ++i) {
         const float length = glm::length(remaining);
         if (length < kTiny) return;
-        const auto hit = state.world->SweepController(*this, *state.shape, state.position, remaining);
+        const glm::vec3 dir = remaining / length;
+        // Sweep a skin further than asked, so resting contact is seen and the gap is kept.
+        const float reach = length + m_skinWidth;
+        const auto hit = state.world->SweepController(*this, *state.shape, state.position, dir * reach);
         if (!hit) {
             state.position += remaining;
             return;
         }
-        const glm::vec3 dir = remaining / length;
-        const float travel = std::max(hit->fraction * length - m_skinWidth, 0.0f);
+        const float travel = std::clamp(hit->fraction * reach - m_skinWidth, 0.0f, length);
         state.position += dir * travel;
         glm::vec3 normal = hit->normal;
         if (normal.y < -0.5f) state.flags |= kCollisionAbove;
-        const bool walkable = Walkable(normal);
+        bool walkable = Walkable(normal);
         if (motion.y < 0.0f && !slide) {
+            // Resting on an edge gives a slanted normal; the face beyond it decides.
+            if (hit->point.y > state.highestGround) walkable = false;
+            else if (!walkable) walkable = WalkableBeyond(state, hit->point);
             // Falling onto something: only a walkable surface holds us up.
             state.touchedGround = true;
             if (walkable) {
@@ -93,6 +101,15 @@ void CharacterController::SweepPhase(MoveState& state, const glm::vec3& motion, 
     }
 }
 
+bool CharacterController::WalkableBeyond(const MoveState& state, const glm::vec3& point) const {
+    glm::vec3 outward = Horizontal(point - state.position);
+    if (glm::length(outward) < kTiny) return false;
+    const glm::vec3 probe = point + glm::normalize(outward) * 0.02f;
+    const auto hit = state.world->ControllerRay(*this, probe + glm::vec3(0.0f, 0.05f, 0.0f),
+                                                probe - glm::vec3(0.0f, 0.05f, 0.0f));
+    return hit && Walkable(hit->normal);
+}
+
 std::uint32_t CharacterController::Move(const glm::vec3& motion) {
     if (!IsActiveAndEnabled()) return kCollisionNone;
     PhysicsWorld& world = GetRuntime().System<PhysicsWorld>();
@@ -104,11 +121,13 @@ std::uint32_t CharacterController::Move(const glm::vec3& motion) {
     const bool wasGrounded = IsGrounded();
 
     auto attempt = [&](float step) {
-        MoveState state{&world, &convex, start};
+        const float foot = start.y - std::max(m_height, 2.0f * m_radius) * 0.5f;
+        MoveState state{&world, &convex, start, foot + std::max(motion.y, 0.0f) + m_stepOffset + m_skinWidth};
         const float up = std::max(motion.y, 0.0f) + step;
         if (up > 0.0f) {
-            const auto hit = world.SweepController(*this, convex, state.position, glm::vec3(0.0f, up, 0.0f));
-            const float travel = hit ? std::max(hit->fraction * up - m_skinWidth, 0.0f) : up;
+            const float reach = up + m_skinWidth;
+            const auto hit = world.SweepController(*this, convex, state.position, glm::vec3(0.0f, reach, 0.0f));
+            const float travel = hit ? std::clamp(hit->fraction * reach - m_skinWidth, 0.0f, up) : up;
             if (hit && motion.y > 0.0f) state.flags |= kCollisionAbove;
             state.position.y += travel;
         }

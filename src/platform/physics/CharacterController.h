@@ -37,6 +37,7 @@ private:
     glm::vec3 CapsuleCentre() const;
     void SweepPhase(MoveState& state, const glm::vec3& motion, bool slide);
     bool Walkable(const glm::vec3& normal) const;
+    bool WalkableBeyond(const MoveState& state, const glm::vec3& point) const;
 
     float m_radius = 0.5f;
     float m_height = 2.0f;

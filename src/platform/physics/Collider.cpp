@@ -8,6 +8,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
+
 namespace skirmish::platform {
 
 Collider::Collider() = default;
@@ -27,6 +29,16 @@ void Collider::SetCenter(const glm::vec3& center) {
     MarkDirty();
 }
 
+void Collider::SetBounciness(float bounciness) {
+    m_bounciness = std::clamp(bounciness, 0.0f, 1.0f);
+    if (m_body) m_body->setRestitution(m_bounciness);
+}
+
+void Collider::SetFriction(float friction) {
+    m_friction = std::max(friction, 0.0f);
+    if (m_body) m_body->setFriction(m_friction);
+}
+
 Rigidbody* Collider::AttachedRigidbody() const {
     Rigidbody* body = Object().GetComponent<Rigidbody>();
     return body && body->IsActiveAndEnabled() ? body : nullptr;
@@ -39,6 +51,10 @@ bool Collider::IsStaticGeometry() const {
 void Collider::ReadFields(FieldReader& fields) {
     fields.Read("isTrigger", m_isTrigger);
     fields.Read("center", m_center);
+    fields.Read("bounciness", m_bounciness);
+    fields.Read("friction", m_friction);
+    if (m_bounciness < 0.0f || m_bounciness > 1.0f) fields.Fail("bounciness", "expected a value in [0, 1]");
+    if (m_friction < 0.0f) fields.Fail("friction", "the friction may not be negative");
 }
 
 void Collider::OnEnable() { GetRuntime().System<PhysicsWorld>().Register(*this); }

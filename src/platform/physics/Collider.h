@@ -29,6 +29,11 @@ public:
     void SetTrigger(bool trigger);
     const glm::vec3& Center() const { return m_center; }
     void SetCenter(const glm::vec3& center);
+    // Surface response: contacts bounce with the average bounciness of the two colliders.
+    float Bounciness() const { return m_bounciness; }
+    void SetBounciness(float bounciness);
+    float Friction() const { return m_friction; }
+    void SetFriction(float friction);
 
     // The enabled rigid body on this object, if any.
     Rigidbody* AttachedRigidbody() const;
@@ -59,6 +64,8 @@ private:
 
     bool m_isTrigger = false;
     glm::vec3 m_center{0.0f};
+    float m_bounciness = 0.0f;
+    float m_friction = 0.6f;
     // Owned here, built and placed by the world; the shape outlives the object using it.
     std::unique_ptr<btCollisionShape> m_shape;
     std::unique_ptr<btCollisionObject> m_body;

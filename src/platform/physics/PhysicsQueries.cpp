@@ -116,4 +116,26 @@ std::optional<PhysicsWorld::SweepHit> PhysicsWorld::SweepController(const Charac
     return hit;
 }
 
+std::optional<PhysicsWorld::SweepHit> PhysicsWorld::ControllerRay(const CharacterController& controller,
+                                                                  const glm::vec3& from, const glm::vec3& to) const {
+    const int layer = controller.Object().Layer();
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        std::function<bool(const Collider*)> accept;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return accept(ColliderOf(proxy)); }
+    } callback(ToBt(from), ToBt(to));
+    callback.accept = [&](const Collider* other) {
+        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
+               !IsIgnored(controller, *other);
+    };
+    m_bullet->world.rayTest(ToBt(from), ToBt(to), callback);
+    if (!callback.hasHit()) return std::nullopt;
+    SweepHit hit;
+    hit.fraction = callback.m_closestHitFraction;
+    hit.normal = glm::normalize(FromBt(callback.m_hitNormalWorld));
+    hit.point = FromBt(callback.m_hitPointWorld);
+    hit.collider = ColliderOf(callback.m_collisionObject);
+    return hit;
+}
+
 }  // namespace skirmish::platform

@@ -14,12 +14,22 @@ namespace skirmish::platform {
 
 using namespace physics_detail;
 
+namespace {
+
+// Bullet multiplies the two restitutions, so a bouncy grenade would die on a plain floor.
+btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+}  // namespace
+
 SceneObject& RaycastHit::Object() const { return collider->Object(); }
 Rigidbody* RaycastHit::AttachedRigidbody() const { return collider ? collider->AttachedRigidbody() : nullptr; }
 const std::string& RaycastHit::Tag() const { return collider->Object().Tag(); }
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_runtime(runtime), m_bullet(std::make_unique<Bullet>()) {
     m_layerMatrix.fill(kAllLayers);
+    gCalculateCombinedRestitutionCallback = &AverageRestitution;
     m_bullet->filter.owner = this;
     m_bullet->world.getPairCache()->setOverlapFilterCallback(&m_bullet->filter);
     m_bullet->world.setGravity(ToBt(m_gravity));
@@ -188,6 +198,8 @@ void PhysicsWorld::Build(Collider& collider) {
                                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
     }
     collider.m_body->setUserPointer(&collider);
+    collider.m_body->setRestitution(collider.m_bounciness);
+    collider.m_body->setFriction(collider.m_friction);
     PushPose(collider, true);
     if (auto* body = btRigidBody::upcast(collider.m_body.get())) m_bullet->world.addRigidBody(body);
     else m_bullet->world.addCollisionObject(collider.m_body.get());

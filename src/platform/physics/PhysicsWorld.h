@@ -84,6 +84,9 @@ public:
                                             const glm::vec3& from, const glm::vec3& motion) const;
     // Re-adds a body so the broadphase filters its pairs afresh (layer or ignore changes).
     void RefreshFilter(Collider& collider);
+    // A ray that sees what the controller's capsule would collide with.
+    std::optional<SweepHit> ControllerRay(const CharacterController& controller, const glm::vec3& from,
+                                          const glm::vec3& to) const;
     // Places one body at its object's pose now.
     void RefreshPose(Collider& collider);
 
