@@ -1,0 +1,184 @@
+// The networked-object side of the client: views, instantiation, remote calls and streams.
+#include "platform/core/Content.h"
+#include <cmath>
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/net/NetworkClient.h"
+#include "platform/net/NetworkView.h"
+
+namespace skirmish::platform {
+
+using wire::Msg;
+
+int NetworkClient::AllocateViewId() {
+    if (m_nextViewSlot >= kViewIdsPerActor) return 0;
+    return m_localActor * kViewIdsPerActor + m_nextViewSlot++;
+}
+
+Handle<SceneObject> NetworkClient::Instantiate(std::string_view templateName, const glm::vec3& position,
+                                               const glm::quat& rotation, int group, VariantArray data) {
+    return InstantiateAs(templateName, position, rotation, group, std::move(data), false);
+}
+
+Handle<SceneObject> NetworkClient::InstantiateRoomObject(std::string_view templateName, const glm::vec3& position,
+                                                         const glm::quat& rotation, int group, VariantArray data) {
+    if (!IsMasterClient()) {
+        LogWarning("Only the master client instantiates room objects (\"{}\")", templateName);
+        return {};
+    }
+    return InstantiateAs(templateName, position, rotation, group, std::move(data), true);
+}
+
+Handle<SceneObject> NetworkClient::InstantiateAs(std::string_view templateName, const glm::vec3& position,
+                                                 const glm::quat& rotation, int group, VariantArray data,
+                                                 bool roomObject) {
+    if (!CanSendInRoom("Instantiate")) return {};
+    const int viewId = AllocateViewId();
+    if (viewId == 0) {
+        LogError("No view id left for \"{}\": every id of this player is in use", templateName);
+        return {};
+    }
+    const std::string name(templateName);
+    NetworkView* view = Spawn(roomObject ? 0 : m_localActor, viewId, name, position, rotation, group, data, roomObject);
+    if (!view) return {};
+    Send(Msg::Instantiate, {viewId, name, position, rotation, group, std::move(data), roomObject});
+    return Handle<SceneObject>(view->Object());
+}
+
+NetworkView* NetworkClient::Spawn(ActorNumber owner, int viewId, const std::string& templateName,
+                                  const glm::vec3& position, const glm::quat& rotation, int group, VariantArray data,
+                                  bool roomObject) {
+    if (FindView(viewId)) {
+        LogWarning("View {} exists already; \"{}\" not instantiated again", viewId, templateName);
+        return nullptr;
+    }
+    NetworkView* view = nullptr;
+    {
+        // Components wake only once the view knows who it is, so their creation hooks can ask.
+        Scene::BuildScope build(m_runtime.GetScene());
+        auto object = m_runtime.Content().Instantiate(templateName, position, rotation);
+        if (!object) {
+            LogError("Could not instantiate \"{}\" for the network: {}", templateName, object.Error().ToString());
+            return nullptr;
+        }
+        SceneObject& root = *object.Value();
+        view = root.GetComponent<NetworkView>();
+        if (!view) view = &root.AddComponent<NetworkView>();
+        view->Setup(viewId, owner, roomObject, templateName, group, std::move(data));
+        m_views[viewId] = Handle<NetworkView>(view);
+    }
+    return view;
+}
+
+void NetworkClient::HandleInstantiate(const VariantArray& args) {
+    if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::String, VariantType::Vector3,
+                               VariantType::Quaternion, VariantType::Int, VariantType::Array, VariantType::Bool})) {
+        return DropBad("instantiate");
+    }
+    Spawn(*args[0].TryGet<std::int32_t>(), *args[1].TryGet<std::int32_t>(), *args[2].TryGet<std::string>(),
+          *args[3].TryGet<glm::vec3>(), *args[4].TryGet<glm::quat>(), *args[5].TryGet<std::int32_t>(),
+          *args[6].TryGet<VariantArray>(), *args[7].TryGet<bool>());
+}
+
+void NetworkClient::Destroy(NetworkView& view) {
+    const bool allowed = !InRoom() || view.IsMine() || IsMasterClient();
+    if (!allowed) {
+        LogWarning("Destroy of view {} refused: it belongs to actor {}", view.ViewID(), view.OwnerActor());
+        return;
+    }
+    if (InRoom() && !view.IsSceneView()) Send(Msg::Destroy, {view.ViewID()});
+    m_views.erase(view.ViewID());
+    m_runtime.GetScene().Destroy(view.Object());
+}
+
+void NetworkClient::Destroy(SceneObject& object) {
+    if (NetworkView* view = object.GetComponent<NetworkView>()) {
+        Destroy(*view);
+    } else {
+        m_runtime.GetScene().Destroy(object);
+    }
+}
+
+NetworkView* NetworkClient::FindView(int viewId) const {
+    auto it = m_views.find(viewId);
+    return it == m_views.end() ? nullptr : it->second.Get();
+}
+
+std::vector<NetworkView*> NetworkClient::Views() const {
+    std::vector<NetworkView*> out;
+    for (const auto& [id, handle] : m_views) {
+        if (NetworkView* view = handle.Get()) out.push_back(view);
+    }
+    return out;
+}
+
+void NetworkClient::RegisterSceneView(NetworkView& view) {
+    if (view.ViewID() <= 0) return;
+    if (view.ViewID() >= kViewIdsPerActor) {
+        LogError("Scene view id {} on \"{}\" is out of range (1..{})", view.ViewID(), view.Object().Name(),
+                 kViewIdsPerActor - 1);
+        return;
+    }
+    NetworkView* existing = FindView(view.ViewID());
+    if (existing && existing != &view) {
+        LogError("Two scene objects use view id {}: \"{}\" and \"{}\"", view.ViewID(), existing->Object().Name(),
+                 view.Object().Name());
+        return;
+    }
+    m_views[view.ViewID()] = Handle<NetworkView>(view);
+}
+
+void NetworkClient::ForgetView(int viewId, const NetworkView& view) {
+    auto it = m_views.find(viewId);
+    if (it != m_views.end() && (it->second.Get() == &view || !it->second)) m_views.erase(it);
+}
+
+void NetworkClient::Rpc(NetworkView& view, std::string_view name, RpcTarget target, const VariantArray& args) {
+    if (!CanSendInRoom("Rpc")) return;
+    const bool runHere = target == RpcTarget::All || target == RpcTarget::AllBuffered ||
+                         (target == RpcTarget::MasterClient && IsMasterClient());
+    const int viewId = view.ViewID();
+    const bool sendOn = !(target == RpcTarget::MasterClient && IsMasterClient());
+    if (sendOn) Send(Msg::Rpc, {viewId, std::string(name), static_cast<std::int32_t>(target), 0, args});
+    // Sent first, run second: a handler that sends its own calls keeps them after this one.
+    if (runHere) view.Dispatch(name, args, m_localActor);
+}
+
+void NetworkClient::RpcTo(NetworkView& view, std::string_view name, ActorNumber actor, const VariantArray& args) {
+    if (!CanSendInRoom("Rpc")) return;
+    if (actor == m_localActor) {
+        view.Dispatch(name, args, m_localActor);
+        return;
+    }
+    Send(Msg::Rpc, {view.ViewID(), std::string(name), static_cast<std::int32_t>(RpcTarget::Others), actor, args});
+}
+
+void NetworkClient::SendStreams(float dt) {
+    if (!InRoom()) return;
+    m_streamTimer += dt;
+    const double interval = 1.0 / m_sendRate;
+    if (m_streamTimer < interval) return;
+    m_streamTimer = std::fmod(m_streamTimer, interval);
+    const std::int32_t sequence = ++m_streamSequence;
+    for (NetworkView* view : Views()) {
+        if (!view->HasObservers() || !view->IsMine() || !view->IsActiveAndEnabled()) continue;
+        Send(Msg::Stream, {view->ViewID(), sequence, view->WriteStream()}, Channel::Unreliable);
+    }
+}
+
+void NetworkClient::HandleStream(const VariantArray& args) {
+    if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::Int, VariantType::Array})) {
+        return DropBad("stream");
+    }
+    NetworkView* view = FindView(*args[1].TryGet<std::int32_t>());
+    if (!view || view->IsMine()) return;
+    const ActorNumber sender = *args[0].TryGet<std::int32_t>();
+    if (sender != view->OwnerActor()) return;
+    const int sequence = *args[2].TryGet<std::int32_t>();
+    // Unreliable updates may arrive late or twice: only newer ones apply.
+    if (sequence <= view->LastStreamSequence()) return;
+    view->LastStreamSequence() = sequence;
+    view->ReadStream(*args[3].TryGet<VariantArray>(), StreamInfo{sender, sequence});
+}
+
+}  // namespace skirmish::platform

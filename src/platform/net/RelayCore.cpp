@@ -1,0 +1,237 @@
+#include "platform/net/RelayCore.h"
+
+#include "platform/core/Log.h"
+
+#include <sodium.h>
+
+#include <cmath>
+
+namespace skirmish::platform {
+namespace {
+
+using wire::Msg;
+
+std::int32_t Milliseconds(double seconds) { return static_cast<std::int32_t>(std::llround(seconds * 1000.0)); }
+
+}  // namespace
+
+RelayCore::RelayCore(RelaySink& sink) : m_sink(sink) {
+    if (sodium_init() < 0) LogError("The relay could not start its password hashing");
+}
+
+void RelayCore::OnConnect(ConnectionId connection, double now) {
+    m_now = now;
+    m_connections[connection] = Connection{};
+}
+
+void RelayCore::OnDisconnect(ConnectionId id, double now) {
+    m_now = now;
+    auto it = m_connections.find(id);
+    if (it == m_connections.end()) return;
+    LeaveRoom(id, it->second);
+    const std::string partition = it->second.partition;
+    m_connections.erase(it);
+    MarkLobbyDirty(partition);
+    FlushLobbies();
+}
+
+void RelayCore::OnPacket(ConnectionId id, const Bytes& data, Channel channel, double now) {
+    m_now = now;
+    auto it = m_connections.find(id);
+    if (it == m_connections.end()) return;
+    auto packet = wire::Decode(data);
+    if (!packet) {
+        DropBad(id, "undecodable");
+        return;
+    }
+    Handle(id, it->second, *packet, channel);
+    FlushLobbies();
+}
+
+void RelayCore::Update(double now) {
+    m_now = now;
+    for (auto it = m_rooms.begin(); it != m_rooms.end();) {
+        Room& room = it->second;
+        if (room.players.empty() && room.emptySince >= 0.0 && (now - room.emptySince) * 1000.0 >= room.emptyTtlMs) {
+            MarkLobbyDirty(room.partition);
+            it = m_rooms.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    FlushLobbies();
+}
+
+void RelayCore::DropBad(ConnectionId id, std::string_view why) {
+    ++m_badPackets;
+    LogWarning("Relay dropped a bad packet from connection {}: {}", id, why);
+}
+
+void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Packet& packet, Channel channel) {
+    const VariantArray& args = packet.args;
+    if (packet.type == Msg::Hello) {
+        if (!wire::HasShape(args, {VariantType::String, VariantType::String, VariantType::String, VariantType::String})) {
+            return DropBad(id, "hello");
+        }
+        connection.greeted = true;
+        connection.partition = *args[0].TryGet<std::string>() + "|" + *args[1].TryGet<std::string>();
+        connection.nickName = *args[2].TryGet<std::string>();
+        connection.userId = *args[3].TryGet<std::string>();
+        SendTo(id, Msg::Welcome, {});
+        return;
+    }
+    if (!connection.greeted) return DropBad(id, "message before hello");
+    if (packet.type == Msg::Ping) {
+        if (!wire::HasShape(args, {VariantType::Int})) return DropBad(id, "ping");
+        SendTo(id, Msg::Pong, {args[0], Milliseconds(m_now)}, channel);
+        return;
+    }
+    if (HandleOutsideRoom(id, connection, packet)) return;
+    Room* room = FindRoom(connection.room);
+    if (!room) {
+        DropBad(id, "room message outside a room");
+        return;
+    }
+    if (!HandleInRoom(id, connection, *room, packet, channel)) DropBad(id, "malformed room message");
+}
+
+bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const wire::Packet& packet) {
+    const VariantArray& args = packet.args;
+    switch (packet.type) {
+        case Msg::JoinLobby:
+            connection.inLobby = true;
+            SendTo(id, Msg::LobbyJoined, {});
+            SendRoomList(id, connection.partition);
+            return true;
+        case Msg::LeaveLobby: connection.inLobby = false; return true;
+        case Msg::CreateRoom:
+            if (!wire::HasShape(args, {VariantType::String, VariantType::Map})) DropBad(id, "create room");
+            else CreateRoom(id, connection, args);
+            return true;
+        case Msg::JoinRoom:
+            if (!wire::HasShape(args, {VariantType::String, VariantType::String})) DropBad(id, "join room");
+            else JoinRoom(id, connection, *args[0].TryGet<std::string>(), *args[1].TryGet<std::string>());
+            return true;
+        case Msg::JoinRandom:
+            if (!wire::HasShape(args, {VariantType::Map})) DropBad(id, "join random");
+            else JoinRandom(id, connection, *args[0].TryGet<VariantMap>());
+            return true;
+        case Msg::LeaveRoom:
+            LeaveRoom(id, connection);
+            SendTo(id, Msg::LeftRoom, {});
+            return true;
+        case Msg::FindFriends:
+            if (!wire::HasShape(args, {VariantType::Array})) DropBad(id, "find friends");
+            else FindFriends(id, *args[0].TryGet<VariantArray>());
+            return true;
+        case Msg::SetNickName: {
+            if (!wire::HasShape(args, {VariantType::String})) {
+                DropBad(id, "nickname");
+                return true;
+            }
+            connection.nickName = *args[0].TryGet<std::string>();
+            if (Room* room = FindRoom(connection.room)) {
+                Broadcast(*room, wire::Encode(Msg::NickNameChanged, {connection.actor, connection.nickName}));
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room, const wire::Packet& packet,
+                             Channel channel) {
+    const VariantArray& args = packet.args;
+    switch (packet.type) {
+        case Msg::SetProperties: return SetProperties(connection, room, args);
+        case Msg::Rpc:
+            if (!wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Int, VariantType::Int,
+                                       VariantType::Array})) {
+                return false;
+            }
+            Rpc(connection, room, args);
+            return true;
+        case Msg::Instantiate: return Instantiate(connection, room, args);
+        case Msg::Destroy: {
+            if (!wire::HasShape(args, {VariantType::Int})) return false;
+            const int viewId = *args[0].TryGet<std::int32_t>();
+            auto view = room.views.find(viewId);
+            if (view == room.views.end()) return true;  // already gone: a harmless race
+            const bool allowed = view->second.owner == connection.actor || room.master == connection.actor;
+            if (!allowed) {
+                LogWarning("Relay refused actor {} destroying view {} it does not own", connection.actor, viewId);
+                return true;
+            }
+            DestroyView(room, viewId, connection.actor);
+            return true;
+        }
+        case Msg::Stream: {
+            if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::Array})) return false;
+            const int viewId = *args[0].TryGet<std::int32_t>();
+            auto view = room.views.find(viewId);
+            ActorNumber owner = view == room.views.end() ? 0 : view->second.owner;
+            // Room objects, scene objects and objects of a leaver are the master client's.
+            if (owner == 0 || !FindPlayer(room, owner)) owner = room.master;
+            if (owner != connection.actor) return true;  // only the owner streams a view
+            Broadcast(room, wire::Encode(Msg::StreamIn, {connection.actor, args[0], args[1], args[2]}),
+                      connection.actor, channel);
+            return true;
+        }
+        case Msg::RaiseEvent:
+            // The content may be of any type, so only the other fields are checked.
+            if (args.size() < 4 || !args[0].Is<std::int32_t>() || !args[2].Is<std::int32_t>() ||
+                !args[3].Is<VariantArray>()) {
+                return false;
+            }
+            RaiseEvent(connection, room, args, channel);
+            return true;
+        case Msg::SetRoomFlags:
+            if (!wire::HasShape(args, {VariantType::Bool, VariantType::Bool})) return false;
+            if (connection.actor != room.master) return true;
+            room.open = *args[0].TryGet<bool>();
+            room.visible = *args[1].TryGet<bool>();
+            Broadcast(room, wire::Encode(Msg::RoomFlags, {room.open, room.visible}));
+            MarkLobbyDirty(room.partition);
+            return true;
+        default: (void)id; return false;
+    }
+}
+
+void RelayCore::Fail(ConnectionId id, Msg operation, JoinFailure reason, std::string message) {
+    SendTo(id, Msg::OperationFailed,
+           {static_cast<std::int32_t>(operation), static_cast<std::int32_t>(reason), std::move(message)});
+}
+
+RelayCore::Room* RelayCore::FindRoom(const std::string& key) {
+    if (key.empty()) return nullptr;
+    auto it = m_rooms.find(key);
+    return it == m_rooms.end() ? nullptr : &it->second;
+}
+
+RelayCore::Player* RelayCore::FindPlayer(Room& room, ActorNumber actor) {
+    for (Player& player : room.players) {
+        if (player.actor == actor) return &player;
+    }
+    return nullptr;
+}
+
+ConnectionId RelayCore::ConnectionOf(const Room& room, ActorNumber actor) const {
+    for (const Player& player : room.players) {
+        if (player.actor == actor) return player.connection;
+    }
+    return 0;
+}
+
+void RelayCore::SendTo(ConnectionId id, Msg type, const VariantArray& args, Channel channel) {
+    m_sink.SendTo(id, wire::Encode(type, args), channel);
+}
+
+void RelayCore::SendRaw(ConnectionId id, const Bytes& packet, Channel channel) { m_sink.SendTo(id, packet, channel); }
+
+void RelayCore::Broadcast(const Room& room, const Bytes& packet, ActorNumber except, Channel channel) {
+    for (const Player& player : room.players) {
+        if (player.actor != except) m_sink.SendTo(player.connection, packet, channel);
+    }
+}
+
+}  // namespace skirmish::platform

@@ -1,0 +1,76 @@
+#pragma once
+// Small pieces the multi-client tests share: a component that records the calls it answers,
+// and a scene object with a fixed view id.
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/net/NetworkView.h"
+#include "sim/SimHarness.h"
+
+#include <string>
+#include <vector>
+
+namespace skirmish::sim {
+
+class CallRecorder : public platform::Component {
+public:
+    struct Call {
+        std::string name;
+        std::string text;
+        platform::ActorNumber sender;
+    };
+    std::vector<Call> calls;
+
+    void Awake() override {
+        auto* view = Object().GetComponent<platform::NetworkView>();
+        if (!view) return;
+        using platform::VariantType;
+        auto record = [this](std::string name) {
+            return [this, name](const platform::VariantArray& args, const platform::RpcInfo& info) {
+                calls.push_back({name, args.empty() ? std::string() : args[0].ToString(), info.Sender});
+            };
+        };
+        view->RegisterRpc(*this, "Note", {VariantType::String}, platform::RpcSender::Anyone, record("Note"));
+        view->RegisterRpc(*this, "MasterOnly", {VariantType::Int}, platform::RpcSender::MasterClient, record("MasterOnly"));
+        view->RegisterRpc(*this, "OwnerOnly", {VariantType::Int}, platform::RpcSender::Owner, record("OwnerOnly"));
+    }
+    std::vector<std::string> Texts(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const Call& c : calls) {
+            if (c.name == name) out.push_back(c.text);
+        }
+        return out;
+    }
+};
+
+inline void RegisterSimComponents(platform::ComponentRegistry& registry) {
+    registry.Register<CallRecorder>("CallRecorder");
+}
+
+inline SimHarness::Options SimOptions(int clients, platform::LinkConditions conditions = {}) {
+    SimHarness::Options options;
+    options.clients = clients;
+    options.conditions = conditions;
+    options.registrars = {&RegisterSimComponents};
+    return options;
+}
+
+inline constexpr const char* kBoxTemplate =
+    R"({"name": "Box", "components": [{"type": "NetworkView"}, {"type": "CallRecorder"}]})";
+
+// A scene object with a fixed view id, as a match scene places its game manager.
+inline platform::NetworkView& AddSceneView(platform::Runtime& runtime, int viewId) {
+    platform::RuntimeScope scope(runtime);
+    platform::Scene::BuildScope build(runtime.GetScene());
+    platform::SceneObject& object = runtime.GetScene().CreateObject("Manager");
+    auto& view = object.AddComponent<platform::NetworkView>();
+    view.Setup(viewId, 0, false, "", 0, {});
+    object.AddComponent<CallRecorder>();
+    return view;
+}
+
+inline CallRecorder* RecorderOf(platform::NetworkClient& net, int viewId) {
+    platform::NetworkView* view = net.FindView(viewId);
+    return view ? view->Object().GetComponent<CallRecorder>() : nullptr;
+}
+
+}  // namespace skirmish::sim
