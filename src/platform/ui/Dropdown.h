@@ -39,7 +39,8 @@ public:
 
     void OnPointerClick(const PointerEventData&) override;
     void OnDisable() override;
-    void Start() override { RefreshShownValue(); }
+    // References are resolved before creation, so the caption is right from the first frame.
+    void Awake() override { RefreshShownValue(); }
 
     void ReadFields(FieldReader& fields) override;
 

@@ -125,7 +125,7 @@ void InputField::OnDisable() {
     DeactivateInputField();
 }
 
-void InputField::Start() { RefreshTexts(); }
+void InputField::Awake() { RefreshTexts(); }
 
 void InputField::RefreshTexts() {
     if (Text* shown = textComponent.Get()) shown->SetText(DisplayText());

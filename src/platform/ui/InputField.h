@@ -60,7 +60,7 @@ public:
 
     void OnPointerDown(const PointerEventData& event) override;
     void OnDisable() override;
-    void Start() override;
+    void Awake() override;
 
     void ReadFields(FieldReader& fields) override;
 
