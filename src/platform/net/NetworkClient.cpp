@@ -325,7 +325,8 @@ void NetworkClient::FindFriends(const std::vector<std::string>& userIds) {
         LogWarning("FindFriends ignored: the client is not connected");
         return;
     }
-    Send(Msg::FindFriends, {VariantArray(userIds.begin(), userIds.end())});
+    // Wrapped: a lone array in braces would become the argument list itself.
+    Send(Msg::FindFriends, {Variant(VariantArray(userIds.begin(), userIds.end()))});
 }
 
 // ---- clock --------------------------------------------------------------------------------

@@ -312,7 +312,8 @@ void RelayCore::FindFriends(ConnectionId id, const VariantArray& userIds) {
         fields.emplace_back(std::move(roomName));
         results.emplace_back(std::move(fields));
     }
-    SendTo(id, Msg::FriendsResult, {std::move(results)});
+    // Wrapped: a lone array in braces would become the argument list itself.
+    SendTo(id, Msg::FriendsResult, {Variant(std::move(results))});
 }
 
 Variant RelayCore::PlayerRecord(const Room& room, const Player& player, bool forSelf) const {

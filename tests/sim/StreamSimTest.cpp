@@ -1,0 +1,93 @@
+// Streams, the synchronised clock and ping over links with latency, jitter, loss and repeats.
+#include "sim/SimFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace skirmish::sim {
+namespace {
+
+using platform::VariantArray;
+
+// Streams a counter from the owner; copies keep what they read.
+class Counter : public platform::Component {
+public:
+    int value = 0;
+    std::vector<int> seen;
+    std::vector<int> sequences;
+    void Awake() override {
+        auto* view = Object().GetComponent<platform::NetworkView>();
+        view->Observe(
+            *this, [this](VariantArray& out) { out.emplace_back(++value); },
+            [this](const VariantArray& in, const platform::StreamInfo& info) {
+                if (in.size() == 1 && in[0].Is<std::int32_t>()) seen.push_back(*in[0].TryGet<std::int32_t>());
+                sequences.push_back(info.Sequence);
+            });
+    }
+};
+
+void RegisterCounter(platform::ComponentRegistry& registry) { registry.Register<Counter>("Counter"); }
+
+SimHarness::Options StreamOptions(platform::LinkConditions conditions) {
+    SimHarness::Options options = SimOptions(2, conditions);
+    options.registrars.push_back(&RegisterCounter);
+    return options;
+}
+
+TEST(StreamSim, CopiesApplyOnlyNewerUpdatesAtTheSendRate) {
+    platform::LinkConditions rough;
+    rough.latency = 0.03;
+    rough.jitter = 0.05;
+    rough.loss = 0.2;
+    rough.duplicate = 0.2;
+    SimHarness sim(StreamOptions(rough));
+    sim.WriteTemplate("Counter", R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
+    ASSERT_TRUE(sim.AllInRoom());
+    auto object = sim.With(0, [&] { return sim.Net(0).Instantiate("Counter", {}, glm::quat(1, 0, 0, 0)); });
+    const int viewId = object->GetComponent<platform::NetworkView>()->ViewID();
+    sim.Step(120);  // two seconds at 20 per second
+
+    auto* owner = object->GetComponent<Counter>();
+    EXPECT_NEAR(owner->value, 40, 2) << "the owner writes at the default send rate";
+    auto* copy = sim.Net(1).FindView(viewId)->Object().GetComponent<Counter>();
+    ASSERT_GT(copy->seen.size(), 10u);
+    EXPECT_LT(copy->seen.size(), static_cast<std::size_t>(owner->value)) << "some updates were lost on the way";
+    for (std::size_t i = 1; i < copy->sequences.size(); ++i) {
+        EXPECT_GT(copy->sequences[i], copy->sequences[i - 1]) << "an old or repeated update was applied";
+    }
+    EXPECT_TRUE(owner->seen.empty()) << "the owner does not read its own stream";
+}
+
+TEST(StreamSim, TheClockAgreesAcrossClientsWithinTheLatency) {
+    platform::LinkConditions slow;
+    slow.latency = 0.05;
+    slow.jitter = 0.01;
+    SimHarness sim(StreamOptions(slow));
+    ASSERT_TRUE(sim.AllInRoom());
+    sim.Step(180);
+    const double a = sim.Net(0).ServerTime();
+    const double b = sim.Net(1).ServerTime();
+    EXPECT_NEAR(a, b, 0.02);
+    // Two legs of 50 ms, plus up to a frame on each side before a packet is polled.
+    EXPECT_GE(sim.Net(0).Ping(), 95);
+    EXPECT_LE(sim.Net(0).Ping(), 140);
+}
+
+TEST(StreamSim, ReliableTrafficKeepsItsOrderUnderJitter) {
+    platform::LinkConditions jitter;
+    jitter.jitter = 0.2;
+    jitter.loss = 0.5;  // never applies to the reliable channel
+    SimHarness sim(StreamOptions(jitter));
+    ASSERT_TRUE(sim.AllInRoom());
+    AddSceneView(sim.Runtime(0), 5);
+    auto& target = AddSceneView(sim.Runtime(1), 5);
+    sim.With(0, [&] {
+        for (int i = 0; i < 30; ++i) sim.Net(0).FindView(5)->Rpc("Note", platform::RpcTarget::Others, {std::to_string(i)});
+    });
+    sim.Step(60);
+    const auto texts = target.Object().GetComponent<CallRecorder>()->Texts("Note");
+    ASSERT_EQ(texts.size(), 30u);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(texts[i], "\"" + std::to_string(i) + "\"");
+}
+
+}  // namespace
+}  // namespace skirmish::sim
