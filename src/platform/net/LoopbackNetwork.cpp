@@ -74,8 +74,8 @@ struct LoopbackNetwork::State : RelaySink {
     void Advance(double time) {
         if (time > now) now = time;
         if (pumping) return;
+        const double target = now;
         pumping = true;
-        // The relay's replies may be due at once, so a zero-latency round trip needs one pass.
         // Across links too, the relay takes packets in the order they were sent.
         for (;;) {
             Link* next = nullptr;
@@ -83,7 +83,7 @@ struct LoopbackNetwork::State : RelaySink {
             for (auto& [id, link] : links) {
                 if (!link.open || link.toRelay.packets.empty()) continue;
                 const InFlightPacket& front = link.toRelay.packets.front();
-                if (front.due > now) continue;
+                if (front.due > target) continue;
                 if (!next || front.due < next->toRelay.packets.front().due ||
                     (front.due == next->toRelay.packets.front().due && front.order < next->toRelay.packets.front().order)) {
                     next = &link;
@@ -93,8 +93,12 @@ struct LoopbackNetwork::State : RelaySink {
             if (!next) break;
             InFlightPacket packet = std::move(next->toRelay.packets.front());
             next->toRelay.packets.pop_front();
+            // The relay handles it when it arrived, not when someone polled, so replies
+            // leave at the right time however coarse the polling is.
+            now = packet.due;
             relay.OnPacket(from, packet.data, packet.channel, now);
         }
+        now = target;
         relay.Update(now);
         pumping = false;
     }

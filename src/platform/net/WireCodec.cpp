@@ -20,12 +20,22 @@ void PackFloats(Packer& packer, std::int8_t type, const float* values, std::size
     packer.pack_ext_body(raw, static_cast<std::uint32_t>(count * sizeof(float)));
 }
 
-void Pack(Packer& packer, const Variant& value) {
+// The packer's own pack_float writes whole numbers as integers, which would change a
+// float property into an int on the way; this always writes a float32.
+void PackFloat32(msgpack::sbuffer& buffer, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const char raw[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
+                         static_cast<char>(bits >> 8), static_cast<char>(bits)};
+    buffer.write(raw, sizeof raw);
+}
+
+void Pack(msgpack::sbuffer& buffer, Packer& packer, const Variant& value) {
     switch (value.Type()) {
         case VariantType::None: packer.pack_nil(); return;
         case VariantType::Bool: packer.pack(*value.TryGet<bool>()); return;
         case VariantType::Int: packer.pack(*value.TryGet<std::int32_t>()); return;
-        case VariantType::Float: packer.pack_float(*value.TryGet<float>()); return;
+        case VariantType::Float: PackFloat32(buffer, *value.TryGet<float>()); return;
         case VariantType::String: packer.pack(*value.TryGet<std::string>()); return;
         case VariantType::Vector3: {
             const glm::vec3& v = *value.TryGet<glm::vec3>();
@@ -48,7 +58,7 @@ void Pack(Packer& packer, const Variant& value) {
         case VariantType::Array: {
             const VariantArray& items = *value.TryGet<VariantArray>();
             packer.pack_array(static_cast<std::uint32_t>(items.size()));
-            for (const Variant& item : items) Pack(packer, item);
+            for (const Variant& item : items) Pack(buffer, packer, item);
             return;
         }
         case VariantType::Map: {
@@ -56,7 +66,7 @@ void Pack(Packer& packer, const Variant& value) {
             packer.pack_map(static_cast<std::uint32_t>(items.size()));
             for (const auto& [key, item] : items) {
                 packer.pack(key);
-                Pack(packer, item);
+                Pack(buffer, packer, item);
             }
             return;
         }
@@ -133,7 +143,7 @@ std::optional<Variant> Convert(const msgpack::object& object, const Limits& limi
 Bytes EncodeVariant(const Variant& value) {
     msgpack::sbuffer buffer;
     Packer packer(buffer);
-    Pack(packer, value);
+    Pack(buffer, packer, value);
     return ToBytes(buffer);
 }
 
@@ -142,7 +152,7 @@ Bytes Encode(Msg type, const VariantArray& args) {
     Packer packer(buffer);
     packer.pack_array(static_cast<std::uint32_t>(args.size() + 1));
     packer.pack(static_cast<std::uint8_t>(type));
-    for (const Variant& arg : args) Pack(packer, arg);
+    for (const Variant& arg : args) Pack(buffer, packer, arg);
     return ToBytes(buffer);
 }
 
