@@ -1,7 +1,10 @@
 #include "platform/ui/Dropdown.h"
 
 #include "platform/core/Fields.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiInput.h"
 
 #include <algorithm>
 
@@ -32,7 +35,7 @@ void Dropdown::AddOptions(const std::vector<std::string>& options) {
 
 void Dropdown::ClearOptions() {
     m_options.clear();
-    m_expanded = false;
+    Hide();
     SetValueWithoutNotify(0);
 }
 
@@ -46,12 +49,41 @@ void Dropdown::RefreshShownValue() {
 }
 
 void Dropdown::Show() {
-    if (IsInteractable() && !m_options.empty()) m_expanded = true;
+    if (!IsInteractable() || m_options.empty()) return;
+    m_expanded = true;
+    UiInput::Of(GetRuntime()).SetOpenDropdown(this);
+}
+
+void Dropdown::Hide() {
+    if (!m_expanded) return;
+    m_expanded = false;
+    if (UiInput* input = GetRuntime().FindSystem<UiInput>(); input && input->OpenDropdown() == this) {
+        input->SetOpenDropdown(nullptr);
+    }
+}
+
+std::optional<ScreenRect> Dropdown::OptionRect(int index, glm::vec2 screenSize) const {
+    auto own = ScreenRectOf(Object(), screenSize);
+    if (!own || index < 0 || index >= static_cast<int>(m_options.size())) return std::nullopt;
+    const float height = own->Size().y;
+    const float listHeight = height * static_cast<float>(m_options.size());
+    const bool below = own->min.y - listHeight >= 0.0f || own->max.y + listHeight > screenSize.y;
+    const float offset = height * static_cast<float>(index);
+    if (below) return ScreenRect{{own->min.x, own->min.y - offset - height}, {own->max.x, own->min.y - offset}};
+    return ScreenRect{{own->min.x, own->max.y + offset}, {own->max.x, own->max.y + offset + height}};
+}
+
+int Dropdown::OptionAt(glm::vec2 point, glm::vec2 screenSize) const {
+    for (int i = 0; i < static_cast<int>(m_options.size()); ++i) {
+        auto rect = OptionRect(i, screenSize);
+        if (rect && rect->Contains(point)) return i;
+    }
+    return -1;
 }
 
 void Dropdown::Pick(int index) {
     if (!m_expanded || !IsInteractable()) return;
-    m_expanded = false;
+    Hide();
     if (index < 0 || index >= static_cast<int>(m_options.size())) return;  // a tap outside the list
     SetValue(index);
 }
@@ -66,7 +98,7 @@ void Dropdown::OnPointerClick(const PointerEventData&) {
 
 void Dropdown::OnDisable() {
     Selectable::OnDisable();
-    m_expanded = false;
+    Hide();
 }
 
 void Dropdown::ReadFields(FieldReader& fields) {

@@ -1,10 +1,13 @@
 #pragma once
 // A choice among texts. The value is an index into the options, kept in range; setting it
 // reports like a user pick (onValueChanged fires when it changes). The caption text shows the
-// chosen option. While expanded, the renderer draws the option list and calls Pick.
+// chosen option. A tap opens the option list: one row per option, as large as the dropdown,
+// below it (above it when there is no room below). While it is open, UiInput sends a tap on a
+// row to Pick and a tap anywhere else closes it; the renderer draws the rows at OptionRect.
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiLayout.h"
 
 #include <string>
 #include <vector>
@@ -33,9 +36,13 @@ public:
 
     bool IsExpanded() const { return m_expanded; }
     void Show();
-    void Hide() { m_expanded = false; }
+    void Hide();
     // A pick from the open list: sets the value as a user would and closes the list.
     void Pick(int index);
+    // Where option `index` is drawn while the list is open; none outside any canvas.
+    std::optional<ScreenRect> OptionRect(int index, glm::vec2 screenSize) const;
+    // The option under a screen point, or -1.
+    int OptionAt(glm::vec2 point, glm::vec2 screenSize) const;
 
     void OnPointerClick(const PointerEventData&) override;
     void OnDisable() override;

@@ -3,6 +3,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiLayout.h"
@@ -72,6 +73,8 @@ bool UiInput::FingerDown(int fingerId, glm::vec2 position, glm::vec2 screenSize)
     // A down for a finger we think is held means its up was lost: end it without a click.
     if (auto it = m_fingers.find(fingerId); it != m_fingers.end()) Release(fingerId, it->second.lastPosition, false);
 
+    if (RouteToOpenDropdown(fingerId, position, screenSize)) return true;
+
     SceneObject* hit = HitObject(position, screenSize);
     PointerReceiver* receiver = hit ? ReceiverFor(*hit) : nullptr;
     if (InputField* focused = m_focused.Get(); focused && receiver != focused) SetFocus(nullptr);
@@ -118,6 +121,10 @@ void UiInput::Release(int fingerId, glm::vec2 position, bool allowClick) {
     // Forget the finger before any callback runs: a handler may feed new fingers.
     const Finger finger = it->second;
     m_fingers.erase(it);
+    if (Dropdown* dropdown = finger.dropdown.Get()) {
+        if (allowClick && dropdown->OptionAt(position, finger.screenSize) == finger.option) dropdown->Pick(finger.option);
+        return;
+    }
     PointerReceiver* target = finger.receiver.Get();
     if (!target || !target->IsActiveAndEnabled()) return;
     const PointerEventData event = EventFor(fingerId, finger, position);
@@ -137,6 +144,34 @@ PointerReceiver* UiInput::ClaimedBy(int fingerId) const {
 bool UiInput::IsOverUi(int fingerId) const {
     auto it = m_fingers.find(fingerId);
     return it != m_fingers.end() && it->second.overUi;
+}
+
+bool UiInput::RouteToOpenDropdown(int fingerId, glm::vec2 position, glm::vec2 screenSize) {
+    Dropdown* open = m_openDropdown.Get();
+    if (!open || !open->IsExpanded()) return false;
+    const int option = open->OptionAt(position, screenSize);
+    // A tap on the dropdown itself reaches it as usual (and closes the list).
+    if (option < 0 && HitReceiver(position, screenSize) == open) return false;
+    SetFocus(nullptr);
+    Finger finger;
+    finger.pressPosition = position;
+    finger.lastPosition = position;
+    finger.screenSize = screenSize;
+    finger.overUi = true;
+    if (option >= 0) {
+        finger.dropdown.Reset(open);
+        finger.option = option;
+    } else {
+        open->Hide();  // a tap beside an open list only dismisses it
+    }
+    m_fingers[fingerId] = finger;
+    return true;
+}
+
+void UiInput::SetOpenDropdown(Dropdown* dropdown) {
+    Dropdown* old = m_openDropdown.Get();
+    m_openDropdown.Reset(dropdown);
+    if (old && old != dropdown) old->Hide();
 }
 
 void UiInput::SetFocus(InputField* field) {

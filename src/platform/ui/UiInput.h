@@ -3,7 +3,7 @@
 // pointer receiver it hit until it lifts: drags and the up go there even when the finger
 // leaves the widget, and a click follows the up when the finger lifts over it again. Fingers
 // are independent, so two thumbs can hold two controls. It also owns the keyboard focus
-// (one input field at a time).
+// (one input field at a time) and knows which dropdown list is open (one at a time).
 //
 // Feed it from the touch layer with screen points (lower-left origin) and the screen size.
 #include "platform/core/Handle.h"
@@ -17,6 +17,7 @@
 
 namespace skirmish::platform {
 
+class Dropdown;
 class InputField;
 class Runtime;
 class SceneObject;
@@ -52,6 +53,10 @@ public:
     void Backspace();
     void Submit();
 
+    // The dropdown whose option list is open: it sees fingers before anything else.
+    Dropdown* OpenDropdown() const { return m_openDropdown.Get(); }
+    void SetOpenDropdown(Dropdown* dropdown);
+
     void OnStage(TickStage, float) override {}
 
 private:
@@ -61,13 +66,18 @@ private:
         glm::vec2 lastPosition{0.0f};
         glm::vec2 screenSize{0.0f};
         bool overUi = false;
+        Handle<Dropdown> dropdown;  // went down on a row of this open dropdown
+        int option = -1;
     };
     PointerEventData EventFor(int fingerId, const Finger& finger, glm::vec2 position) const;
     void Release(int fingerId, glm::vec2 position, bool allowClick);
+    // A down while a dropdown list is open; true when the list took the finger.
+    bool RouteToOpenDropdown(int fingerId, glm::vec2 position, glm::vec2 screenSize);
 
     Runtime& m_runtime;
     std::unordered_map<int, Finger> m_fingers;
     Handle<InputField> m_focused;
+    Handle<Dropdown> m_openDropdown;
 };
 
 }  // namespace skirmish::platform

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/OpacityGroup.h"
@@ -200,6 +201,34 @@ TEST_F(UiInputTest, ControlsWorkThroughFingers) {
     Tap({1200, 700});  // empty screen
     EXPECT_FALSE(field.IsFocused());
     EXPECT_EQ(ended, (std::vector<std::string>{"Guest"}));
+}
+
+TEST_F(UiInputTest, DropdownListTakesTapsWhileOpen) {
+    int clicks = 0;
+    MakeButton(canvas, "UnderTheList", {600, 250}, {200, 40}, clicks);
+    SceneObject& object = ui.MakeWidget(canvas, "Region", {600, 300}, {200, 40});  // y 280..320
+    auto& dropdown = object.AddComponent<Dropdown>();
+    dropdown.SetOptions({"EU", "US", "ASIA"});
+    std::vector<int> picks;
+    dropdown.onValueChanged.Subscribe([&](int v) { picks.push_back(v); });
+
+    Tap({600, 300});
+    ASSERT_TRUE(dropdown.IsExpanded());
+    EXPECT_EQ(*dropdown.OptionRect(1, kReferenceScreen), (ScreenRect{{500, 200}, {700, 240}})) << "rows open downwards";
+    Tap({600, 215});  // second row, over the button
+    EXPECT_EQ(picks, (std::vector<int>{1}));
+    EXPECT_FALSE(dropdown.IsExpanded());
+    EXPECT_EQ(clicks, 0) << "the open list covers what lies under it";
+
+    Tap({600, 300});
+    Tap({100, 700});  // beside the list
+    EXPECT_FALSE(dropdown.IsExpanded());
+    Tap({600, 250});
+    EXPECT_EQ(clicks, 1) << "once closed, the button is reachable again";
+
+    object.GetComponent<UiRect>()->anchoredPosition = {600, 60};  // too low for the list below
+    Tap({600, 60});
+    EXPECT_EQ(*dropdown.OptionRect(0, kReferenceScreen), (ScreenRect{{500, 80}, {700, 120}})) << "rows open upwards";
 }
 
 TEST_F(UiInputTest, ReceiverDestroyedWhileHeldIsForgotten) {
