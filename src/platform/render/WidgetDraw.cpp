@@ -150,17 +150,20 @@ void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& i
     }
 }
 
-void DrawDropdownList(const Dropdown& dropdown, const Box& box, float alpha, const WidgetDrawContext& c) {
+void DrawDropdownList(const Dropdown& dropdown, float alpha, const WidgetDrawContext& c) {
     if (!dropdown.IsExpanded() || !c.fonts.regular) return;
-    const float rowHeight = box.max.y - box.min.y;
     const auto& options = dropdown.Options();
+    const glm::vec2 screenSize(c.screenWidth, c.screenHeight);
     for (std::size_t i = 0; i < options.size(); ++i) {
-        const ImVec2 min(box.min.x, box.max.y + rowHeight * static_cast<float>(i));
-        const ImVec2 max(box.max.x, min.y + rowHeight);
+        // The rows sit where the UI layer hit-tests them.
+        const auto rect = dropdown.OptionRect(static_cast<int>(i), screenSize);
+        if (!rect) continue;
+        const Box row = ToImGui(*rect, c);
+        const float rowHeight = row.max.y - row.min.y;
         const bool chosen = static_cast<int>(i) == dropdown.Value();
-        c.list->AddRectFilled(min, max, Color(chosen ? glm::vec4(0.3f, 0.4f, 0.6f, 0.95f) : glm::vec4(0.12f, 0.12f, 0.15f, 0.95f), alpha));
+        c.list->AddRectFilled(row.min, row.max, Color(chosen ? glm::vec4(0.3f, 0.4f, 0.6f, 0.95f) : glm::vec4(0.12f, 0.12f, 0.15f, 0.95f), alpha));
         const float size = std::min(rowHeight * 0.6f, 22.0f);
-        c.list->AddText(c.fonts.regular, size, ImVec2(min.x + 8.0f, min.y + (rowHeight - size) * 0.5f),
+        c.list->AddText(c.fonts.regular, size, ImVec2(row.min.x + 8.0f, row.min.y + (rowHeight - size) * 0.5f),
                         Color(glm::vec4(1.0f), alpha), options[i].c_str());
     }
 }
@@ -187,7 +190,7 @@ void DrawWidgets(const Scene& scene, const WidgetDrawContext& c) {
     }
     // Open lists cover everything else.
     for (const UiDrawItem* item : expanded) {
-        if (const auto* dropdown = item->object->GetComponent<Dropdown>()) DrawDropdownList(*dropdown, ToImGui(item->rect, c), item->alpha, c);
+        if (const auto* dropdown = item->object->GetComponent<Dropdown>()) DrawDropdownList(*dropdown, item->alpha, c);
     }
 }
 
