@@ -12,7 +12,7 @@ enum class CanvasScaleMode {
     ScaleWithScreenSize  // scaled between the width and height ratios by matchWidthOrHeight
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     glm::vec2 referenceResolution{1280.0f, 720.0f};

@@ -18,7 +18,7 @@ enum class ListLayout {
     Horizontal   // left to right, each as wide as its sizeDelta.x, as tall as the list
 };
 
-class ListContainer : public Component {
+class ListContainer final : public Component {
 public:
     std::string rowTemplate;  // template used by AddRow()
     ListLayout layout = ListLayout::Vertical;

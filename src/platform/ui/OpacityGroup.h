@@ -6,7 +6,7 @@
 
 namespace skirmish::platform {
 
-class OpacityGroup : public Component {
+class OpacityGroup final : public Component {
 public:
     float Alpha() const { return m_alpha; }
     void SetAlpha(float alpha);  // clamped to 0..1

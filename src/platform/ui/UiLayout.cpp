@@ -28,6 +28,33 @@ struct Frame {
     }
 };
 
+// The layout components of one object, found in one pass by exact type (these types are
+// final), because the draw list visits every widget each frame.
+struct Parts {
+    const UiRect* rect = nullptr;
+    const Canvas* canvas = nullptr;
+    const ListContainer* list = nullptr;
+    bool hasGroups = false;
+};
+
+Parts PartsOf(const SceneObject& object) {
+    Parts parts;
+    for (const auto& component : object.Components()) {
+        if (component->IsBeingDestroyed()) continue;
+        const ComponentTypeInfo* type = &component->TypeInfo();
+        if (type == &TypeInfoOf<UiRect>()) {
+            if (!parts.rect) parts.rect = static_cast<const UiRect*>(component.get());
+        } else if (type == &TypeInfoOf<Canvas>()) {
+            if (!parts.canvas) parts.canvas = static_cast<const Canvas*>(component.get());
+        } else if (type == &TypeInfoOf<ListContainer>()) {
+            if (!parts.list) parts.list = static_cast<const ListContainer*>(component.get());
+        } else if (type == &TypeInfoOf<OpacityGroup>()) {
+            parts.hasGroups = true;
+        }
+    }
+    return parts;
+}
+
 bool IsLiveCanvas(const SceneObject& object) {
     const Canvas* canvas = object.GetComponent<Canvas>();
     return canvas && canvas->IsActiveAndEnabled();
@@ -41,8 +68,7 @@ Frame RootFrame(const Canvas& canvas, glm::vec2 screenSize) {
     return frame;
 }
 
-ListContainer* StackingListOf(const SceneObject& object) {
-    ListContainer* list = object.GetComponent<ListContainer>();
+const ListContainer* StackingList(const ListContainer* list) {
     return list && list->Enabled() && list->layout != ListLayout::None ? list : nullptr;
 }
 
@@ -52,14 +78,14 @@ float StackExtent(const ListContainer& list, const UiRect& rect) {
     return extent + list.spacing;
 }
 
-bool TakesPartInStack(const SceneObject& object) {
-    return object.ActiveSelf() && !object.IsBeingDestroyed() && object.GetComponent<UiRect>() != nullptr;
+bool TakesPartInStack(const SceneObject& object, const UiRect* rect) {
+    return rect && object.ActiveSelf() && !object.IsBeingDestroyed();
 }
 
 // The child's frame inside its parent's; `stackOffset` is how far earlier siblings of a
 // stacking list reach.
-Frame ChildFrame(const Frame& parent, const SceneObject& child, const ListContainer* stack, float stackOffset) {
-    const UiRect* rect = child.GetComponent<UiRect>();
+Frame ChildFrame(const Frame& parent, const SceneObject& child, const UiRect* rect, const ListContainer* stack,
+                 float stackOffset) {
     if (!rect) return parent;
     glm::vec2 min;
     glm::vec2 max;
@@ -98,9 +124,8 @@ float StackOffsetOf(const SceneObject& child, const ListContainer& list) {
     const Transform* parent = child.GetTransform().Parent();
     for (const Transform* sibling : parent->Children()) {
         if (&sibling->Object() == &child) break;
-        if (TakesPartInStack(sibling->Object())) {
-            offset += StackExtent(list, *sibling->Object().GetComponent<UiRect>());
-        }
+        const UiRect* rect = PartsOf(sibling->Object()).rect;
+        if (TakesPartInStack(sibling->Object(), rect)) offset += StackExtent(list, *rect);
     }
     return offset;
 }
@@ -116,9 +141,9 @@ std::optional<Frame> FrameOf(const SceneObject& object, glm::vec2 screenSize) {
     Frame frame = RootFrame(*root, screenSize);
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
         const SceneObject& parent = (*it)->GetTransform().Parent()->Object();
-        const ListContainer* stack = StackingListOf(parent);
+        const ListContainer* stack = StackingList(PartsOf(parent).list);
         const float offset = stack ? StackOffsetOf(**it, *stack) : 0.0f;
-        frame = ChildFrame(frame, **it, stack, offset);
+        frame = ChildFrame(frame, **it, PartsOf(**it).rect, stack, offset);
     }
     return frame;
 }
@@ -130,7 +155,9 @@ struct GroupState {
 };
 
 void ApplyGroups(const SceneObject& object, GroupState& state) {
-    for (const OpacityGroup* group : object.GetComponents<OpacityGroup>()) {
+    for (const auto& component : object.Components()) {
+        if (component->IsBeingDestroyed() || &component->TypeInfo() != &TypeInfoOf<OpacityGroup>()) continue;
+        const auto* group = static_cast<const OpacityGroup*>(component.get());
         if (!group->Enabled()) continue;
         state.alpha *= group->Alpha();
         state.interactable = state.interactable && group->interactable;
@@ -148,22 +175,21 @@ GroupState GroupsUpFrom(const SceneObject& object) {
     return state;
 }
 
-void Visit(SceneObject& object, Canvas& canvas, const Frame& frame, GroupState state, int depth,
+void Visit(SceneObject& object, const Parts& parts, Canvas& canvas, const Frame& frame, GroupState state, int depth,
            std::vector<UiDrawItem>& out) {
-    ApplyGroups(object, state);
+    if (parts.hasGroups) ApplyGroups(object, state);
     out.push_back({&object, &canvas, frame.Screen(), frame.scale, state.alpha, state.interactable,
                    state.blocksPointer, depth});
-    const ListContainer* stack = StackingListOf(object);
+    const ListContainer* stack = StackingList(parts.list);
     float stackOffset = 0.0f;
-    // Copy: nothing here changes the hierarchy, but children may be reordered by callers later.
-    const std::vector<Transform*> children = object.GetTransform().Children();
-    for (Transform* childTransform : children) {
+    for (Transform* childTransform : object.GetTransform().Children()) {
         SceneObject& child = childTransform->Object();
         if (!child.ActiveSelf() || child.IsBeingDestroyed()) continue;
-        if (const Canvas* nested = child.GetComponent<Canvas>(); nested && !nested->Enabled()) continue;
-        const Frame childFrame = ChildFrame(frame, child, stack, stackOffset);
-        if (stack && TakesPartInStack(child)) stackOffset += StackExtent(*stack, *child.GetComponent<UiRect>());
-        Visit(child, canvas, childFrame, state, depth + 1, out);
+        const Parts childParts = PartsOf(child);
+        if (childParts.canvas && !childParts.canvas->Enabled()) continue;
+        const Frame childFrame = ChildFrame(frame, child, childParts.rect, stack, stackOffset);
+        if (stack && TakesPartInStack(child, childParts.rect)) stackOffset += StackExtent(*stack, *childParts.rect);
+        Visit(child, childParts, canvas, childFrame, state, depth + 1, out);
     }
 }
 
@@ -207,7 +233,7 @@ std::vector<Canvas*> CanvasesInDrawOrder(const Scene& scene) {
 }
 
 void AppendDrawList(Canvas& canvas, glm::vec2 screenSize, std::vector<UiDrawItem>& out) {
-    Visit(canvas.Object(), canvas, RootFrame(canvas, screenSize), GroupState{}, 0, out);
+    Visit(canvas.Object(), PartsOf(canvas.Object()), canvas, RootFrame(canvas, screenSize), GroupState{}, 0, out);
 }
 
 std::vector<UiDrawItem> BuildDrawList(const Scene& scene, glm::vec2 screenSize) {

@@ -8,6 +8,10 @@
 // laid out and ordered like any other widget. Objects without a UiRect take their parent's
 // rectangle. Draw order: canvases by sortOrder (equal orders in scene order), inside a canvas
 // parents before children and earlier siblings before later ones, so later ones are on top.
+//
+// Drawing a frame: for each item of BuildDrawList, draw the object's enabled Image (colour,
+// sprite, fill) or Text (Runs(), sizes times item.scale) inside item.rect with its colour's
+// alpha times item.alpha; an open Dropdown's rows go at its OptionRect after everything else.
 #include <glm/vec2.hpp>
 
 #include <optional>

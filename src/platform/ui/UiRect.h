@@ -12,7 +12,7 @@
 
 namespace skirmish::platform {
 
-class UiRect : public Component {
+class UiRect final : public Component {
 public:
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
