@@ -69,7 +69,8 @@ std::optional<ScreenRect> Dropdown::OptionRect(int index, glm::vec2 screenSize) 
     const float listHeight = height * static_cast<float>(m_options.size());
     const bool below = own->min.y - listHeight >= 0.0f || own->max.y + listHeight > screenSize.y;
     const float offset = height * static_cast<float>(index);
-    if (below) return ScreenRect{{own->min.x, own->min.y - offset - height}, {own->max.x, own->min.y - offset}};
+    if (below)
+        return ScreenRect{{own->min.x, own->min.y - offset - height}, {own->max.x, own->min.y - offset}};
     return ScreenRect{{own->min.x, own->max.y + offset}, {own->max.x, own->max.y + offset + height}};
 }
 

@@ -8,7 +8,9 @@
 namespace skirmish::platform {
 namespace {
 
-bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuationByte(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length in bytes of the UTF-8 character starting at `text[i]` (1 for a stray byte).
 std::size_t CharLength(std::string_view text, std::size_t i) {
@@ -23,11 +25,15 @@ bool Accepts(InputContentType type, std::string_view character, std::string_view
     const char c = character[0];
     const bool digit = c >= '0' && c <= '9';
     switch (type) {
-        case InputContentType::IntegerNumber: return digit || (c == '-' && sofar.empty());
+        case InputContentType::IntegerNumber:
+            return digit || (c == '-' && sofar.empty());
         case InputContentType::DecimalNumber:
-            return digit || (c == '-' && sofar.empty()) || (c == '.' && sofar.find('.') == std::string_view::npos);
-        case InputContentType::Alphanumeric: return digit || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        default: return true;
+            return digit || (c == '-' && sofar.empty()) ||
+                   (c == '.' && sofar.find('.') == std::string_view::npos);
+        case InputContentType::Alphanumeric:
+            return digit || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        default:
+            return true;
     }
 }
 
@@ -74,7 +80,9 @@ std::string InputField::DisplayText() const {
     return std::string(static_cast<std::size_t>(CharacterCount()), '*');
 }
 
-int InputField::CharacterCount() const { return Utf8Length(m_text); }
+int InputField::CharacterCount() const {
+    return Utf8Length(m_text);
+}
 
 bool InputField::IsFocused() const {
     UiInput* input = GetRuntime().FindSystem<UiInput>();
@@ -125,7 +133,9 @@ void InputField::OnDisable() {
     DeactivateInputField();
 }
 
-void InputField::Awake() { RefreshTexts(); }
+void InputField::Awake() {
+    RefreshTexts();
+}
 
 void InputField::RefreshTexts() {
     if (Text* shown = textComponent.Get()) shown->SetText(DisplayText());

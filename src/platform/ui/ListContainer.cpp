@@ -7,7 +7,9 @@
 
 namespace skirmish::platform {
 
-Expected<Handle<SceneObject>> ListContainer::AddRow() { return AddRow(rowTemplate); }
+Expected<Handle<SceneObject>> ListContainer::AddRow() {
+    return AddRow(rowTemplate);
+}
 
 Expected<Handle<SceneObject>> ListContainer::AddRow(std::string_view templateName) {
     auto row = GetRuntime().Content().Instantiate(templateName, &GetTransform());
@@ -24,7 +26,8 @@ std::vector<SceneObject*> ListContainer::Rows() const {
     std::vector<SceneObject*> out;
     for (const auto& handle : m_rows) {
         SceneObject* row = handle.Get();
-        if (row && !row->IsBeingDestroyed() && row->GetTransform().Parent() == &GetTransform()) out.push_back(row);
+        if (row && !row->IsBeingDestroyed() && row->GetTransform().Parent() == &GetTransform())
+            out.push_back(row);
     }
     return out;
 }
@@ -47,7 +50,8 @@ void ListContainer::Clear() {
 void ListContainer::ReadFields(FieldReader& fields) {
     fields.Read("rowTemplate", rowTemplate);
     fields.ReadEnum("layout", layout,
-                    {{"None", ListLayout::None}, {"Vertical", ListLayout::Vertical},
+                    {{"None", ListLayout::None},
+                     {"Vertical", ListLayout::Vertical},
                      {"Horizontal", ListLayout::Horizontal}});
     fields.Read("spacing", spacing);
     fields.Read("padding", padding);

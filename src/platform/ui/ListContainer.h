@@ -13,9 +13,9 @@
 namespace skirmish::platform {
 
 enum class ListLayout {
-    None,        // children keep their own placement
-    Vertical,    // top to bottom, each as tall as its sizeDelta.y, as wide as the list
-    Horizontal   // left to right, each as wide as its sizeDelta.x, as tall as the list
+    None,       // children keep their own placement
+    Vertical,   // top to bottom, each as tall as its sizeDelta.y, as wide as the list
+    Horizontal  // left to right, each as wide as its sizeDelta.x, as tall as the list
 };
 
 class ListContainer final : public Component {

@@ -1,8 +1,8 @@
 #include "platform/ui/RichText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace skirmish::platform {
@@ -15,7 +15,8 @@ std::string Lower(std::string_view text) {
 }
 
 std::string_view Unquoted(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
     }
     return value;
@@ -86,10 +87,18 @@ TextStyle StyleOf(const TextStyle& base, const std::vector<OpenTag>& stack) {
     TextStyle style = base;
     for (const OpenTag& tag : stack) {
         switch (tag.kind) {
-            case TagKind::Bold: style.bold = true; break;
-            case TagKind::Italic: style.italic = true; break;
-            case TagKind::Color: style.color = tag.color; break;
-            case TagKind::Size: style.size = tag.size; break;
+            case TagKind::Bold:
+                style.bold = true;
+                break;
+            case TagKind::Italic:
+                style.italic = true;
+                break;
+            case TagKind::Color:
+                style.color = tag.color;
+                break;
+            case TagKind::Size:
+                style.size = tag.size;
+                break;
         }
     }
     return style;
@@ -128,18 +137,30 @@ std::optional<glm::vec4> ParseColor(std::string_view text) {
         glm::vec4 color;
     };
     static const Named kNamed[] = {
-        {"red", {1.0f, 0.0f, 0.0f, 1.0f}},         {"green", {0.0f, 0.5f, 0.0f, 1.0f}},
-        {"lime", {0.0f, 1.0f, 0.0f, 1.0f}},        {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},
-        {"white", {1.0f, 1.0f, 1.0f, 1.0f}},       {"black", {0.0f, 0.0f, 0.0f, 1.0f}},
-        {"yellow", {1.0f, 1.0f, 0.0f, 1.0f}},      {"orange", {1.0f, 0.647f, 0.0f, 1.0f}},
-        {"grey", {0.5f, 0.5f, 0.5f, 1.0f}},        {"gray", {0.5f, 0.5f, 0.5f, 1.0f}},
-        {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},        {"aqua", {0.0f, 1.0f, 1.0f, 1.0f}},
-        {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}},     {"fuchsia", {1.0f, 0.0f, 1.0f, 1.0f}},
-        {"purple", {0.5f, 0.0f, 0.5f, 1.0f}},      {"brown", {0.647f, 0.165f, 0.165f, 1.0f}},
-        {"lightblue", {0.678f, 0.847f, 0.902f, 1.0f}}, {"darkblue", {0.0f, 0.0f, 0.627f, 1.0f}},
-        {"silver", {0.753f, 0.753f, 0.753f, 1.0f}}, {"maroon", {0.5f, 0.0f, 0.0f, 1.0f}},
-        {"navy", {0.0f, 0.0f, 0.5f, 1.0f}},        {"olive", {0.5f, 0.5f, 0.0f, 1.0f}},
-        {"teal", {0.0f, 0.5f, 0.5f, 1.0f}},        {"clear", {0.0f, 0.0f, 0.0f, 0.0f}},
+        {"red", {1.0f, 0.0f, 0.0f, 1.0f}},
+        {"green", {0.0f, 0.5f, 0.0f, 1.0f}},
+        {"lime", {0.0f, 1.0f, 0.0f, 1.0f}},
+        {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"white", {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"black", {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"yellow", {1.0f, 1.0f, 0.0f, 1.0f}},
+        {"orange", {1.0f, 0.647f, 0.0f, 1.0f}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1.0f}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1.0f}},
+        {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},
+        {"aqua", {0.0f, 1.0f, 1.0f, 1.0f}},
+        {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}},
+        {"fuchsia", {1.0f, 0.0f, 1.0f, 1.0f}},
+        {"purple", {0.5f, 0.0f, 0.5f, 1.0f}},
+        {"brown", {0.647f, 0.165f, 0.165f, 1.0f}},
+        {"lightblue", {0.678f, 0.847f, 0.902f, 1.0f}},
+        {"darkblue", {0.0f, 0.0f, 0.627f, 1.0f}},
+        {"silver", {0.753f, 0.753f, 0.753f, 1.0f}},
+        {"maroon", {0.5f, 0.0f, 0.0f, 1.0f}},
+        {"navy", {0.0f, 0.0f, 0.5f, 1.0f}},
+        {"olive", {0.5f, 0.5f, 0.0f, 1.0f}},
+        {"teal", {0.0f, 0.5f, 0.5f, 1.0f}},
+        {"clear", {0.0f, 0.0f, 0.0f, 0.0f}},
     };
     const std::string name = Lower(text);
     for (const Named& named : kNamed) {

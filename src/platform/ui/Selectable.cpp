@@ -10,6 +10,8 @@ bool Selectable::IsInteractable() const {
     return interactable && IsActiveAndEnabled() && EffectiveInteractable(Object());
 }
 
-void Selectable::ReadFields(FieldReader& fields) { fields.Read("interactable", interactable); }
+void Selectable::ReadFields(FieldReader& fields) {
+    fields.Read("interactable", interactable);
+}
 
 }  // namespace skirmish::platform

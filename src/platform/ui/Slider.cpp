@@ -57,10 +57,12 @@ void Slider::SetFromPointer(const PointerEventData& event) {
     auto rect = ScreenRectOf(Object(), event.screenSize);
     if (!rect) return;
     const glm::vec2 size = rect->Size();
-    const bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+    const bool horizontal =
+        direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
     const float length = horizontal ? size.x : size.y;
     if (length <= 0.0f) return;
-    float t = horizontal ? (event.position.x - rect->min.x) / length : (event.position.y - rect->min.y) / length;
+    float t =
+        horizontal ? (event.position.x - rect->min.x) / length : (event.position.y - rect->min.y) / length;
     if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) t = 1.0f - t;
     SetNormalizedValue(t);
 }
@@ -70,7 +72,9 @@ void Slider::OnPointerDown(const PointerEventData& event) {
     SetFromPointer(event);
 }
 
-void Slider::OnPointerDrag(const PointerEventData& event) { SetFromPointer(event); }
+void Slider::OnPointerDrag(const PointerEventData& event) {
+    SetFromPointer(event);
+}
 
 void Slider::ReadFields(FieldReader& fields) {
     Selectable::ReadFields(fields);

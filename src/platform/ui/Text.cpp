@@ -4,7 +4,9 @@
 
 namespace skirmish::platform {
 
-void Text::SetText(std::string text) { m_text = std::move(text); }
+void Text::SetText(std::string text) {
+    m_text = std::move(text);
+}
 
 TextStyle Text::BaseStyle() const {
     TextStyle style;
@@ -58,7 +60,8 @@ void Text::ReadFields(FieldReader& fields) {
     fields.Read("richText", richText);
     fields.Read("wrap", wrap);
     if (fontSize < 1 || fontSize > static_cast<int>(kMaxRichTextSize)) {
-        fields.Fail("fontSize", "expected a size from 1 to " + std::to_string(static_cast<int>(kMaxRichTextSize)));
+        fields.Fail("fontSize",
+                    "expected a size from 1 to " + std::to_string(static_cast<int>(kMaxRichTextSize)));
     }
 }
 

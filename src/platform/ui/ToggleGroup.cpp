@@ -15,7 +15,9 @@ std::vector<Toggle*> ToggleGroup::Members() const {
     return out;
 }
 
-bool ToggleGroup::AnyTogglesOn() const { return ActiveToggle() != nullptr; }
+bool ToggleGroup::AnyTogglesOn() const {
+    return ActiveToggle() != nullptr;
+}
 
 Toggle* ToggleGroup::ActiveToggle() const {
     for (Toggle* toggle : Members()) {
@@ -56,6 +58,8 @@ void ToggleGroup::Unregister(Toggle& toggle) {
     std::erase_if(m_toggles, [&](const auto& h) { return !h || h.Get() == &toggle; });
 }
 
-void ToggleGroup::ReadFields(FieldReader& fields) { fields.Read("allowSwitchOff", allowSwitchOff); }
+void ToggleGroup::ReadFields(FieldReader& fields) {
+    fields.Read("allowSwitchOff", allowSwitchOff);
+}
 
 }  // namespace skirmish::platform

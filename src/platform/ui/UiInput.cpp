@@ -36,14 +36,17 @@ PointerReceiver* ReceiverFor(const SceneObject& hit) {
 }
 
 bool CanOperate(const PointerReceiver& receiver) {
-    return receiver.IsActiveAndEnabled() && receiver.IsInteractable() && EffectiveInteractable(receiver.Object());
+    return receiver.IsActiveAndEnabled() && receiver.IsInteractable() &&
+           EffectiveInteractable(receiver.Object());
 }
 
 }  // namespace
 
 UiInput::UiInput(Runtime& runtime) : m_runtime(runtime) {}
 
-UiInput& UiInput::Of(Runtime& runtime) { return runtime.System<UiInput>(); }
+UiInput& UiInput::Of(Runtime& runtime) {
+    return runtime.System<UiInput>();
+}
 
 SceneObject* UiInput::HitObject(glm::vec2 position, glm::vec2 screenSize) const {
     const std::vector<UiDrawItem> items = BuildDrawList(m_runtime.GetScene(), screenSize);
@@ -71,7 +74,8 @@ PointerEventData UiInput::EventFor(int fingerId, const Finger& finger, glm::vec2
 
 bool UiInput::FingerDown(int fingerId, glm::vec2 position, glm::vec2 screenSize) {
     // A down for a finger we think is held means its up was lost: end it without a click.
-    if (auto it = m_fingers.find(fingerId); it != m_fingers.end()) Release(fingerId, it->second.lastPosition, false);
+    if (auto it = m_fingers.find(fingerId); it != m_fingers.end())
+        Release(fingerId, it->second.lastPosition, false);
 
     if (RouteToOpenDropdown(fingerId, position, screenSize)) return true;
 
@@ -87,7 +91,8 @@ bool UiInput::FingerDown(int fingerId, glm::vec2 position, glm::vec2 screenSize)
     // A control that cannot be operated still keeps the finger from the game, silently.
     if (receiver && CanOperate(*receiver)) finger.receiver.Reset(receiver);
     m_fingers[fingerId] = finger;
-    if (PointerReceiver* target = finger.receiver.Get()) target->OnPointerDown(EventFor(fingerId, finger, position));
+    if (PointerReceiver* target = finger.receiver.Get())
+        target->OnPointerDown(EventFor(fingerId, finger, position));
     return finger.overUi;
 }
 
@@ -122,7 +127,8 @@ void UiInput::Release(int fingerId, glm::vec2 position, bool allowClick) {
     const Finger finger = it->second;
     m_fingers.erase(it);
     if (Dropdown* dropdown = finger.dropdown.Get()) {
-        if (allowClick && dropdown->OptionAt(position, finger.screenSize) == finger.option) dropdown->Pick(finger.option);
+        if (allowClick && dropdown->OptionAt(position, finger.screenSize) == finger.option)
+            dropdown->Pick(finger.option);
         return;
     }
     PointerReceiver* target = finger.receiver.Get();

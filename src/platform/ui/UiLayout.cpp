@@ -84,8 +84,8 @@ bool TakesPartInStack(const SceneObject& object, const UiRect* rect) {
 
 // The child's frame inside its parent's; `stackOffset` is how far earlier siblings of a
 // stacking list reach.
-Frame ChildFrame(const Frame& parent, const SceneObject& child, const UiRect* rect, const ListContainer* stack,
-                 float stackOffset) {
+Frame ChildFrame(const Frame& parent, const SceneObject& child, const UiRect* rect,
+                 const ListContainer* stack, float stackOffset) {
     if (!rect) return parent;
     glm::vec2 min;
     glm::vec2 max;
@@ -175,8 +175,8 @@ GroupState GroupsUpFrom(const SceneObject& object) {
     return state;
 }
 
-void Visit(SceneObject& object, const Parts& parts, Canvas& canvas, const Frame& frame, GroupState state, int depth,
-           std::vector<UiDrawItem>& out) {
+void Visit(SceneObject& object, const Parts& parts, Canvas& canvas, const Frame& frame, GroupState state,
+           int depth, std::vector<UiDrawItem>& out) {
     if (parts.hasGroups) ApplyGroups(object, state);
     out.push_back({&object, &canvas, frame.Screen(), frame.scale, state.alpha, state.interactable,
                    state.blocksPointer, depth});
@@ -188,7 +188,8 @@ void Visit(SceneObject& object, const Parts& parts, Canvas& canvas, const Frame&
         const Parts childParts = PartsOf(child);
         if (childParts.canvas && !childParts.canvas->Enabled()) continue;
         const Frame childFrame = ChildFrame(frame, child, childParts.rect, stack, stackOffset);
-        if (stack && TakesPartInStack(child, childParts.rect)) stackOffset += StackExtent(*stack, *childParts.rect);
+        if (stack && TakesPartInStack(child, childParts.rect))
+            stackOffset += StackExtent(*stack, *childParts.rect);
         Visit(child, childParts, canvas, childFrame, state, depth + 1, out);
     }
 }
@@ -209,7 +210,8 @@ std::optional<ScreenRect> ScreenRectOf(const SceneObject& object, glm::vec2 scre
     return frame->Screen();
 }
 
-std::optional<glm::vec2> ScreenPointToLocal(const SceneObject& object, glm::vec2 screenPoint, glm::vec2 screenSize) {
+std::optional<glm::vec2> ScreenPointToLocal(const SceneObject& object, glm::vec2 screenPoint,
+                                            glm::vec2 screenSize) {
     auto frame = FrameOf(object, screenSize);
     if (!frame || frame->scale.x == 0.0f || frame->scale.y == 0.0f) return std::nullopt;
     const glm::vec2 local = (screenPoint - frame->offset) / frame->scale;
@@ -218,9 +220,15 @@ std::optional<glm::vec2> ScreenPointToLocal(const SceneObject& object, glm::vec2
     return local - (frame->min + (frame->max - frame->min) * pivot);
 }
 
-float EffectiveAlpha(const SceneObject& object) { return GroupsUpFrom(object).alpha; }
-bool EffectiveInteractable(const SceneObject& object) { return GroupsUpFrom(object).interactable; }
-bool EffectiveBlocksPointer(const SceneObject& object) { return GroupsUpFrom(object).blocksPointer; }
+float EffectiveAlpha(const SceneObject& object) {
+    return GroupsUpFrom(object).alpha;
+}
+bool EffectiveInteractable(const SceneObject& object) {
+    return GroupsUpFrom(object).interactable;
+}
+bool EffectiveBlocksPointer(const SceneObject& object) {
+    return GroupsUpFrom(object).blocksPointer;
+}
 
 std::vector<Canvas*> CanvasesInDrawOrder(const Scene& scene) {
     std::vector<Canvas*> roots;
@@ -233,7 +241,8 @@ std::vector<Canvas*> CanvasesInDrawOrder(const Scene& scene) {
 }
 
 void AppendDrawList(Canvas& canvas, glm::vec2 screenSize, std::vector<UiDrawItem>& out) {
-    Visit(canvas.Object(), PartsOf(canvas.Object()), canvas, RootFrame(canvas, screenSize), GroupState{}, 0, out);
+    Visit(canvas.Object(), PartsOf(canvas.Object()), canvas, RootFrame(canvas, screenSize), GroupState{}, 0,
+          out);
 }
 
 std::vector<UiDrawItem> BuildDrawList(const Scene& scene, glm::vec2 screenSize) {

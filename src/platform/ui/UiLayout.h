@@ -41,11 +41,11 @@ struct UiDrawItem {
     SceneObject* object = nullptr;
     Canvas* canvas = nullptr;
     ScreenRect rect;
-    glm::vec2 scale{1.0f};   // screen pixels per reference pixel here (canvas and transform scales)
-    float alpha = 1.0f;      // product of the opacity groups from here up to the canvas
+    glm::vec2 scale{1.0f};  // screen pixels per reference pixel here (canvas and transform scales)
+    float alpha = 1.0f;     // product of the opacity groups from here up to the canvas
     bool interactable = true;
     bool blocksPointer = true;
-    int depth = 0;           // 0 for the canvas object
+    int depth = 0;  // 0 for the canvas object
 };
 
 // The canvas that is the root of the object's UI tree, or none.
@@ -54,7 +54,8 @@ Canvas* RootCanvasOf(const SceneObject& object);
 std::optional<ScreenRect> ScreenRectOf(const SceneObject& object, glm::vec2 screenSize);
 // A screen point in the object's own reference pixels, measured from its pivot (for moving a
 // pop-up under a finger); none outside any canvas.
-std::optional<glm::vec2> ScreenPointToLocal(const SceneObject& object, glm::vec2 screenPoint, glm::vec2 screenSize);
+std::optional<glm::vec2> ScreenPointToLocal(const SceneObject& object, glm::vec2 screenPoint,
+                                            glm::vec2 screenSize);
 
 // Combined opacity-group state from the object up to its canvas.
 float EffectiveAlpha(const SceneObject& object);

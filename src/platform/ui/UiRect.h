@@ -6,6 +6,7 @@
 //   anchoredPosition: offset of the pivot from the pivot's spot inside the anchor box.
 //   sizeDelta: size added to the anchor box (the plain size when both anchors are equal).
 // The object's transform scale (x, y) scales the widget and its children about its pivot.
+// In content, "stretch": true first sets the anchors to fill the parent with no offset.
 #include "platform/core/Component.h"
 
 #include <glm/vec2.hpp>

@@ -88,16 +88,18 @@ TEST_P(SliderCases, ClampsAndRounds) {
     EXPECT_FLOAT_EQ(slider.Value(), c.expected) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SliderCases,
-    ::testing::Values(SliderCase{"Inside", 0, 1, false, 0.25f, 0.25f},
-                      SliderCase{"AboveMax", 0, 0.3f, false, 0.9f, 0.3f},
-                      SliderCase{"BelowMin", 1, 10, false, -5, 1},
-                      SliderCase{"WholeRoundsToNearest", 0, 100, true, 42.6f, 43},
-                      SliderCase{"WholeAndClamped", 0, 10, true, 99.4f, 10},
-                      SliderCase{"NotANumberGoesToMin", 2, 4, false, std::numeric_limits<float>::quiet_NaN(), 2},
-                      SliderCase{"InvertedLimits", 10, 0, false, 15, 10}),
-    [](const ::testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, SliderCases,
+                         ::testing::Values(SliderCase{"Inside", 0, 1, false, 0.25f, 0.25f},
+                                           SliderCase{"AboveMax", 0, 0.3f, false, 0.9f, 0.3f},
+                                           SliderCase{"BelowMin", 1, 10, false, -5, 1},
+                                           SliderCase{"WholeRoundsToNearest", 0, 100, true, 42.6f, 43},
+                                           SliderCase{"WholeAndClamped", 0, 10, true, 99.4f, 10},
+                                           SliderCase{"NotANumberGoesToMin", 2, 4, false,
+                                                      std::numeric_limits<float>::quiet_NaN(), 2},
+                                           SliderCase{"InvertedLimits", 10, 0, false, 15, 10}),
+                         [](const ::testing::TestParamInfo<SliderCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ControlsTest, SliderNotifiesWhenLimitsMoveItsValue) {
     auto& slider = Make<Slider>("Music");
@@ -137,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"UnderLimit", InputContentType::Standard, 8, false, "Guest", "Guest"},
         LimitCase{"CutAtLimit", InputContentType::Standard, 5, false, "Guest12345", "Guest"},
         LimitCase{"NoLimit", InputContentType::Standard, 0, false, "a long nickname", "a long nickname"},
-        LimitCase{"LimitCountsCharactersNotBytes", InputContentType::Standard, 3, false, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-                  "\xC3\xA9\xC3\xA9\xC3\xA9"},
+        LimitCase{"LimitCountsCharactersNotBytes", InputContentType::Standard, 3, false,
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9"},
         LimitCase{"SingleLineDropsBreaks", InputContentType::Standard, 0, false, "a\nb\r\nc", "abc"},
         LimitCase{"MultiLineKeepsBreaks", InputContentType::Standard, 0, true, "a\nb", "a\nb"},
         LimitCase{"Integer", InputContentType::IntegerNumber, 0, false, "-12a3-4", "-1234"},
@@ -176,7 +178,9 @@ TEST_F(ControlsTest, PasswordShowsStarsAndFeedsItsText) {
     auto& shown = ui.MakeWidget(field.Object(), "Text", {0, 0}, {10, 10}).AddComponent<Text>();
     field.contentType = InputContentType::Password;
     field.textComponent = &shown;
-    field.SetText("s\xC3\xA9" "cret");
+    field.SetText(
+        "s\xC3\xA9"
+        "cret");
     EXPECT_EQ(field.DisplayText(), "******");
     EXPECT_EQ(shown.GetText(), "******");
 }

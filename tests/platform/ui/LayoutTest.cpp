@@ -12,7 +12,8 @@ using skirmish::testing::UiFixture;
 
 namespace {
 
-void ExpectRect(const std::optional<ScreenRect>& actual, glm::vec2 min, glm::vec2 max, const std::string& what) {
+void ExpectRect(const std::optional<ScreenRect>& actual, glm::vec2 min, glm::vec2 max,
+                const std::string& what) {
     ASSERT_TRUE(actual.has_value()) << what << ": no rectangle";
     EXPECT_NEAR(actual->min.x, min.x, 1e-3f) << what;
     EXPECT_NEAR(actual->min.y, min.y, 1e-3f) << what;
@@ -48,20 +49,62 @@ TEST_P(AnchorCases, PlacesTheWidgetOnScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Anchors, AnchorCases,
     ::testing::Values(
-        AnchorCase{"CentredAtReference", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-                   {1280, 720}, {540, 310}, {740, 410}},
-        AnchorCase{"CentredDoubleSize", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-                   {2560, 1440}, {1080, 620}, {1480, 820}},
-        AnchorCase{"TopRightCornerDoubleSize", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50},
-                   {2560, 1440}, {2340, 1320}, {2540, 1420}},
-        AnchorCase{"LowerLeftOffset", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 50},
-                   {1280, 720}, {20, 30}, {120, 80}},
-        AnchorCase{"StretchedWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20},
-                   {2560, 1440}, {40, 20}, {2520, 1420}},
-        AnchorCase{"TopBarStretchedAcross", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60},
-                   {2560, 1440}, {0, 1320}, {2560, 1440}},
-        AnchorCase{"WiderScreenKeepsCentre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-                   {1920, 720}, {960 - 122.4745f, 360 - 61.2372f}, {960 + 122.4745f, 360 + 61.2372f}}),
+        AnchorCase{"CentredAtReference",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {200, 100},
+                   {1280, 720},
+                   {540, 310},
+                   {740, 410}},
+        AnchorCase{"CentredDoubleSize",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {200, 100},
+                   {2560, 1440},
+                   {1080, 620},
+                   {1480, 820}},
+        AnchorCase{"TopRightCornerDoubleSize",
+                   {1, 1},
+                   {1, 1},
+                   {1, 1},
+                   {-10, -10},
+                   {100, 50},
+                   {2560, 1440},
+                   {2340, 1320},
+                   {2540, 1420}},
+        AnchorCase{
+            "LowerLeftOffset", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 50}, {1280, 720}, {20, 30}, {120, 80}},
+        AnchorCase{"StretchedWithMargins",
+                   {0, 0},
+                   {1, 1},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {-40, -20},
+                   {2560, 1440},
+                   {40, 20},
+                   {2520, 1420}},
+        AnchorCase{"TopBarStretchedAcross",
+                   {0, 1},
+                   {1, 1},
+                   {0.5f, 1},
+                   {0, 0},
+                   {0, 60},
+                   {2560, 1440},
+                   {0, 1320},
+                   {2560, 1440}},
+        AnchorCase{"WiderScreenKeepsCentre",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {200, 100},
+                   {1920, 720},
+                   {960 - 122.4745f, 360 - 61.2372f},
+                   {960 + 122.4745f, 360 + 61.2372f}}),
     [](const ::testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
 
 TEST(Layout, CanvasScaleModes) {
@@ -83,7 +126,8 @@ TEST(Layout, NestedRectsAndTransformScaleCompose) {
     auto& rect = child.AddComponent<UiRect>();
     rect.anchorMin = rect.anchorMax = rect.pivot = {1, 1};
     rect.sizeDelta = {50, 20};
-    ExpectRect(ScreenRectOf(child, kReferenceScreen), {790, 440}, {840, 460}, "child at the panel's top right");
+    ExpectRect(ScreenRectOf(child, kReferenceScreen), {790, 440}, {840, 460},
+               "child at the panel's top right");
 
     panel.GetTransform().SetLocalScale({2, 2, 1});  // about the panel's centre (640, 360)
     ExpectRect(ScreenRectOf(panel, kReferenceScreen), {240, 160}, {1040, 560}, "scaled panel");
@@ -140,7 +184,8 @@ TEST(Layout, DrawOrderFollowsSortOrderThenHierarchy) {
     hidden.SetActive(false);
 
     std::vector<std::string> names;
-    for (const UiDrawItem& item : BuildDrawList(ui.rt->GetScene(), kReferenceScreen)) names.push_back(item.object->Name());
+    for (const UiDrawItem& item : BuildDrawList(ui.rt->GetScene(), kReferenceScreen))
+        names.push_back(item.object->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"Bottom", "First", "FirstChild", "Second", "Top", "OnTop"}));
 }
 

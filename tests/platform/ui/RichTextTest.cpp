@@ -12,7 +12,8 @@ constexpr glm::vec4 kRed{1, 0, 0, 1};
 const glm::vec4 kBlueish{0x70 / 255.0f, 0xAB / 255.0f, 1.0f, 1.0f};
 const glm::vec4 kHalfGreen{0, 1, 0, 0x80 / 255.0f};
 
-TextRun MakeRun(std::string text, bool bold = false, glm::vec4 color = kWhite, float size = 14.0f, bool italic = false) {
+TextRun MakeRun(std::string text, bool bold = false, glm::vec4 color = kWhite, float size = 14.0f,
+                bool italic = false) {
     return {std::move(text), bold, italic, color, size};
 }
 
@@ -32,21 +33,28 @@ TEST_P(RichTextCases, ParsesIntoRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Tags, RichTextCases,
     ::testing::Values(
-        Case{"Plain", "HELLO", {MakeRun("HELLO")}},
-        Case{"Empty", "", {}},
-        Case{"Bold", "SPAWN PROTECTION DISABLE IN: <b>3</b>", {MakeRun("SPAWN PROTECTION DISABLE IN: "), MakeRun("3", true)}},
-        Case{"HexColour", "Press [E] for pick up <color=#70ABFF>M4</color>",
+        Case{"Plain", "HELLO", {MakeRun("HELLO")}}, Case{"Empty", "", {}},
+        Case{"Bold",
+             "SPAWN PROTECTION DISABLE IN: <b>3</b>",
+             {MakeRun("SPAWN PROTECTION DISABLE IN: "), MakeRun("3", true)}},
+        Case{"HexColour",
+             "Press [E] for pick up <color=#70ABFF>M4</color>",
              {MakeRun("Press [E] for pick up "), MakeRun("M4", false, kBlueish)}},
         Case{"HexColourWithAlpha", "<color=#00FF0080>ok</color>", {MakeRun("ok", false, kHalfGreen)}},
         Case{"NamedColour", "<color=red>x</color>y", {MakeRun("x", false, kRed), MakeRun("y")}},
-        Case{"UpperCaseTags", "PICK UP <COLOR=#70ABFF>M4</COLOR> <B>NOW</B>",
+        Case{"UpperCaseTags",
+             "PICK UP <COLOR=#70ABFF>M4</COLOR> <B>NOW</B>",
              {MakeRun("PICK UP "), MakeRun("M4", false, kBlueish), MakeRun(" "), MakeRun("NOW", true)}},
-        Case{"SizeAndNesting", "<size=25><b>OPPS!</b></size>\nCOULD NOT",
+        Case{"SizeAndNesting",
+             "<size=25><b>OPPS!</b></size>\nCOULD NOT",
              {MakeRun("OPPS!", true, kWhite, 25.0f), MakeRun("\nCOULD NOT")}},
-        Case{"ItalicInsideColour", "<color=red>a<i>b</i></color>",
+        Case{"ItalicInsideColour",
+             "<color=red>a<i>b</i></color>",
              {MakeRun("a", false, kRed), MakeRun("b", false, kRed, 14.0f, true)}},
-        Case{"ClosedOutOfOrder", "<b><i>x</b>y</i>z",
-             {MakeRun("x", true, kWhite, 14.0f, true), MakeRun("y", false, kWhite, 14.0f, true), MakeRun("z")}},
+        Case{"ClosedOutOfOrder",
+             "<b><i>x</b>y</i>z",
+             {MakeRun("x", true, kWhite, 14.0f, true), MakeRun("y", false, kWhite, 14.0f, true),
+              MakeRun("z")}},
         Case{"UnclosedTagRunsToTheEnd", "<b>bold to the end", {MakeRun("bold to the end", true)}},
         Case{"AdjacentSameStyleMerged", "<b>a</b><b>b</b>", {MakeRun("ab", true)}},
         Case{"UnknownTagKept", "<u>x</u>", {MakeRun("<u>x</u>")}},

@@ -128,7 +128,8 @@ TEST_F(UiContentTest, WidgetsReadTheirFieldsFromATemplate) {
 
     EXPECT_FLOAT_EQ(Get<Slider>(root, "Volume").Value(), 0.3f) << "read values are clamped too";
     EXPECT_EQ(Get<Dropdown>(root, "Region").Value(), 1);
-    EXPECT_EQ(Get<Text>(root, "Region/Caption").GetText(), "US") << "the caption shows the choice from the start";
+    EXPECT_EQ(Get<Text>(root, "Region/Caption").GetText(), "US")
+        << "the caption shows the choice from the start";
     EXPECT_EQ(Get<InputField>(root, "Name").GetText(), "Guest");
     EXPECT_FLOAT_EQ(Get<Image>(root, "Health").FillAmount(), 1.0f);
     EXPECT_EQ(Get<Image>(root, "Health").fillMethod, ImageFillMethod::Horizontal);
@@ -148,7 +149,8 @@ TEST_F(UiContentTest, ListBuildsRowsFromItsTemplateAndClearsThem) {
     }
     ASSERT_EQ(list.RowCount(), 3u);
     EXPECT_EQ(list.Rows()[1]->GetTransform().Parent(), &list.GetTransform());
-    EXPECT_EQ(list.Rows()[0]->GetTransform().Find("NameText")->Object().GetComponent<Text>()->PlainText(), "Alpha");
+    EXPECT_EQ(list.Rows()[0]->GetTransform().Find("NameText")->Object().GetComponent<Text>()->PlainText(),
+              "Alpha");
 
     // Rows stack from the top of the list, 30 high with 2 between them.
     auto second = ScreenRectOf(*list.Rows()[1], kScreen);
@@ -157,7 +159,12 @@ TEST_F(UiContentTest, ListBuildsRowsFromItsTemplateAndClearsThem) {
 
     // The row's button works through fingers (the settings canvas lets the taps reach it).
     int kicks = 0;
-    list.Rows()[0]->GetTransform().Find("KickButton")->Object().GetComponent<Button>()->onClick.Subscribe([&] { ++kicks; });
+    list.Rows()[0]
+        ->GetTransform()
+        .Find("KickButton")
+        ->Object()
+        .GetComponent<Button>()
+        ->onClick.Subscribe([&] { ++kicks; });
     UiInput& input = UiInput::Of(**rt);
     input.FingerDown(0, {1260, 705}, kScreen);
     input.FingerUp(0, {1260, 705}, kScreen);
@@ -194,8 +201,8 @@ class UiBadFields : public UiContentTest, public ::testing::WithParamInterface<B
 
 TEST_P(UiBadFields, AreReportedWithTheirPath) {
     const BadField& c = GetParam();
-    const nlohmann::json node = nlohmann::json::parse(std::string(R"({"components": [{"type": ")") + c.component +
-                                                      R"(", "fields": )" + c.fields + "}]}");
+    const nlohmann::json node = nlohmann::json::parse(std::string(R"({"components": [{"type": ")") +
+                                                      c.component + R"(", "fields": )" + c.fields + "}]}");
     auto built = (*rt)->Content().InstantiateJson(node, "inline");
     ASSERT_FALSE(built) << c.name;
     EXPECT_EQ(built.Error().jsonPath, c.expectedPath) << built.Error().ToString();
@@ -205,14 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, UiBadFields,
     ::testing::Values(
         BadField{"FillNotANumber", "Image", R"({"fillAmount": "full"})", "/components/0/fields/fillAmount"},
-        BadField{"UnknownFillMethod", "Image", R"({"fillMethod": "Diagonal"})", "/components/0/fields/fillMethod"},
+        BadField{"UnknownFillMethod", "Image", R"({"fillMethod": "Diagonal"})",
+                 "/components/0/fields/fillMethod"},
         BadField{"UnknownAlignment", "Text", R"({"alignment": "Middle"})", "/components/0/fields/alignment"},
         BadField{"FontSizeZero", "Text", R"({"fontSize": 0})", "/components/0/fields/fontSize"},
-        BadField{"NegativeLimit", "InputField", R"({"characterLimit": -1})", "/components/0/fields/characterLimit"},
+        BadField{"NegativeLimit", "InputField", R"({"characterLimit": -1})",
+                 "/components/0/fields/characterLimit"},
         BadField{"ZeroReference", "Canvas", R"({"referenceResolution": [0, 720]})",
                  "/components/0/fields/referenceResolution"},
         BadField{"MisspelledField", "Slider", R"({"maxValu": 3})", "/components/0/fields/maxValu"},
-        BadField{"CaptionNotAText", "Dropdown", R"({"captionText": "."})", "/components/0/fields/captionText"}),
+        BadField{"CaptionNotAText", "Dropdown", R"({"captionText": "."})",
+                 "/components/0/fields/captionText"}),
     [](const ::testing::TestParamInfo<BadField>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -26,8 +26,8 @@ struct UiFixture {
     }
     // A widget of `size` reference pixels whose centre sits at `position` from the parent's
     // lower-left corner (anchors and pivot at the lower-left and centre respectively).
-    platform::SceneObject& MakeWidget(platform::SceneObject& parent, const std::string& name, glm::vec2 position,
-                                      glm::vec2 size) {
+    platform::SceneObject& MakeWidget(platform::SceneObject& parent, const std::string& name,
+                                      glm::vec2 position, glm::vec2 size) {
         platform::SceneObject& object = rt->GetScene().CreateObject(name, &parent.GetTransform());
         auto& rect = object.AddComponent<platform::UiRect>();
         rect.anchorMin = rect.anchorMax = {0.0f, 0.0f};

@@ -23,10 +23,16 @@ namespace {
 class Probe : public PointerReceiver {
 public:
     std::vector<std::string> log;
-    void OnPointerDown(const PointerEventData& e) override { log.push_back("down" + std::to_string(e.fingerId)); }
-    void OnPointerDrag(const PointerEventData& e) override { log.push_back("drag" + std::to_string(e.fingerId)); }
+    void OnPointerDown(const PointerEventData& e) override {
+        log.push_back("down" + std::to_string(e.fingerId));
+    }
+    void OnPointerDrag(const PointerEventData& e) override {
+        log.push_back("drag" + std::to_string(e.fingerId));
+    }
     void OnPointerUp(const PointerEventData& e) override { log.push_back("up" + std::to_string(e.fingerId)); }
-    void OnPointerClick(const PointerEventData& e) override { log.push_back("click" + std::to_string(e.fingerId)); }
+    void OnPointerClick(const PointerEventData& e) override {
+        log.push_back("click" + std::to_string(e.fingerId));
+    }
 };
 
 struct UiInputTest : ::testing::Test {
@@ -34,7 +40,8 @@ struct UiInputTest : ::testing::Test {
     SceneObject& canvas = ui.MakeCanvas("Canvas");
     UiInput& input = UiInput::Of(*ui.rt);
 
-    Button& MakeButton(SceneObject& parent, const std::string& name, glm::vec2 at, glm::vec2 size, int& clicks) {
+    Button& MakeButton(SceneObject& parent, const std::string& name, glm::vec2 at, glm::vec2 size,
+                       int& clicks) {
         SceneObject& object = ui.MakeWidget(parent, name, at, size);
         object.AddComponent<Image>();
         auto& button = object.AddComponent<Button>();
@@ -214,7 +221,8 @@ TEST_F(UiInputTest, DropdownListTakesTapsWhileOpen) {
 
     Tap({600, 300});
     ASSERT_TRUE(dropdown.IsExpanded());
-    EXPECT_EQ(*dropdown.OptionRect(1, kReferenceScreen), (ScreenRect{{500, 200}, {700, 240}})) << "rows open downwards";
+    EXPECT_EQ(*dropdown.OptionRect(1, kReferenceScreen), (ScreenRect{{500, 200}, {700, 240}}))
+        << "rows open downwards";
     Tap({600, 215});  // second row, over the button
     EXPECT_EQ(picks, (std::vector<int>{1}));
     EXPECT_FALSE(dropdown.IsExpanded());
@@ -228,7 +236,8 @@ TEST_F(UiInputTest, DropdownListTakesTapsWhileOpen) {
 
     object.GetComponent<UiRect>()->anchoredPosition = {600, 60};  // too low for the list below
     Tap({600, 60});
-    EXPECT_EQ(*dropdown.OptionRect(0, kReferenceScreen), (ScreenRect{{500, 80}, {700, 120}})) << "rows open upwards";
+    EXPECT_EQ(*dropdown.OptionRect(0, kReferenceScreen), (ScreenRect{{500, 80}, {700, 120}}))
+        << "rows open upwards";
 }
 
 TEST_F(UiInputTest, ReceiverDestroyedWhileHeldIsForgotten) {
