@@ -1,0 +1,104 @@
+// The shipped maps: they load headless, their navigation mesh covers every spawn point, and
+// the volumes later behaviours rely on are in place.
+#include "platform/core/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/nav/NavComponents.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/TerrainCollider.h"
+#include "support/TestRuntime.h"
+
+#include <gtest/gtest.h>
+
+namespace skirmish::testing {
+namespace {
+
+using namespace platform;
+
+class MapTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void Load() {
+        LogCapture capture;
+        ASSERT_TRUE(rt->Content().LoadScene(GetParam()).Ok());
+        rt.Run(2);
+        for (const LogEntry& entry : capture.Entries()) {
+            EXPECT_EQ(entry.level, LogLevel::Info) << entry.text;
+        }
+        ASSERT_TRUE(rt->System<Navigation>().Ready());
+    }
+    std::vector<SceneObject*> Spawns() {
+        std::vector<SceneObject*> out = rt->GetScene().FindAllWithTag("SpawnPoint");
+        return out;
+    }
+
+    TestRuntime rt{{&RegisterPhysicsComponents, &RegisterNavComponents}};
+};
+
+TEST_P(MapTest, EverySpawnPointStandsFreeOnTheNavmeshAndReachesTheOthers) {
+    Load();
+    auto& nav = rt->System<Navigation>();
+    auto& physics = rt->System<PhysicsWorld>();
+    const auto spawns = Spawns();
+    int delta = 0, recon = 0, all = 0;
+    for (SceneObject* spawn : spawns) {
+        const std::string& name = spawn->Name();
+        delta += name.starts_with("SpawnDelta");
+        recon += name.starts_with("SpawnRecon");
+        all += name.starts_with("SpawnAll");
+        const glm::vec3 p = spawn->GetTransform().Position();
+        auto onMesh = nav.SamplePosition(p, 1.0f);
+        ASSERT_TRUE(onMesh) << name << " is off the navigation mesh";
+        EXPECT_NEAR(onMesh->y, p.y, 0.5f) << name;
+        auto ground = physics.Raycast(p + glm::vec3(0, 1, 0), {0, -1, 0}, 1.5f, kAllLayers, QueryTriggers::Ignore);
+        ASSERT_TRUE(ground) << name << " has no ground below";
+        EXPECT_NEAR(ground->point.y, p.y, 0.3f) << name << " floats or is buried";
+        EXPECT_TRUE(physics.OverlapSphere(p + glm::vec3(0, 1.0f, 0), 0.45f, kAllLayers, QueryTriggers::Ignore).empty())
+            << name << " is inside something";
+        const NavPath path = nav.FindPath(spawns.front()->GetTransform().Position(), p);
+        EXPECT_EQ(path.status, NavPathStatus::Complete) << spawns.front()->Name() << " cannot walk to " << name;
+    }
+    EXPECT_GE(delta, 2);
+    EXPECT_GE(recon, 2);
+    EXPECT_GE(all, 2);
+}
+
+TEST_P(MapTest, PlacesTheMarkersAndVolumesTheGameLooksFor) {
+    Load();
+    Scene& scene = rt->GetScene();
+    for (const char* tag : {"Ladder", "JumpPlatform", "DeathZone", "Water", "Metal", "Wood", "Concrete", "Dirt",
+                            "CoverPoint", "KitPoint", "FlagPoint"}) {
+        EXPECT_FALSE(scene.FindAllWithTag(tag).empty()) << "no object tagged " << tag;
+    }
+    for (const char* tag : {"Ladder", "JumpPlatform", "DeathZone"}) {
+        bool trigger = false;
+        for (SceneObject* object : scene.FindAllWithTag(tag)) {
+            if (auto* collider = object->GetComponent<Collider>()) trigger |= collider->IsTrigger();
+        }
+        EXPECT_TRUE(trigger) << tag << " needs a trigger volume";
+    }
+    SceneObject* ladder = scene.Find("Ladder1");
+    ASSERT_TRUE(ladder);
+    for (const char* child : {"BottomTrigger", "TopTrigger", "PointBottom", "PointEntry", "PointTop"}) {
+        EXPECT_TRUE(ladder->GetTransform().Find(child)) << "the ladder lacks " << child;
+    }
+    EXPECT_TRUE(scene.Find("OverviewCamera"));
+    EXPECT_TRUE(scene.Find("FlagDelta") && scene.Find("FlagRecon"));
+    EXPECT_TRUE(scene.FindObjectOfType<TerrainCollider>());
+}
+
+TEST_P(MapTest, SecondLoadTakesTheMeshFromTheCache) {
+    Load();
+    EXPECT_FALSE(rt->System<Navigation>().LoadedFromCache());
+    ASSERT_TRUE(rt->Content().LoadScene(GetParam()).Ok());
+    rt.Run(2);
+    EXPECT_TRUE(rt->System<Navigation>().LoadedFromCache());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedMaps, MapTest, ::testing::Values("Outpost", "Ridge"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace skirmish::testing
