@@ -1,32 +1,35 @@
-// The game. With a display it would open a window; without one (or with --headless) it runs
-// the match on a virtual clock and prints what happened.
+// The game. With a display it opens a window; without one (or with --headless) it runs the
+// match on a virtual clock and prints what happened.
+#include "WindowedRun.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Window.h"
 
 #include <CLI/CLI.hpp>
+#include <SDL_hints.h>
 
 #include <cstdlib>
 #include <iostream>
+#include <regex>
 #include <string>
 
 namespace {
 
 struct Options {
-    std::string dataDir;
-    std::string assetsDir;
+    skirmish::app::WindowedOptions window;
     bool headless = false;
     float seconds = 10.0f;
-    std::uint64_t seed = 1;
+    std::string size;
 };
 
 int RunHeadless(const Options& options) {
     skirmish::platform::RuntimeOptions runtimeOptions;
     runtimeOptions.name = "player";
-    runtimeOptions.seed = options.seed;
-    runtimeOptions.dataDir = options.dataDir;
-    runtimeOptions.assetsDir = options.assetsDir;
+    runtimeOptions.seed = options.window.seed;
+    runtimeOptions.dataDir = options.window.dataDir;
+    runtimeOptions.assetsDir = options.window.assetsDir;
     skirmish::platform::Runtime runtime(runtimeOptions);
-    skirmish::platform::LogInfo("Headless run: no window is built yet, so the runtime ticks on a virtual clock");
+    skirmish::platform::LogInfo("Headless run: the runtime ticks on a virtual clock");
     const float dt = 1.0f / 60.0f;
     const int frames = static_cast<int>(options.seconds / dt);
     for (int i = 0; i < frames; ++i) runtime.Tick(dt);
@@ -35,17 +38,40 @@ int RunHeadless(const Options& options) {
     return EXIT_SUCCESS;
 }
 
+bool ParseSize(const std::string& text, int& width, int& height) {
+    std::smatch match;
+    static const std::regex pattern(R"((\d{2,5})[xX](\d{2,5}))");
+    if (!std::regex_match(text, match, pattern)) return false;
+    width = std::stoi(match[1]);
+    height = std::stoi(match[2]);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Skirmish: a multiplayer first-person shooter"};
     Options options;
     app.set_version_flag("--version", std::string("skirmish ") + SKIRMISH_VERSION);
-    app.add_option("--data", options.dataDir, "Folder for preferences and saved data");
-    app.add_option("--assets", options.assetsDir, "Folder with the game's content");
+    app.add_option("--data", options.window.dataDir, "Folder for preferences and saved data");
+    app.add_option("--assets", options.window.assetsDir, "Folder with the game's content");
     app.add_flag("--headless", options.headless, "Run without a window");
     app.add_option("--seconds", options.seconds, "Length of a headless run in seconds of game time");
-    app.add_option("--seed", options.seed, "Seed of the random numbers");
+    app.add_option("--seed", options.window.seed, "Seed of the random numbers");
+    app.add_option("--size", options.size, "Window size, e.g. 1280x720");
+    app.add_flag("--fullscreen", options.window.fullscreen, "Fill the screen");
+    app.add_option("--fps", options.window.fps, "Frame-rate target (0: as fast as the display allows)");
+    app.add_option("--screenshot", options.window.screenshot, "Render some frames, write this PNG and quit");
+    app.add_option("--frames", options.window.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
-    return RunHeadless(options);
+    if (!options.size.empty() && !ParseSize(options.size, options.window.width, options.window.height)) {
+        std::cerr << "skirmish: --size expects WIDTHxHEIGHT, e.g. 1280x720\n";
+        return EXIT_FAILURE;
+    }
+    const bool screenshot = !options.window.screenshot.empty();
+    // A screenshot needs no display: the offscreen driver renders without a server.
+    if (screenshot && !skirmish::platform::DisplayAvailable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (screenshot) return skirmish::app::RunWindowed(options.window);
+    if (options.headless || !skirmish::platform::DisplayAvailable()) return RunHeadless(options);
+    return skirmish::app::RunWindowed(options.window);
 }

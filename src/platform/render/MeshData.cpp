@@ -133,8 +133,9 @@ MeshData MakeTerrain(const HeightGrid& grid) {
             const glm::vec3 normal = grid.NormalAt(x, z);
             const float t = (grid.Sample(x, z) - lo) / range;
             // Steep slopes show rock whatever their height.
-            const float steep = std::clamp((0.9f - normal.y) * 5.0f, 0.0f, 1.0f);
-            glm::vec4 color = t < 0.5f ? glm::mix(grass, dirt, t * 2.0f) : glm::mix(dirt, rock, (t - 0.5f) * 2.0f);
+            const float steep = std::clamp((0.8f - normal.y) * 5.0f, 0.0f, 1.0f);
+            // Mostly grass; bare dirt and rock only towards the tops.
+            glm::vec4 color = t < 0.7f ? glm::mix(grass, dirt, t / 0.7f * 0.5f) : glm::mix(dirt, rock, (t - 0.7f) / 0.3f);
             color = glm::mix(color, rock, steep);
             mesh.vertices.push_back({grid.PointAt(x, z), normal, color});
         }
