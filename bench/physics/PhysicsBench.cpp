@@ -1,0 +1,176 @@
+// Figures of the physics world and the navigation mesh on the shipped maps.
+#include "platform/core/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/nav/NavComponents.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <memory>
+
+namespace {
+
+using namespace skirmish::platform;
+
+const char* const kMaps[] = {"Outpost", "Ridge"};
+
+std::filesystem::path BenchDataDir(const char* purpose) {
+    return std::filesystem::temp_directory_path() /
+           ("skirmish-bench-" + std::string(purpose) + "-" + std::to_string(::getpid()));
+}
+
+// A runtime with a map loaded and its navigation mesh ready, on a data folder of its own
+// (removed afterwards unless it holds a cache the next run wants).
+struct LoadedMap {
+    std::filesystem::path dataDir;
+    bool removeDataDir;
+    std::unique_ptr<Runtime> runtime;
+
+    explicit LoadedMap(const char* map, std::filesystem::path folder = BenchDataDir("fresh"), bool keep = false)
+        : dataDir(std::move(folder)), removeDataDir(!keep) {
+        if (removeDataDir) std::filesystem::remove_all(dataDir);
+        RuntimeOptions options;
+        options.dataDir = dataDir;
+        options.registrars = {&RegisterPhysicsComponents, &RegisterNavComponents};
+        runtime = std::make_unique<Runtime>(options);
+        RuntimeScope scope(*runtime);
+        if (!runtime->Content().LoadScene(map)) return;
+        runtime->Tick(Runtime::kFixedStep);
+    }
+    ~LoadedMap() {
+        runtime.reset();
+        std::error_code ec;
+        if (removeDataDir) std::filesystem::remove_all(dataDir, ec);
+    }
+};
+
+void BM_Raycast(benchmark::State& state) {
+    SetConsoleLogEnabled(false);
+    LoadedMap map(kMaps[state.range(0)]);
+    RuntimeScope scope(*map.runtime);
+    auto& physics = map.runtime->System<PhysicsWorld>();
+    Random random(7);
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        // Eye-height rays in random directions from random points, as bullets and sight checks cast them.
+        const glm::vec3 origin(random.Range(-60.0f, 60.0f), 6.0f, random.Range(-60.0f, 60.0f));
+        glm::vec3 dir = random.OnUnitSphere();
+        dir.y = -std::abs(dir.y) * 0.3f;
+        auto hit = physics.Raycast(origin, dir, 100.0f);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.SetLabel(kMaps[state.range(0)]);
+}
+BENCHMARK(BM_Raycast)->Arg(0)->Arg(1);
+
+void BM_CharacterMove(benchmark::State& state) {
+    SetConsoleLogEnabled(false);
+    LoadedMap map("Outpost");
+    RuntimeScope scope(*map.runtime);
+    auto& physics = map.runtime->System<PhysicsWorld>();
+    std::vector<CharacterController*> characters;
+    for (int i = 0; i < 16; ++i) {
+        auto& object = map.runtime->GetScene().CreateObject("Walker");
+        object.GetTransform().SetPosition({-14.0f + 2.0f * static_cast<float>(i), 4.5f, -2.0f});
+        characters.push_back(&object.AddComponent<CharacterController>());
+    }
+    int step = 0;
+    for (auto _ : state) {
+        // Walk in a slow circle so the capsules keep meeting ground, crates and each other.
+        const float angle = static_cast<float>(step++) * 0.01f;
+        const glm::vec3 dir(std::cos(angle), 0.0f, std::sin(angle));
+        for (CharacterController* cc : characters) {
+            cc->Move((dir * 4.0f + glm::vec3(0, cc->IsGrounded() ? -2.0f : -9.81f, 0)) * Runtime::kFixedStep);
+        }
+        physics.Step(Runtime::kFixedStep);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CharacterMove);
+
+void BM_NavmeshBuild(benchmark::State& state) {
+    SetConsoleLogEnabled(false);
+    for (auto _ : state) {
+        // Loading the map included; no cache, so every iteration builds.
+        LoadedMap map(kMaps[state.range(0)]);
+        RuntimeScope scope(*map.runtime);
+        if (!map.runtime->System<Navigation>().Ready()) state.SkipWithError("no navigation mesh");
+    }
+    state.SetLabel(kMaps[state.range(0)]);
+}
+BENCHMARK(BM_NavmeshBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_NavmeshFromCache(benchmark::State& state) {
+    SetConsoleLogEnabled(false);
+    const auto folder = BenchDataDir("cache");
+    { LoadedMap warm(kMaps[state.range(0)], folder, true); }
+    for (auto _ : state) {
+        LoadedMap map(kMaps[state.range(0)], folder, true);
+        RuntimeScope scope(*map.runtime);
+        if (!map.runtime->System<Navigation>().LoadedFromCache()) state.SkipWithError("not from the cache");
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    state.SetLabel(kMaps[state.range(0)]);
+}
+BENCHMARK(BM_NavmeshFromCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FindPath(benchmark::State& state) {
+    SetConsoleLogEnabled(false);
+    LoadedMap map(kMaps[state.range(0)]);
+    RuntimeScope scope(*map.runtime);
+    auto& nav = map.runtime->System<Navigation>();
+    Random random(11);
+    std::int64_t complete = 0;
+    for (auto _ : state) {
+        const glm::vec3 a(random.Range(-70.0f, 70.0f), 5.0f, random.Range(-70.0f, 70.0f));
+        const glm::vec3 b(random.Range(-70.0f, 70.0f), 5.0f, random.Range(-70.0f, 70.0f));
+        NavPath path = nav.FindPath(a, b);
+        complete += path.status == NavPathStatus::Complete;
+        benchmark::DoNotOptimize(path);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["complete%"] = 100.0 * static_cast<double>(complete) / static_cast<double>(state.iterations());
+    state.SetLabel(kMaps[state.range(0)]);
+}
+BENCHMARK(BM_FindPath)->Arg(0)->Arg(1);
+
+void BM_Crowd16(benchmark::State& state) {
+    SetConsoleLogEnabled(false);
+    LoadedMap map("Outpost");
+    RuntimeScope scope(*map.runtime);
+    auto& nav = map.runtime->System<Navigation>();
+    std::vector<NavMeshAgent*> agents;
+    Random random(5);
+    for (int i = 0; i < 16; ++i) {
+        auto& object = map.runtime->GetScene().CreateObject("Bot");
+        object.GetTransform().SetPosition({random.Range(-20.0f, 20.0f), 3.0f, random.Range(-20.0f, 20.0f)});
+        agents.push_back(&object.AddComponent<NavMeshAgent>());
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        // New destinations now and then, as bots pick patrol points and covers.
+        if (frame++ % 100 == 0) {
+            for (NavMeshAgent* agent : agents) {
+                agent->SetDestination({random.Range(-60.0f, 60.0f), 3.0f, random.Range(-60.0f, 60.0f)});
+            }
+        }
+        nav.UpdateCrowd(Runtime::kFixedStep);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Crowd16);
+
+}  // namespace
