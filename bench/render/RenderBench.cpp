@@ -1,0 +1,66 @@
+// Frame cost of the test range at 1280x720 (on llvmpipe here, no GPU) and of the audio mix.
+#include "TestScene.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace skirmish::platform;
+
+void BM_RenderFrame(benchmark::State& state) {
+    // Pictures without a display server: the offscreen driver (EGL surfaceless).
+    if (!DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    options.vsync = false;
+    auto window = Window::Open(options);
+    if (!window) {
+        state.SkipWithError(window.Error().message.c_str());
+        return;
+    }
+    {
+        Runtime runtime;
+        RuntimeScope scope(runtime);
+        auto& renderer = runtime.AddSystem<Renderer>(runtime, *window.Value());
+        renderer.SetPresentEachFrame(false);
+        skirmish::app::BuildTestScene(runtime);
+        runtime.Tick(1.0f / 60.0f);
+        for (auto _ : state) {
+            runtime.Tick(1.0f / 60.0f);
+            // Wait for the GPU (here the CPU rasteriser) so the time is the whole frame.
+            glFinish();
+        }
+        state.counters["draw_calls"] = renderer.LastFrame().drawCalls;
+        state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
+    }
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MixVoices(benchmark::State& state) {
+    AudioMixer mixer;
+    ToneSpec tone;
+    tone.seconds = 2.0f;
+    const auto clip = MakeTone("tone", tone);
+    for (int i = 0; i < state.range(0); ++i) mixer.Play(clip, {0.5f, 0.5f, 1.0f + 0.01f * static_cast<float>(i), true, false});
+    std::vector<float> buffer(512 * 2);
+    for (auto _ : state) {
+        mixer.Mix(buffer.data(), 512);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    // One buffer is 512 frames: 10.7 ms of sound at 48 kHz.
+    state.SetItemsProcessed(state.iterations() * 512);
+}
+BENCHMARK(BM_MixVoices)->Arg(8)->Arg(32);
+
+}  // namespace
