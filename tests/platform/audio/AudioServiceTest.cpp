@@ -113,6 +113,8 @@ TEST(AudioClips, LoadFromWavFilesOrFallBackToPlaceholders) {
 }
 
 TEST(AudioDevice, TheDummyDriverPullsTheMix) {
+    // Named here as well as in the test environment: this test is about that driver.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     TestRuntime rt;
     Audio& audio = Audio::Of(rt.runtime);
     ASSERT_TRUE(audio.OpenDevice()) << SDL_GetError();
