@@ -10,6 +10,7 @@
 
 namespace skirmish::platform {
 
+// A transport's name for one client link; 0 is never a link.
 using ConnectionId = std::uint32_t;
 
 // A player's number in its room; 0 stands for "the room" (room properties, room objects).

@@ -98,6 +98,8 @@ void NetworkClient::EnterDisconnected(DisconnectCause cause) {
     m_offlineNetwork.reset();
     m_state = ClientState::Disconnected;
     m_cause = cause;
+    // What was still queued belongs to the old connection.
+    m_incoming.clear();
     m_room.reset();
     m_localActor = 0;
     m_roomList.clear();
