@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace skirmish::platform {
 namespace {
@@ -69,8 +71,9 @@ bool NavMeshCache::Store(std::string_view name, std::uint64_t key, const std::ve
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
     const auto path = FileFor(name);
+    // Per process, so two games starting at once cannot interleave their writes.
     auto temp = path;
-    temp += ".tmp";
+    temp += "." + std::to_string(::getpid()) + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         Header header{kMagic, key, data.size(), Checksum(data)};

@@ -55,6 +55,7 @@ void TerrainCollider::ReadFields(FieldReader& fields) {
     if (const nlohmann::json* flats = fields.Raw("flats")) {
         if (!flats->is_array()) return fields.Fail("flats", "expected an array of flat areas");
         for (std::size_t i = 0; i < flats->size(); ++i) {
+            if (!(*flats)[i].is_object()) return fields.Fail("flats", "expected flat areas as objects");
             FieldReader flat((*flats)[i], fields.File(), fields.PathOf("flats") + "/" + std::to_string(i));
             HeightmapFlat area;
             flat.Read("center", area.center);

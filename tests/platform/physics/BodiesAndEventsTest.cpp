@@ -163,6 +163,34 @@ TEST_F(TriggerTest, TriggerDestroyedWhileInsideSendsNothingMore) {
     EXPECT_TRUE(journal.empty());
 }
 
+// A death zone: whatever enters goes at once.
+class Remover : public Component, public PhysicsListener {
+public:
+    int entered = 0;
+    void OnTriggerEnter(Collider& other) override {
+        ++entered;
+        GetScene().DestroyImmediate(other.Object());
+    }
+};
+
+TEST_F(TriggerTest, HandlersMayDestroyWhatEnteredThem) {
+    auto& first = Box("ZoneA", {0, 1, 0}, {4, 4, 4});
+    first.SetTrigger(true);
+    auto& firstRemover = first.Object().AddComponent<Remover>();
+    auto& second = Box("ZoneB", {0, 1, 0}, {4, 4, 4});
+    second.SetTrigger(true);
+    auto& secondRemover = second.Object().AddComponent<Remover>();
+    auto& ball = Object("Grenade", {0, 1, 0});
+    ball.AddComponent<SphereCollider>();
+    ball.AddComponent<Rigidbody>();
+    Listen(ball);
+    World().Step(Runtime::kFixedStep);
+    EXPECT_EQ(firstRemover.entered + secondRemover.entered, 1) << "the second zone must not hear of a destroyed body";
+    EXPECT_EQ(Scene().Find("Grenade"), nullptr);
+    World().Step(Runtime::kFixedStep);
+    EXPECT_EQ(firstRemover.entered + secondRemover.entered, 1);
+}
+
 TEST_F(TriggerTest, IgnoredPairsAndLayerMatrixStopContacts) {
     struct Case {
         const char* what;
