@@ -18,6 +18,8 @@ void AddTriangle(MeshData& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t
     const Vertex& vb = mesh.vertices[b];
     const Vertex& vc = mesh.vertices[c];
     const glm::vec3 face = glm::cross(vb.position - va.position, vc.position - va.position);
+    // Zero-area triangles (poles, a capsule with no straight part) would only cost fill time.
+    if (glm::dot(face, face) < 1e-14f) return;
     const glm::vec3 normal = va.normal + vb.normal + vc.normal;
     if (glm::dot(face, normal) < 0.0f) std::swap(b, c);
     mesh.indices.insert(mesh.indices.end(), {a, b, c});
@@ -43,9 +45,8 @@ void AddLathe(MeshData& mesh, int segments, int rings, auto ringAt) {
         for (int s = 0; s < segments; ++s) {
             const std::uint32_t i0 = base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
             const std::uint32_t i1 = i0 + 1, i2 = i0 + stride, i3 = i0 + stride + 1;
-            // Degenerate triangles at the poles are skipped.
-            if (mesh.vertices[i0].position != mesh.vertices[i1].position) AddTriangle(mesh, i0, i1, i2);
-            if (mesh.vertices[i2].position != mesh.vertices[i3].position) AddTriangle(mesh, i1, i3, i2);
+            AddTriangle(mesh, i0, i1, i2);
+            AddTriangle(mesh, i1, i3, i2);
         }
     }
 }

@@ -2,8 +2,10 @@
 // A small window under the offscreen driver with a renderer, for pixel checks.
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/UiComponents.h"
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,8 @@ struct RenderFixture : ::testing::Test {
         auto opened = platform::Window::Open(options);
         ASSERT_TRUE(opened.Ok()) << opened.Error().ToString();
         window = std::move(opened.Value());
-        rt = std::make_unique<TestRuntime>();
+        rt = std::make_unique<TestRuntime>(std::initializer_list<platform::ComponentRegistrar>{
+            &platform::RegisterRenderComponents, &platform::RegisterUiComponents});
         renderer = &rt->runtime.AddSystem<platform::Renderer>(rt->runtime, *window);
         renderer->SetPresentEachFrame(false);
         ASSERT_TRUE(renderer->Ready());
