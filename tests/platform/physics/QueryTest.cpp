@@ -2,6 +2,7 @@
 
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 
 namespace skirmish::testing {
 namespace {
@@ -192,6 +193,35 @@ TEST_F(PhysicsTest, ContentFilesNameColliderTypesAndRejectBadFields) {
         auto result = rt->Content().InstantiateJson(nlohmann::json::parse(text), "bad");
         EXPECT_FALSE(result.Ok()) << text;
     }
+}
+
+}  // namespace
+}  // namespace skirmish::testing
+
+namespace skirmish::testing {
+namespace {
+
+using namespace platform;
+
+TEST_F(PhysicsTest, TerrainColliderMatchesTheHeightsItWasGivenEverywhere) {
+    auto& object = Object("Terrain", {-30, 2, -30});
+    auto& terrain = object.AddComponent<TerrainCollider>();
+    HeightmapSettings settings;
+    settings.size = {60, 60};
+    settings.resolution = 33;
+    settings.height = 12;
+    settings.seed = 99;
+    settings.frequency = 4;
+    settings.flats = {{{30, 30}, 6, 4, 5.0f}};
+    terrain.SetSettings(settings);
+    Random random(3);
+    for (int i = 0; i < 200; ++i) {
+        const float x = random.Range(-29.5f, 29.5f), z = random.Range(-29.5f, 29.5f);
+        auto hit = World().Raycast({x, 50, z}, {0, -1, 0}, 100.0f);
+        ASSERT_TRUE(hit) << x << ", " << z;
+        EXPECT_NEAR(hit->point.y, terrain.SurfaceHeight(x, z), 0.01f) << "at " << x << ", " << z;
+    }
+    EXPECT_NEAR(terrain.SurfaceHeight(0, 0), 2.0f + 5.0f, 1e-4f) << "flat areas keep their exact height";
 }
 
 }  // namespace
