@@ -57,6 +57,25 @@ TEST(StreamSim, CopiesApplyOnlyNewerUpdatesAtTheSendRate) {
     EXPECT_TRUE(owner->seen.empty()) << "the owner does not read its own stream";
 }
 
+TEST(StreamSim, ANewMasterStreamsRoomObjectsAtOnce) {
+    SimHarness::Options options = StreamOptions({});
+    options.clients = 3;
+    SimHarness sim(options);
+    sim.WriteTemplate("Counter", R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
+    ASSERT_TRUE(sim.AllInRoom());
+    // The first master sends three times as often, so its sequence runs ahead of the next one's.
+    sim.Net(0).SetSendRate(60);
+    auto object = sim.With(0, [&] { return sim.Net(0).InstantiateRoomObject("Counter", {}, glm::quat(1, 0, 0, 0)); });
+    const int viewId = object->GetComponent<platform::NetworkView>()->ViewID();
+    sim.Step(120);
+    sim.Net(0).LeaveRoom();
+    sim.Step(2);
+    auto* copy = sim.Net(2).FindView(viewId)->Object().GetComponent<Counter>();
+    const std::size_t before = copy->seen.size();
+    sim.Step(30);
+    EXPECT_GE(copy->seen.size(), before + 8) << "updates of the new master were taken for old ones";
+}
+
 TEST(StreamSim, TheClockAgreesAcrossClientsWithinTheLatency) {
     platform::LinkConditions slow;
     slow.latency = 0.05;

@@ -176,8 +176,7 @@ void NetworkClient::HandleStream(const VariantArray& args) {
     if (sender != view->OwnerActor()) return;
     const int sequence = *args[2].TryGet<std::int32_t>();
     // Unreliable updates may arrive late or twice: only newer ones apply.
-    if (sequence <= view->LastStreamSequence()) return;
-    view->LastStreamSequence() = sequence;
+    if (!view->AcceptStreamSequence(sender, sequence)) return;
     view->ReadStream(*args[3].TryGet<VariantArray>(), StreamInfo{sender, sequence});
 }
 

@@ -146,6 +146,13 @@ void NetworkView::Dispatch(std::string_view name, const VariantArray& args, Acto
     }
 }
 
+bool NetworkView::AcceptStreamSequence(ActorNumber sender, int sequence) {
+    if (sender == m_lastStreamSender && sequence <= m_lastStreamSequence) return false;
+    m_lastStreamSender = sender;
+    m_lastStreamSequence = sequence;
+    return true;
+}
+
 VariantArray NetworkView::WriteStream() {
     VariantArray chunks;
     for (const Observer& o : m_observers) {

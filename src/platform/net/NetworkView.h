@@ -71,7 +71,9 @@ public:
     bool HasObservers() const { return !m_observers.empty(); }
     VariantArray WriteStream();
     void ReadStream(const VariantArray& chunks, const StreamInfo& info);
-    int& LastStreamSequence() { return m_lastStreamSequence; }
+    // Whether an update of `sender` is newer than the last one applied; a new owner (the master
+    // taking over) starts its own count.
+    bool AcceptStreamSequence(ActorNumber sender, int sequence);
     void Setup(int viewId, ActorNumber owner, bool roomObject, std::string templateName, int group,
                VariantArray data);
 
@@ -99,6 +101,7 @@ private:
     int m_group = 0;
     VariantArray m_data;
     int m_lastStreamSequence = -1;
+    ActorNumber m_lastStreamSender = 0;
     std::vector<Registration> m_rpcs;
     std::vector<Observer> m_observers;
 };
