@@ -176,6 +176,25 @@ TEST_F(RoomSim, APausedQueueDeliversInOrderOnResume) {
     EXPECT_EQ(*sim.Net(1).Room()->Property("RoomTime"), Variant(12.5f));
 }
 
+TEST_F(RoomSim, PausingOnJoinHoldsTheReplayUntilResumed) {
+    auto box = sim.With(0, [&] { return sim.Net(0).Instantiate("Box", {}, glm::quat(1, 0, 0, 0)); });
+    const int viewId = box->GetComponent<platform::NetworkView>()->ViewID();
+    sim.With(0, [&] { box->GetComponent<platform::NetworkView>()->Rpc("Note", RpcTarget::AllBuffered, {"kept"}); });
+    sim.Step(2);
+    const std::size_t late = sim.AddClient();
+    ASSERT_TRUE(sim.Connect(late, "Late"));
+    // As the lobby does before it loads the match scene.
+    sim.Net(late).OnJoinedRoom.Subscribe([&] { sim.Net(late).SetQueuePaused(true); });
+    ASSERT_TRUE(sim.Join(late, "Arena"));
+    sim.Step(5);
+    EXPECT_EQ(sim.Net(late).FindView(viewId), nullptr) << "the replay waits behind the pause";
+    EXPECT_GT(sim.Net(late).QueuedCount(), 0u);
+    sim.Net(late).SetQueuePaused(false);
+    sim.Step(1);
+    ASSERT_NE(RecorderOf(sim.Net(late), viewId), nullptr);
+    EXPECT_EQ(RecorderOf(sim.Net(late), viewId)->Texts("Note"), (std::vector<std::string>{"\"kept\""}));
+}
+
 TEST_F(RoomSim, TheDispatcherTrustsOnlyTheRelaysSender) {
     auto& view0 = AddSceneView(sim.Runtime(0), 9);
     AddSceneView(sim.Runtime(1), 9);

@@ -22,6 +22,8 @@ public:
 class ClientTransport {
 public:
     virtual ~ClientTransport() = default;
+    // May be called before the link is up (the client greets at once); the transport keeps
+    // such packets until it can send them.
     virtual void Send(Bytes packet, Channel channel) = 0;
     // Appends the packets that have arrived by the client's clock `now` (seconds).
     virtual void Receive(double now, std::vector<Bytes>& out) = 0;
