@@ -1,0 +1,29 @@
+#include "player/PlayerComponents.h"
+
+#include "player/MouseLook.h"
+#include "player/TouchButtonBinding.h"
+#include "player/kx_FirstPersonController.h"
+#include "player/kx_FootStepsLibrary.h"
+#include "player/kx_JumpPlatform.h"
+#include "player/kx_Joystick.h"
+#include "player/kx_Ladder.h"
+#include "player/kx_TouchBloquer.h"
+#include "player/kx_TouchHelper.h"
+#include "player/kx_TouchPad.h"
+
+namespace skirmish {
+
+void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
+    registry.Register<kx_FirstPersonController>("kx_FirstPersonController");
+    registry.Register<MouseLook>("MouseLook");
+    registry.Register<kx_Ladder>("kx_Ladder");
+    registry.Register<kx_JumpPlatform>("kx_JumpPlatform");
+    registry.Register<kx_FootStepsLibrary>("kx_FootStepsLibrary");
+    registry.Register<kx_TouchHelper>("kx_TouchHelper");
+    registry.Register<kx_Joystick>("kx_Joystick");
+    registry.Register<kx_TouchPad>("kx_TouchPad");
+    registry.Register<kx_TouchBloquer>("kx_TouchBloquer");
+    registry.Register<TouchButtonBinding>("TouchButtonBinding");
+}
+
+}  // namespace skirmish

@@ -1,0 +1,61 @@
+#pragma once
+// The on-screen movement stick. One finger holds it at a time; its value is a vector of
+// length at most 1 (x horizontal, z vertical, y always 0).
+#include "platform/core/Handle.h"
+#include "platform/ui/PointerReceiver.h"
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace skirmish {
+
+namespace platform {
+class Image;
+class UiRect;
+}  // namespace platform
+
+class kx_Joystick : public platform::PointerReceiver {
+public:
+    static constexpr int kNoFinger = -2;
+
+    platform::Handle<platform::UiRect> StickRect;
+    float EdgeWidth = 0.5f;
+    glm::vec4 NormalColor{1.0f};
+    glm::vec4 PressColor{1.0f};
+    float Duration = 1.0f;
+    int lastId = kNoFinger;
+
+    float Horizontal() const { return _inputVector.x; }
+    float Vertical() const { return _inputVector.z; }
+    const glm::vec3& InputVector() const { return _inputVector; }
+    // Index in this frame's touch array of the finger that holds the stick, or -1.
+    int GetTouchID() const;
+
+    void Start() override;
+    void Update() override;
+    // A hidden stick never hears its finger lift: it lets go here.
+    void OnDisable() override;
+    void OnPointerDown(const platform::PointerEventData& event) override;
+    void OnPointerDrag(const platform::PointerEventData& event) override;
+    void OnPointerUp(const platform::PointerEventData& event) override;
+    void ReadFields(platform::FieldReader& fields) override;
+
+private:
+    void DragTo(glm::vec2 screenPoint, glm::vec2 screenSize);
+    void Release();
+    void FadeTo(const glm::vec4& color, float seconds);
+
+    platform::Handle<platform::Image> stickImage;
+    platform::Handle<platform::Image> backImage;
+    glm::vec3 _inputVector{0.0f};
+
+    struct Fade {
+        glm::vec4 from{1.0f};
+        glm::vec4 to{1.0f};
+        float elapsed = 0.0f;
+        float seconds = 0.0f;
+        bool running = false;
+    } m_fade;
+};
+
+}  // namespace skirmish
