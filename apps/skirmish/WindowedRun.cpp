@@ -49,16 +49,6 @@ void FollowTextFocus(Runtime& runtime) {
     }
 }
 
-void ForwardText(Runtime& runtime, const SDL_Event& event) {
-    UiInput& ui = UiInput::Of(runtime);
-    if (!ui.Focused()) return;
-    if (event.type == SDL_TEXTINPUT) ui.TypeText(event.text.text);
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_BACKSPACE) ui.Backspace();
-    if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)) {
-        ui.Submit();
-    }
-}
-
 }  // namespace
 
 int RunWindowed(const WindowedOptions& options) {
@@ -90,7 +80,6 @@ int RunWindowed(const WindowedOptions& options) {
     if (!renderer.Ready()) return EXIT_FAILURE;
     renderer.SetPresentEachFrame(!screenshot);
     if (!screenshot) Audio::Of(runtime).OpenDevice();
-    input.RawEvents.Subscribe([&runtime](const SDL_Event& event) { ForwardText(runtime, event); });
     LoadFirstScene(runtime);
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();

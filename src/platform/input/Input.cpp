@@ -70,22 +70,24 @@ void Input::HandleEvent(const SDL_Event& event) {
             if (!event.key.repeat) KeyDown(event.key.keysym.sym);
             break;
         case SDL_KEYUP: KeyUp(event.key.keysym.sym); break;
+        case SDL_TEXTINPUT: TypeText(event.text.text); break;
         default: break;
     }
 }
 
 void Input::FingerDown(std::int64_t deviceFinger, glm::vec2 position) {
-    m_queue.push_back({RawKind::Down, deviceFinger, position});
+    m_queue.push_back({RawKind::Down, deviceFinger, position, 0, {}});
 }
 void Input::FingerMove(std::int64_t deviceFinger, glm::vec2 position) {
-    m_queue.push_back({RawKind::Move, deviceFinger, position});
+    m_queue.push_back({RawKind::Move, deviceFinger, position, 0, {}});
 }
 void Input::FingerUp(std::int64_t deviceFinger, glm::vec2 position) {
-    m_queue.push_back({RawKind::Up, deviceFinger, position});
+    m_queue.push_back({RawKind::Up, deviceFinger, position, 0, {}});
 }
-void Input::FingerCancel(std::int64_t deviceFinger) { m_queue.push_back({RawKind::Cancel, deviceFinger}); }
-void Input::KeyDown(SDL_Keycode key) { m_queue.push_back({RawKind::KeyDown, 0, {}, key}); }
-void Input::KeyUp(SDL_Keycode key) { m_queue.push_back({RawKind::KeyUp, 0, {}, key}); }
+void Input::FingerCancel(std::int64_t deviceFinger) { m_queue.push_back({RawKind::Cancel, deviceFinger, {}, 0, {}}); }
+void Input::KeyDown(SDL_Keycode key) { m_queue.push_back({RawKind::KeyDown, 0, {}, key, {}}); }
+void Input::KeyUp(SDL_Keycode key) { m_queue.push_back({RawKind::KeyUp, 0, {}, key, {}}); }
+void Input::TypeText(std::string text) { m_queue.push_back({RawKind::Text, 0, {}, 0, std::move(text)}); }
 
 bool Input::PumpSdlEvents() {
     bool quit = false;
@@ -161,7 +163,7 @@ void Input::ApplyFrame(float dt) {
     while (!m_queue.empty()) {
         RawEvent raw = m_queue.front();
         m_queue.pop_front();
-        const bool isFinger = raw.kind != RawKind::KeyDown && raw.kind != RawKind::KeyUp;
+        const bool isFinger = raw.kind != RawKind::KeyDown && raw.kind != RawKind::KeyUp && raw.kind != RawKind::Text;
         if (isFinger && blocked.count(raw.deviceFinger)) {
             deferred.push_back(raw);
             continue;
@@ -176,8 +178,16 @@ void Input::ApplyFrame(float dt) {
 
 bool Input::Apply(const RawEvent& raw, float dt) {
     switch (raw.kind) {
-        case RawKind::KeyDown:
+        case RawKind::KeyDown: {
             if (m_keysHeld.insert(raw.key).second) m_keysDown.insert(raw.key);
+            // Editing keys reach the focused field; game code still sees them as keys.
+            UiInput& ui = UiInput::Of(m_runtime);
+            if (ui.Focused() && raw.key == SDLK_BACKSPACE) ui.Backspace();
+            if (ui.Focused() && (raw.key == SDLK_RETURN || raw.key == SDLK_KP_ENTER)) ui.Submit();
+            return true;
+        }
+        case RawKind::Text:
+            UiInput::Of(m_runtime).TypeText(raw.text);
             return true;
         case RawKind::KeyUp:
             if (m_keysHeld.erase(raw.key)) m_keysUp.insert(raw.key);

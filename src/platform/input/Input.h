@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     void FingerCancel(std::int64_t deviceFinger);
     void KeyDown(SDL_Keycode key);
     void KeyUp(SDL_Keycode key);
+    // Typed text (UTF-8) for the focused input field; backspace and return edit it too.
+    void TypeText(std::string text);
     // Polls SDL's queue into this input; true when the window was asked to close.
     bool PumpSdlEvents();
     // Every SDL event seen by PumpSdlEvents, for the HUD and the window.
@@ -61,12 +64,13 @@ public:
     void OnStage(TickStage stage, float dt) override;
 
 private:
-    enum class RawKind { Down, Move, Up, Cancel, KeyDown, KeyUp };
+    enum class RawKind { Down, Move, Up, Cancel, KeyDown, KeyUp, Text };
     struct RawEvent {
         RawKind kind;
         std::int64_t deviceFinger = 0;
         glm::vec2 position{0.0f};
         SDL_Keycode key = 0;
+        std::string text;
     };
 
     void ApplyFrame(float dt);

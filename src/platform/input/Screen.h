@@ -22,12 +22,17 @@ public:
     // Ignores sizes below one pixel (a minimised window reports zero).
     void SetSize(int width, int height);
 
-    // SDL reports window coordinates from the top-left corner.
-    glm::vec2 FromWindowPoint(float x, float y) const { return {x, static_cast<float>(m_height) - y}; }
+    // Drawable pixels per window point (2 on many high-density screens).
+    void SetPointScale(glm::vec2 scale) { m_pointScale = scale; }
+    // SDL reports mouse positions in window points from the top-left corner.
+    glm::vec2 FromWindowPoint(float x, float y) const {
+        return {x * m_pointScale.x, static_cast<float>(m_height) - y * m_pointScale.y};
+    }
 
 private:
     int m_width = kDefaultWidth;
     int m_height = kDefaultHeight;
+    glm::vec2 m_pointScale{1.0f};
 };
 
 }  // namespace skirmish::platform

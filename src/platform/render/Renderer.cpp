@@ -68,7 +68,12 @@ void Renderer::RenderFrame() {
     m_window.MakeCurrent();
     const int width = m_window.DrawableWidth();
     const int height = m_window.DrawableHeight();
-    Screen::Of(m_runtime).SetSize(width, height);
+    Screen& screen = Screen::Of(m_runtime);
+    screen.SetSize(width, height);
+    if (m_window.PointWidth() > 0 && m_window.PointHeight() > 0) {
+        screen.SetPointScale({static_cast<float>(width) / static_cast<float>(m_window.PointWidth()),
+                              static_cast<float>(height) / static_cast<float>(m_window.PointHeight())});
+    }
     m_building = FrameStats{};
     glViewport(0, 0, width, height);
     RenderRegistry& registry = RenderRegistry::Of(m_runtime);

@@ -71,6 +71,18 @@ int Window::DrawableHeight() const {
     return h;
 }
 
+int Window::PointWidth() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return w;
+}
+
+int Window::PointHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return h;
+}
+
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
 void Window::Present() { SDL_GL_SwapWindow(m_window); }
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(m_window, title.c_str()); }

@@ -34,6 +34,9 @@ public:
     // Size of the drawable in pixels (may differ from the window size on high-density screens).
     int DrawableWidth() const;
     int DrawableHeight() const;
+    // Size in window points, the unit of mouse positions.
+    int PointWidth() const;
+    int PointHeight() const;
     void MakeCurrent();
     void Present();
     void SetTitle(const std::string& title);

@@ -4,6 +4,7 @@
 #include "platform/input/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/UiRect.h"
 #include "support/TestRuntime.h"
 
@@ -176,6 +177,37 @@ TEST_F(ButtonFixture, AFingerThatSlidesOntoAnotherButtonClicksNeither) {
     input().FingerUp(1, {400, 100});
     rt.Run(1);
     EXPECT_EQ(leftClicks + rightClicks, 0);
+}
+
+}  // namespace
+}  // namespace skirmish::testing
+
+namespace skirmish::testing {
+namespace {
+
+TEST_F(ButtonFixture, TypingReachesTheFieldATapFocused) {
+    auto& object = rt->GetScene().CreateObject("Name", &left->Object().GetTransform().Root());
+    auto& rect = object.AddComponent<platform::UiRect>();
+    rect.anchorMin = rect.anchorMax = {0, 0};
+    rect.anchoredPosition = {700, 100};
+    rect.sizeDelta = {200, 50};
+    auto& field = object.AddComponent<platform::InputField>();
+    std::string submitted;
+    field.onSubmit.Subscribe([&](const std::string& text) { submitted = text; });
+    input().TypeText("lost");
+    rt.Run(1);
+    EXPECT_EQ(field.GetText(), "") << "nothing is typed into a field without focus";
+
+    input().FingerDown(4, {700, 100});
+    input().FingerUp(4, {700, 100});
+    rt.Run(2);
+    ASSERT_TRUE(field.IsFocused());
+    input().TypeText("Zoë");
+    input().KeyDown(SDLK_BACKSPACE);
+    input().TypeText("e!");
+    input().KeyDown(SDLK_RETURN);
+    rt.Run(1);
+    EXPECT_EQ(submitted, "Zoe!");
 }
 
 }  // namespace
