@@ -37,6 +37,8 @@ TEST(LobbySim, TheRoomListShowsLobbyPropertiesAndHidesPasswords) {
     EXPECT_NE(*sim.Net(0).Room()->Property("RoomPassworld"), Variant("hunter2")) << "not even the creator gets it back";
     EXPECT_EQ(sim.Net(1).CountOfRooms(), 1);
     EXPECT_EQ(sim.Net(1).CountOfPlayers(), 2);
+    EXPECT_EQ(sim.Net(1).CountOfPlayersInRooms(), 1);
+    EXPECT_EQ(sim.Net(1).CountOfPlayersOnMaster(), 1);
 }
 
 TEST(LobbySim, JoinFailuresComeBackWithTheirReason) {

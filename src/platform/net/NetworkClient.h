@@ -85,7 +85,10 @@ public:
     void LeaveLobby();
     const std::vector<RoomInfo>& RoomList() const { return m_roomList; }
     int CountOfRooms() const { return m_countOfRooms; }
+    // Everyone connected with this version and region, those in rooms, and the rest.
     int CountOfPlayers() const { return m_countOfPlayers; }
+    int CountOfPlayersInRooms() const { return m_countOfPlayersInRooms; }
+    int CountOfPlayersOnMaster() const { return m_countOfPlayers - m_countOfPlayersInRooms; }
 
     // Rooms; results come back as the On... events below.
     bool CreateRoom(const std::string& name, const RoomOptions& options);
@@ -212,6 +215,7 @@ private:
     std::vector<RoomInfo> m_roomList;
     int m_countOfRooms = 0;
     int m_countOfPlayers = 0;
+    int m_countOfPlayersInRooms = 0;
 
     std::optional<NetRoom> m_room;
     ActorNumber m_localActor = 0;

@@ -148,6 +148,7 @@ bool NetworkClient::HandleLobbyPacket(const wire::Packet& packet) {
             }
             m_countOfRooms = *args[1].TryGet<std::int32_t>();
             m_countOfPlayers = *args[2].TryGet<std::int32_t>();
+            m_countOfPlayersInRooms = args.size() > 3 && args[3].Is<std::int32_t>() ? *args[3].TryGet<std::int32_t>() : 0;
             OnRoomListUpdate.Raise(m_roomList);
             return true;
         }

@@ -28,7 +28,7 @@ enum class Msg : std::uint8_t {
     // relay -> client
     Welcome = 64,            //
     LobbyJoined = 65,        //
-    RoomList = 66,           // rooms (array of maps), room count, player count
+    RoomList = 66,           // rooms (array of maps), room count, player count, players in rooms
     Joined = 67,             // room map, local actor, created, players, master
     OperationFailed = 68,    // operation code, JoinFailure, message
     PlayerJoined = 69,       // player

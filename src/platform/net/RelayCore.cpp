@@ -78,6 +78,7 @@ void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Pack
         connection.nickName = *args[2].TryGet<std::string>();
         connection.userId = *args[3].TryGet<std::string>();
         SendTo(id, Msg::Welcome, {});
+        MarkLobbyDirty(connection.partition);  // the lobby's player count changed
         return;
     }
     if (!connection.greeted) return DropBad(id, "message before hello");

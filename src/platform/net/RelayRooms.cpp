@@ -349,14 +349,16 @@ Variant RelayCore::RoomRecord(const Room& room, bool lobbyOnly) const {
 void RelayCore::SendRoomList(ConnectionId id, const std::string& partition) {
     VariantArray rooms;
     std::int32_t roomCount = 0;
+    std::int32_t inRooms = 0;
     for (const auto& [key, room] : m_rooms) {
         if (room.partition != partition) continue;
         ++roomCount;
+        inRooms += static_cast<std::int32_t>(room.players.size());
         if (room.visible) rooms.push_back(RoomRecord(room, true));
     }
     std::int32_t playerCount = 0;
     for (const auto& [otherId, other] : m_connections) playerCount += other.greeted && other.partition == partition;
-    SendTo(id, Msg::RoomList, {std::move(rooms), roomCount, playerCount});
+    SendTo(id, Msg::RoomList, {std::move(rooms), roomCount, playerCount, inRooms});
 }
 
 void RelayCore::FlushLobbies() {
