@@ -73,6 +73,10 @@ void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Pack
         if (!wire::HasShape(args, {VariantType::String, VariantType::String, VariantType::String, VariantType::String})) {
             return DropBad(id, "hello");
         }
+        if (connection.greeted) return DropBad(id, "second hello");
+        for (int i = 0; i < 4; ++i) {
+            if (args[i].TryGet<std::string>()->size() > kMaxNameBytes) return DropBad(id, "hello with an over-long name");
+        }
         connection.greeted = true;
         connection.partition = *args[0].TryGet<std::string>() + "|" + *args[1].TryGet<std::string>();
         connection.nickName = *args[2].TryGet<std::string>();
@@ -126,7 +130,7 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
             else FindFriends(id, *args[0].TryGet<VariantArray>());
             return true;
         case Msg::SetNickName: {
-            if (!wire::HasShape(args, {VariantType::String})) {
+            if (!wire::HasShape(args, {VariantType::String}) || args[0].TryGet<std::string>()->size() > kMaxNameBytes) {
                 DropBad(id, "nickname");
                 return true;
             }

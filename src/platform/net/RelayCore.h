@@ -17,6 +17,9 @@ namespace skirmish::platform {
 
 class RelayCore {
 public:
+    // Longest nickname, user id, version, region or room name taken, in bytes.
+    static constexpr std::size_t kMaxNameBytes = 128;
+
     explicit RelayCore(RelaySink& sink);
 
     // `now` is the relay's clock in seconds; it is the synchronised clock clients estimate.

@@ -63,6 +63,7 @@ bool ViewInRange(int viewId, ActorNumber actor) {
 void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const VariantArray& args) {
     if (!connection.room.empty()) return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "already in a room");
     std::string name = *args[0].TryGet<std::string>();
+    if (name.size() > kMaxNameBytes) return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "room name too long");
     if (name.empty()) {
         // An unnamed room gets a name no other room of the partition has.
         for (int n = 1; name.empty() || FindRoom(RoomKey(connection.partition, name)); ++n) name = "Room" + std::to_string(n);

@@ -58,8 +58,10 @@ TEST_F(RelayCoreTest, BadPacketsAreCountedAndTheRelayGoesOn) {
     Hello(1, "A");
     Send(1, Msg::CreateRoom, {42, VariantMap{}});                                // wrong shape
     Send(1, Msg::Rpc, {1, "X", 0, 0, VariantArray{}});                           // outside a room
+    Send(1, Msg::Hello, {"1.0", "eu", "B", "B"});                                // second hello
+    Send(1, Msg::SetNickName, {std::string(RelayCore::kMaxNameBytes + 1, 'x')});  // too long
     SetConsoleLogEnabled(true);
-    EXPECT_EQ(relay.BadPackets(), 4u);
+    EXPECT_EQ(relay.BadPackets(), 6u);
     Send(1, Msg::CreateRoom, {"Arena", VariantMap{}});
     EXPECT_EQ(relay.RoomCount(), 1u) << "the connection still works";
 }
