@@ -138,6 +138,18 @@ void Hud::DrawOverlay(ImDrawList& list, int height) {
     const Overlay& overlay = Overlay::Of(m_runtime);
     const float scale = ImGui::GetIO().DisplayFramebufferScale.y > 0.0f ? ImGui::GetIO().DisplayFramebufferScale.y : 1.0f;
     auto toImGui = [&](glm::vec2 p) { return ImVec2(p.x / scale, (static_cast<float>(height) - p.y) / scale); };
+    for (const OverlayRect& rect : overlay.Rects()) {
+        const ImVec2 a = toImGui(rect.min), b = toImGui(rect.max);
+        const ImVec2 min(std::min(a.x, b.x), std::min(a.y, b.y)), max(std::max(a.x, b.x), std::max(a.y, b.y));
+        const ImU32 color = ImGui::ColorConvertFloat4ToU32(ImVec4(rect.color.r, rect.color.g, rect.color.b, rect.color.a));
+        const unsigned int texture = rect.image.empty() ? 0u : Texture(rect.image);
+        if (texture) {
+            list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min, max, ImVec2(0, 0),
+                          ImVec2(1, 1), color);
+        } else {
+            list.AddRectFilled(min, max, color);
+        }
+    }
     for (const OverlayIcon& icon : overlay.Icons()) {
         const ImVec2 c = toImGui(icon.position);
         const ImVec2 half(icon.size.x * 0.5f / scale, icon.size.y * 0.5f / scale);

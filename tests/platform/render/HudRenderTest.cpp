@@ -94,3 +94,50 @@ TEST_F(HudFixture, OverlayMarksAreDrawnAtScreenPointsForOneFrame) {
 
 }  // namespace
 }  // namespace skirmish::testing
+
+namespace skirmish::testing {
+namespace {
+
+TEST(OverlayMeasure, RichTextWidthsWithoutAWindow) {
+    TestRuntime rt;
+    const auto& overlay = platform::Overlay::Of(rt.runtime);
+    const glm::vec2 plain = overlay.MeasureText("Tag", 20.0f);
+    EXPECT_GT(plain.x, 20.0f);
+    EXPECT_FLOAT_EQ(plain.y, 20.0f);
+    EXPECT_GT(overlay.MeasureText("<b>Tag</b>", 20.0f).x, plain.x) << "bold is wider";
+    EXPECT_FLOAT_EQ(overlay.MeasureText("<color=red>Tag</color>", 20.0f).x, plain.x) << "tags take no room";
+    EXPECT_NEAR(overlay.MeasureText("Tag", 40.0f).x, plain.x * 2.0f, 0.5f);
+    const glm::vec2 twoLines = overlay.MeasureText("Tag\nTagTag", 20.0f);
+    EXPECT_FLOAT_EQ(twoLines.y, 40.0f);
+    EXPECT_NEAR(twoLines.x, overlay.MeasureText("TagTag", 20.0f).x, 0.01f);
+    EXPECT_GT(overlay.MeasureText("\xff\xfe", 20.0f).x, 0.0f) << "bad bytes still take room, nothing breaks";
+}
+
+struct Tag : platform::Component {
+    void Update() override {
+        auto& overlay = platform::Overlay::Of(GetRuntime());
+        overlay.Label({160, 120}, "Skirmish", {1, 1, 1, 1}, 30.0f);
+        overlay.Rect({{100, 20}, {220, 30}, {1, 0, 0, 1}, ""});
+    }
+};
+
+TEST_F(HudFixture, MeasuredWidthMatchesTheDrawnLabel) {
+    rt->runtime.GetScene().CreateObject("Tag").AddComponent<Tag>();
+    const auto image = Frame();
+    int left = 320, right = -1;
+    for (int y = 90; y < 150; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (IsNear(image.Pixel(x, y), 255, 255, 255, 90)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    const float measured = platform::Overlay::Of(rt->runtime).MeasureText("Skirmish", 30.0f).x;
+    EXPECT_NEAR(static_cast<float>(right - left + 1), measured, 6.0f);
+    EXPECT_NEAR((left + right) * 0.5f, 160.0f, 4.0f) << "centred on its point";
+    EXPECT_TRUE(IsNear(image.Pixel(160, 215), 255, 0, 0)) << "the bar, 20 to 30 points above the bottom";
+}
+
+}  // namespace
+}  // namespace skirmish::testing
