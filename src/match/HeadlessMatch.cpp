@@ -1,0 +1,217 @@
+#include "match/HeadlessMatch.h"
+
+#include "match/MatchRoom.h"
+#include "match/MatchSimulation.h"
+#include "match/PropertiesKeys.h"
+#include "match/kx_GameManager.h"
+#include "match/kx_RoomMenu.h"
+#include "match/kx_RoomSettings.h"
+#include "match/kx_RoundTime.h"
+#include "platform/core/Log.h"
+#include "platform/net/NetworkClient.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <ostream>
+
+namespace skirmish {
+
+using platform::Variant;
+
+namespace {
+
+constexpr const char* kRoomName = "Headless";
+
+std::string Key(std::string_view key) { return std::string(key); }
+
+platform::PropertyMap RoomProperties(const HeadlessMatchOptions& o) {
+    return {{Key(PropertiesKeys::TimeRoomKey), Variant(o.roundTime)},
+            {Key(PropertiesKeys::GameModeKey), Variant(ToString(o.mode))},
+            {Key(PropertiesKeys::SceneNameKey), Variant(o.map)},
+            {Key(PropertiesKeys::RoomRoundKey), Variant(static_cast<int>(o.style))},
+            {Key(PropertiesKeys::TeamSelectionKey), Variant(true)},
+            {Key(PropertiesKeys::CustomSceneName), Variant(o.map)},
+            {Key(PropertiesKeys::RoomMaxKills), Variant(o.maxKills)},
+            {Key(PropertiesKeys::RoomFriendlyFire), Variant(false)},
+            {Key(PropertiesKeys::MaxPing), Variant(1000)},
+            {Key(PropertiesKeys::RoomPassworld), Variant(o.password)},
+            {Key(PropertiesKeys::WithBotsKey), Variant(false)}};
+}
+
+// What one simulated player does besides what the match does by itself.
+struct SimulatedPlayer {
+    std::string scoreboard;
+    bool snapped = false;
+    double idleSince = -1.0;
+};
+
+// A player whose round restarted picks the smaller team again, as a person at the menu would;
+// players are staggered so they see each other's choice.
+void ChooseTeamIfIdle(SimulatedPlayer& state, std::size_t index, double now) {
+    kx_RoomMenu* menu = kx_RoomMenu::Instance();
+    kx_RoundTime* clock = kx_RoundTime::Instance();
+    const kx_GameManager* manager = kx_GameManager::Instance();
+    if (!menu || !clock || !manager || !manager->EnterInGamePlay) return;
+    if (menu->isPlaying || menu->isFinish || clock->isFinish) {
+        state.idleSince = -1.0;
+        return;
+    }
+    if (state.idleSince < 0.0) state.idleSince = now;
+    if (now - state.idleSince < 0.5 + 0.25 * static_cast<double>(index)) return;
+    if (menu->Mode == GameMode::FFA) return menu->JoinTeam(0);
+    menu->JoinTeam(menu->GetPlayerInReconCount() < menu->GetPlayerInDeltaCount() ? 2 : 1);
+}
+
+}  // namespace
+
+std::string ScoreboardOf() {
+    auto players = MatchRoom::Players();
+    std::sort(players.begin(), players.end(), [](const platform::NetPlayer* a, const platform::NetPlayer* b) {
+        return a->NickName < b->NickName;
+    });
+    std::string line;
+    for (const platform::NetPlayer* p : players) {
+        if (!line.empty()) line += "; ";
+        std::string team = MatchRoom::PlayerText(*p, PropertiesKeys::TeamKey);
+        line += fmt::format("{} {} {} {} {}", p->NickName, team.empty() ? "None" : team,
+                            MatchRoom::PlayerInt(*p, PropertiesKeys::KillsKey),
+                            MatchRoom::PlayerInt(*p, PropertiesKeys::DeathsKey),
+                            MatchRoom::PlayerInt(*p, PropertiesKeys::ScoreKey));
+    }
+    return line;
+}
+
+HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    HeadlessMatchCommand command;
+    HeadlessMatchOptions& o = command.options;
+    CLI::App app{"skirmish --headless: a whole match on a virtual clock"};
+    bool headless = false;
+    bool oneMatch = false;
+    std::string mode = "TDM";
+    std::string dataDir;
+    app.add_flag("--headless", headless, "Run without a window");
+    app.add_option("--players", o.players, "Simulated clients")->check(CLI::Range(1, 64));
+    app.add_option("--mode", mode, "Game mode")->check(CLI::IsMember({"TDM", "FFA", "CTF", "DM"}));
+    app.add_option("--map", o.map, "Scene of the match");
+    app.add_option("--round-time", o.roundTime, "Round length in seconds")->check(CLI::Range(1, 86400));
+    auto* rounds = app.add_option("--rounds", o.rounds, "Rounds to play in the same map")->check(CLI::Range(1, 1000));
+    app.add_flag("--one-match", oneMatch, "One round, then the summary and back to the lobby")->excludes(rounds);
+    app.add_option("--max-kills", o.maxKills, "Score limit (0: none)")->check(CLI::Range(0, 100000));
+    app.add_option("--seed", o.seed, "Seed of the random numbers");
+    app.add_option("--password", o.password, "Room password");
+    app.add_option("--net-latency", o.latencyMs, "One-way latency in milliseconds")->check(CLI::Range(0.0, 10000.0));
+    app.add_option("--net-jitter", o.jitterMs, "Added random delay in milliseconds")->check(CLI::Range(0.0, 10000.0));
+    app.add_option("--net-loss", o.loss, "Share of unreliable packets lost")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--relay", o.relay, "host:port of a running relay");
+    app.add_option("--assets", o.assetsDir, "Folder with the game's content");
+    app.add_option("--data", dataDir, "Accepted for the windowed game; every client gets its own folder");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return command;
+    } catch (const CLI::ParseError& e) {
+        err << "skirmish: " << e.what() << "\n" << app.help();
+        command.exitCode = 2;
+        return command;
+    }
+    if (!o.relay.empty()) {
+        err << "skirmish: --relay needs the UDP transport, which this build does not have yet\n";
+        command.exitCode = 2;
+        return command;
+    }
+    o.mode = GameModeFromName(mode).value_or(GameMode::TDM);
+    if (oneMatch) {
+        o.style = RoundStyle::OneMacht;
+        o.rounds = 1;
+    }
+    command.run = true;
+    return command;
+}
+
+int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    MatchSimulation::Options simOptions;
+    simOptions.seed = o.seed;
+    simOptions.assetsDir = o.assetsDir;
+    simOptions.conditions.latency = o.latencyMs / 1000.0;
+    simOptions.conditions.jitter = o.jitterMs / 1000.0;
+    simOptions.conditions.loss = o.loss;
+    MatchSimulation sim(simOptions);
+    for (int i = 0; i < o.players; ++i) sim.AddClient("Player" + std::to_string(i + 1));
+    for (std::size_t i = 0; i < sim.Count(); ++i) {
+        if (!sim.Connect(i)) {
+            platform::LogError("{} could not connect to the relay", sim.NickName(i));
+            return 1;
+        }
+    }
+    if (!sim.CreateRoom(0, kRoomName, RoomProperties(o), o.players)) {
+        platform::LogError("The room could not be created");
+        return 1;
+    }
+    for (std::size_t i = 1; i < sim.Count(); ++i) {
+        if (!sim.JoinRoom(i, kRoomName, o.password)) {
+            platform::LogError("{} could not join the room", sim.NickName(i));
+            return 1;
+        }
+        sim.Step(15);  // players come in one after another, as people do
+    }
+
+    std::vector<SimulatedPlayer> states(sim.Count());
+    std::string winner = "None";
+    int roundsPlayed = 0;
+    // Rounds, their countdowns, the summary minute, and room for a waiting start.
+    const double limit = sim.Now() + o.rounds * (o.roundTime + 20.0) + 90.0;
+    bool finished = false;
+    while (sim.Now() < limit) {
+        sim.Step();
+        bool allSnapped = true;
+        bool anyInRoom = false;
+        for (std::size_t i = 0; i < sim.Count(); ++i) {
+            sim.With(i, [&] {
+                anyInRoom |= MatchRoom::InRoom();
+                const kx_RoundTime* clock = kx_RoundTime::Instance();
+                SimulatedPlayer& state = states[i];
+                if (!state.snapped && clock && clock->RoundsPlayed >= o.rounds) {
+                    state.snapped = true;
+                    state.scoreboard = ScoreboardOf();
+                    if (i == 0) {
+                        roundsPlayed = clock->RoundsPlayed;
+                        if (const kx_RoomSettings* settings = kx_RoomSettings::Instance()) winner = settings->GetWinnerName();
+                    }
+                }
+                if (!state.snapped) ChooseTeamIfIdle(state, i, sim.Now());
+            });
+            allSnapped &= states[i].snapped;
+        }
+        // A one-match room ends with everybody back in the lobby; a rounds room after its last round.
+        if (allSnapped && (o.style == RoundStyle::Rounds || !anyInRoom)) {
+            finished = true;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < sim.Count(); ++i) {
+        out << "scoreboard[" << sim.NickName(i) << "]: " << states[i].scoreboard << "\n";
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double simSeconds = sim.Now();
+    out << fmt::format("match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
+                       "speed={:.1f}x\n",
+                       ToString(o.mode), o.map, o.players, roundsPlayed, winner, simSeconds, wall,
+                       wall > 0.0 ? simSeconds / wall : 0.0);
+    out.flush();
+    if (!finished) platform::LogError("The match did not finish within {:.0f} s of game time", limit);
+    return finished ? 0 : 1;
+}
+
+int HeadlessMatchMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const HeadlessMatchCommand command = ParseHeadlessMatchArgs(argc, argv, out, err);
+    if (!command.run) return command.exitCode;
+    return RunHeadlessMatch(command.options, out);
+}
+
+}  // namespace skirmish

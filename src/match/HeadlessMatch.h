@@ -1,0 +1,51 @@
+#pragma once
+// A whole match without a window: simulated clients on one embedded relay, each a full
+// runtime on the loopback transport, from room creation to the final scores, on a virtual
+// clock as fast as the CPU allows.
+#include "match/MatchTypes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace skirmish {
+
+struct HeadlessMatchOptions {
+    int players = 4;
+    GameMode mode = GameMode::TDM;
+    std::string map = "TestArena";
+    int roundTime = 120;  // seconds
+    RoundStyle style = RoundStyle::Rounds;
+    int rounds = 1;  // rounds to play in a Rounds room
+    int maxKills = 0;
+    std::uint64_t seed = 1;
+    std::string password;
+    double latencyMs = 0.0;
+    double jitterMs = 0.0;
+    double loss = 0.0;
+    std::string relay;  // host:port of a running relay; empty: the embedded one
+    std::filesystem::path assetsDir;
+};
+
+// A parsed command line: `run` with the options, or the exit code (2 for a bad option, with
+// the error and usage written; 0 for --help).
+struct HeadlessMatchCommand {
+    HeadlessMatchOptions options;
+    bool run = false;
+    int exitCode = 0;
+};
+HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Runs the match; prints one scoreboard line per client and the closing "match:" line.
+// 0 when the match ran to its end, 1 when it could not be set up or did not finish.
+int RunHeadlessMatch(const HeadlessMatchOptions& options, std::ostream& out);
+
+// Parse, then run: the whole `skirmish --headless` program.
+int HeadlessMatchMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// "NAME TEAM KILLS DEATHS SCORE; ..." of every player in the current runtime's room, by name.
+std::string ScoreboardOf();
+
+}  // namespace skirmish

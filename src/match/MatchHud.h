@@ -1,0 +1,66 @@
+#pragma once
+// The widgets the match writes until the full HUD exists: clock, waiting text, team scores,
+// round-end countdown and final texts, and the menu's buttons and panels. Every reference
+// may be missing; writes to a missing widget are skipped.
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skirmish {
+
+class MatchHud : public platform::Component {
+public:
+    template <typename T>
+    using Ref = platform::Handle<T>;
+
+    Ref<platform::Text> TimeText;
+    Ref<platform::Text> WaitingText;
+    Ref<platform::Text> Team1ScoreText;
+    Ref<platform::Text> Team2ScoreText;
+    Ref<platform::Text> FFAScoreText;
+    Ref<platform::Text> CountdownText;
+    Ref<platform::Text> FinalText;
+    Ref<platform::Text> WinnerText;
+    Ref<platform::Text> NoticeText;
+    Ref<platform::SceneObject> TeamScoreboard;
+    Ref<platform::SceneObject> FFAScoreboard;
+    Ref<platform::SceneObject> KillLimit;
+    Ref<platform::SceneObject> FinalPanel;
+    Ref<platform::SceneObject> Crosshair;
+    Ref<platform::SceneObject> PlayerCanvas;
+    Ref<platform::SceneObject> TeamMenu;
+    Ref<platform::SceneObject> PauseMenu;
+    Ref<platform::SceneObject> ClassButtons;
+    Ref<platform::SceneObject> AutoTeamWaiting;
+    Ref<platform::SceneObject> Scoreboard;
+    Ref<platform::Button> DeltaButton;
+    Ref<platform::Button> ReconButton;
+    Ref<platform::Button> AllButton;
+    Ref<platform::Button> LeaveButton;
+    Ref<platform::Button> SuicideButton;
+    Ref<platform::Button> PauseButton;
+    // One per class, in class order (Assault, Recon, Support, Engineer).
+    std::vector<Ref<platform::Button>> ClassButtonList;
+
+    // The match HUD of the current scene, or none.
+    static MatchHud* Find();
+
+    static void SetText(const Ref<platform::Text>& text, std::string_view value);
+    static std::string GetText(const Ref<platform::Text>& text);
+    static void Show(const Ref<platform::SceneObject>& object, bool visible);
+    static bool Visible(const Ref<platform::SceneObject>& object);
+
+    void ShowWaiting(std::string_view text);
+    void HideWaiting();
+    void ShowCrosshair(bool visible) { Show(Crosshair, visible); }
+
+    void ReadFields(platform::FieldReader& fields) override;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,123 @@
+#include "match/kx_GameFinish.h"
+
+#include "hud/kx_GameTexts.h"
+#include "match/MatchHud.h"
+#include "match/MatchRoom.h"
+#include "match/PropertiesKeys.h"
+#include "match/kx_GameData.h"
+#include "match/kx_GameManager.h"
+#include "match/kx_RoomSettings.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Runtime.h"
+#include "platform/net/NetworkClient.h"
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace skirmish {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+    return out;
+}
+
+}  // namespace
+
+int kx_GameFinish::KillDeathRatio(int kills, int deaths) {
+    if (kills >= 1 && deaths >= 1) return kills / deaths;
+    return kills - deaths;
+}
+
+int kx_GameFinish::CoinsFor(int total, int coinScoreValue) {
+    if (total >= 1 && coinScoreValue >= 1 && total > coinScoreValue) return total / coinScoreValue;
+    return 0;
+}
+
+void kx_GameFinish::Start() {
+    if (!m_shown) MatchHud::Show(Content, false);
+}
+
+void kx_GameFinish::CollectData() {
+    const platform::NetPlayer* local = MatchRoom::Client().LocalPlayer();
+    if (!local) return;
+    kx_GameData* data = kx_GameData::Instance();
+    const ScoreRewards rewards = data ? data->ScoreReward : ScoreRewards{};
+    const kx_GameManager* manager = kx_GameManager::Instance();
+    const kx_RoomSettings* settings = kx_RoomSettings::Instance();
+
+    Summary s;
+    s.kills = MatchRoom::PlayerInt(*local, PropertiesKeys::KillsKey);
+    s.deaths = MatchRoom::PlayerInt(*local, PropertiesKeys::DeathsKey);
+    s.score = MatchRoom::PlayerInt(*local, PropertiesKeys::ScoreKey);
+    s.kdr = KillDeathRatio(s.kills, s.deaths);
+    s.timePlayed = manager ? static_cast<int>(std::lround(manager->PlayedTime())) : 0;
+    if (settings && MatchRoom::RoomMode() == GameMode::FFA) {
+        if (settings->GetWinnerName() == local->NickName) s.winBonus = rewards.ScoreForWinMatch;
+    } else if (settings) {
+        const Team team = MatchRoom::PlayerTeam(*local);
+        const bool deltaWon = settings->Team_1_Score > settings->Team_2_Score && team == Team::Delta;
+        const bool reconWon = settings->Team_1_Score < settings->Team_2_Score && team == Team::Recon;
+        if (deltaWon || reconWon) s.winBonus = rewards.ScoreForWinMatch;
+    }
+    s.timeBonus = s.timePlayed * rewards.ScorePerTimePlayed;
+    s.total = s.timeBonus + s.score + s.winBonus;
+    s.coins = CoinsFor(s.total, data ? data->VirtualCoins.CoinScoreValue : 0);
+    Last = s;
+
+    const int headshots = manager ? manager->Headshots : 0;
+    const auto line = [](std::string_view label, int value) { return fmt::format("{0}: <b>{1}</b>", Upper(label), value); };
+    MatchHud::SetText(PlayerNameText, local->NickName);
+    MatchHud::SetText(KillsText, line(kx_GameTexts::Kills, s.kills));
+    MatchHud::SetText(DeathsText, line(kx_GameTexts::Deaths, s.deaths));
+    MatchHud::SetText(ScoreText, line(kx_GameTexts::Score, s.score - headshots * rewards.ScorePerHeadShot));
+    MatchHud::SetText(WinScoreText, fmt::format(fmt::runtime(kx_GameTexts::WinMatch), s.winBonus));
+    MatchHud::SetText(KDRText, fmt::format("{0}\n<size=10>KDR</size>", s.kdr));
+    MatchHud::SetText(TimePlayedText, fmt::format("{0} <b>{1:02}:{2:02}</b> +{3}", Upper(kx_GameTexts::TimePlayed),
+                                                  s.timePlayed / 60, s.timePlayed % 60, s.timeBonus));
+    MatchHud::SetText(HeadshotsText, fmt::format("{0} <b>{1}</b> +{2}", Upper(kx_GameTexts::HeadShot), headshots,
+                                                 headshots * rewards.ScorePerHeadShot));
+    MatchHud::SetText(TotalScoreText, fmt::format("{0}\n<size=9>{1}</size>", s.total, Upper(kx_GameTexts::TotalScore)));
+    MatchHud::SetText(CoinsText, fmt::format("+{0}\n<size=9>COINS</size>", s.coins));
+    if (s.coins >= 1 && data) {
+        data->VirtualCoins.SetCoins(s.coins, local->NickName);
+    }
+}
+
+void kx_GameFinish::Show() {
+    m_shown = true;
+    MatchHud::Show(Content, true);
+    After(kAutoLeaveSeconds, [this] { GoToLobby(); });
+}
+
+bool kx_GameFinish::Shown() const { return m_shown; }
+
+void kx_GameFinish::GoToLobby() {
+    StopAllSequences();
+    if (MatchRoom::Client().IsConnected()) {
+        MatchRoom::Client().LeaveRoom();
+        return;
+    }
+    const kx_GameData* data = kx_GameData::Instance();
+    GetRuntime().RequestSceneLoad(data ? data->MainMenuScene : std::string("MainMenu"));
+}
+
+void kx_GameFinish::ReadFields(platform::FieldReader& fields) {
+    fields.Read("PlayerNameText", PlayerNameText);
+    fields.Read("KillsText", KillsText);
+    fields.Read("DeathsText", DeathsText);
+    fields.Read("ScoreText", ScoreText);
+    fields.Read("KDRText", KDRText);
+    fields.Read("TimePlayedText", TimePlayedText);
+    fields.Read("WinScoreText", WinScoreText);
+    fields.Read("HeadshotsText", HeadshotsText);
+    fields.Read("TotalScoreText", TotalScoreText);
+    fields.Read("CoinsText", CoinsText);
+    fields.Read("Content", Content);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,38 @@
+#pragma once
+// Resets the counters and team scores when the match starts, reads the room's rules, watches
+// the team scores and ends the round at the score limit; names the winner.
+#include "match/kx_Tickable.h"
+#include "platform/core/Event.h"
+#include "platform/core/Variant.h"
+
+#include <string>
+
+namespace skirmish {
+
+class kx_RoomSettings : public kx_Tickable {
+public:
+    int Team_1_Score = 0;
+    int Team_2_Score = 0;
+    GameMode m_GameMode = GameMode::FFA;
+    int MaxKills = 0;
+
+    static kx_RoomSettings* Instance();
+
+    void ResetRoom();
+    void GetRoomInfo();
+    void CheckScore();
+    std::string GetWinnerName() const;
+    void OnTovoCustomRoomPropertiesChanged(const platform::PropertyMap& changed);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnUpdate() override;
+
+private:
+    platform::Subscription<const platform::PropertyMap&> m_roomProps;
+    platform::Subscription<> m_roundEnd;
+};
+
+}  // namespace skirmish

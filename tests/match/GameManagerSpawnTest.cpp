@@ -1,0 +1,138 @@
+// Spawning, spawn lists and the actor registry of one client in the test arena.
+#include "MatchFixture.h"
+
+#include "match/kx_SpawnPoint.h"
+#include "platform/core/Runtime.h"
+#include "platform/net/NetworkView.h"
+
+namespace skirmish::testing {
+namespace {
+
+class GameManagerSpawn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.Enter(RoomSetup{GameMode::TDM, 300});
+        scope.emplace(f.sim.Runtime(0));
+    }
+    kx_GameManager& gm() { return f.Manager(0); }
+    platform::Scene& scene() { return f.sim.Runtime(0).GetScene(); }
+    void DestroyPoints(Team team) {
+        for (kx_SpawnPoint* p : scene().FindObjectsOfType<kx_SpawnPoint>()) {
+            if (p->m_Team == team) scene().Destroy(p->Object());
+        }
+        f.sim.Step(1);
+    }
+    kx_SpawnPoint& AddPoint(Team team, glm::vec3 at) {
+        platform::Scene::BuildScope build(scene());
+        platform::SceneObject& object = scene().CreateObject("Extra");
+        object.GetTransform().SetPosition(at);
+        auto& point = object.AddComponent<kx_SpawnPoint>();
+        point.m_Team = team;
+        return point;
+    }
+
+    MatchFixture f;
+    std::optional<platform::RuntimeScope> scope;
+};
+
+TEST_F(GameManagerSpawn, SpawnsTheTeamsCharacterNearATeamPoint) {
+    struct Case {
+        Team team;
+        const char* templateName;
+        const char* pointPrefix;
+    } cases[] = {{Team::Delta, "Player1", "SpawnDelta"}, {Team::Recon, "Player2", "SpawnRecon"}, {Team::All, "Player2", "SpawnAll"}};
+    for (const Case& c : cases) {
+        gm().SpawnPlayer(c.team);
+        ASSERT_TRUE(gm().OurPlayer) << ToString(c.team);
+        const auto* view = gm().OurPlayer->GetComponent<platform::NetworkView>();
+        EXPECT_EQ(view->TemplateName(), c.templateName);
+        const glm::vec3 at = gm().OurPlayer->GetTransform().Position();
+        EXPECT_FLOAT_EQ(at.y, 0.55f);
+        bool nearOne = false;
+        for (kx_SpawnPoint* p : scene().FindObjectsOfType<kx_SpawnPoint>()) {
+            const glm::vec3 d = at - p->GetTransform().Position();
+            nearOne |= p->Object().Name().starts_with(c.pointPrefix) && glm::length(glm::vec2(d.x, d.z)) <= p->SpawnSpace;
+        }
+        EXPECT_TRUE(nearOne) << ToString(c.team) << " spawned away from its points";
+        EXPECT_EQ(gm().LocalPlayerTeam, c.team);
+        f.sim.Step(3);
+        EXPECT_EQ(f.TeamOf(0, 0), ToString(c.team));
+    }
+}
+
+TEST_F(GameManagerSpawn, EmptyTeamListFallsBackToAllPointsThenToTheOrigin) {
+    DestroyPoints(Team::Delta);
+    platform::LogCapture log;
+    gm().SpawnPlayer(Team::Delta);
+    ASSERT_TRUE(gm().OurPlayer);
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "No spawn point for team Delta"));
+    EXPECT_GT(std::abs(gm().OurPlayer->GetTransform().Position().z), 10.0f) << "not at an all-teams point";
+
+    DestroyPoints(Team::All);
+    DestroyPoints(Team::Recon);
+    log.Clear();
+    gm().SpawnPlayer(Team::Recon);
+    ASSERT_TRUE(gm().OurPlayer) << "an arena without points must still spawn";
+    EXPECT_EQ(gm().OurPlayer->GetTransform().Position(), glm::vec3(0.0f, 0.55f, 0.0f));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "no spawn point"));
+    EXPECT_EQ(gm().GetAnTeamSpawnPoint(Team::Delta, true), nullptr);
+}
+
+TEST_F(GameManagerSpawn, SequentialTeamPointsStartAtTheSecondAndWrap) {
+    AddPoint(Team::Delta, {-25, 0, 30});
+    ASSERT_EQ(gm().DeltaSpawnPoint.size(), 3u);
+    const platform::Transform* expected[] = {&gm().DeltaSpawnPoint[1]->GetTransform(),
+                                             &gm().DeltaSpawnPoint[2]->GetTransform(),
+                                             &gm().DeltaSpawnPoint[0]->GetTransform()};
+    for (const platform::Transform* want : expected) EXPECT_EQ(gm().GetAnTeamSpawnPoint(Team::Delta, true), want);
+    // Teams other than Delta share Recon's counter.
+    gm().currentReconSpawnPoint = 0;
+    gm().GetAnTeamSpawnPoint(Team::All, true);
+    EXPECT_EQ(gm().currentReconSpawnPoint, 1);
+}
+
+TEST_F(GameManagerSpawn, PointEnabledAgainIsListedOnce) {
+    kx_SpawnPoint& point = AddPoint(Team::Recon, {0, 0, 0});
+    point.SetEnabled(false);
+    point.SetEnabled(true);
+    EXPECT_EQ(std::count_if(gm().ReconSpawnPoint.begin(), gm().ReconSpawnPoint.end(),
+                            [&](const auto& p) { return p.Get() == &point.Object(); }),
+              1);
+}
+
+TEST_F(GameManagerSpawn, ActorRegistryReusesRecordsByName) {
+    platform::SceneObject& bot = scene().CreateObject("Bot Ana");
+    platform::SceneObject& twin = scene().CreateObject("Bot Ana");
+    gm().OnRemoteActorChange(&bot.GetTransform(), true, false);
+    gm().OnRemoteActorChange(&bot.GetTransform(), false, false);
+    ASSERT_EQ(gm().OthersActorsInScene.size(), 1u);
+    EXPECT_FALSE(gm().OthersActorsInScene[0].isAlive);
+    gm().OnRemoteActorChange(&twin.GetTransform(), true, false);
+    ASSERT_EQ(gm().OthersActorsInScene.size(), 1u) << "the same name reuses the record";
+    EXPECT_TRUE(gm().OthersActorsInScene[0].isAlive);
+    EXPECT_EQ(gm().OthersActorsInScene[0].Actor, &twin.GetTransform());
+    platform::SceneObject& ghost = scene().CreateObject("Ghost");
+    gm().OnRemoteActorChange(&ghost.GetTransform(), false, true);
+    EXPECT_EQ(gm().OthersActorsInScene.size(), 1u) << "a removal of an unknown actor adds nothing";
+
+    gm().SpawnPlayer(Team::Delta);
+    const int ownView = gm().OurPlayer->GetComponent<platform::NetworkView>()->ViewID();
+    EXPECT_EQ(gm().FindActor(ownView), &gm().OurPlayer->GetTransform()) << "the local character is found last";
+    EXPECT_EQ(gm().FindActor(ownView + 1), nullptr);
+    EXPECT_EQ(gm().FindActorOf(f.sim.Net(0).LocalActor()), &gm().OurPlayer->GetTransform());
+    EXPECT_EQ(gm().FindActor(std::string("P0")), &gm().LocalActor);
+}
+
+TEST_F(GameManagerSpawn, SpectatorsAndFinishedRoundsSpawnNothing) {
+    f.Menu(0).SpectatorMode = true;
+    gm().SpawnPlayer(Team::Delta);
+    EXPECT_FALSE(gm().OurPlayer);
+    f.Menu(0).SpectatorMode = false;
+    gm().GameFinish = true;
+    gm().SpawnPlayer(Team::Delta);
+    EXPECT_FALSE(gm().OurPlayer);
+    EXPECT_TRUE(gm().m_RoomCamera && gm().m_RoomCamera->ActiveSelf()) << "the overview camera shows instead";
+}
+
+}  // namespace
+}  // namespace skirmish::testing

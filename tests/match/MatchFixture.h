@@ -1,0 +1,81 @@
+#pragma once
+// A room of several clients in the test arena, entered the way the lobby enters a match.
+#include "match/MatchHud.h"
+#include "match/MatchRoom.h"
+#include "match/MatchSimulation.h"
+#include "match/PropertiesKeys.h"
+#include "match/kx_GameManager.h"
+#include "match/kx_RoomMenu.h"
+#include "match/kx_RoomSettings.h"
+#include "match/kx_RoundTime.h"
+#include "platform/core/Log.h"
+#include "platform/net/NetworkClient.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace skirmish::testing {
+
+struct RoomSetup {
+    GameMode mode = GameMode::TDM;
+    int roundTime = 60;
+    RoundStyle style = RoundStyle::Rounds;
+    bool autoTeam = false;
+    int maxKills = 0;
+};
+
+class MatchFixture {
+public:
+    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{seed, {}, {}, 1.0f / 60.0f}) {}
+
+    platform::PropertyMap Properties(const RoomSetup& setup) const {
+        auto key = [](std::string_view k) { return std::string(k); };
+        return {{key(PropertiesKeys::TimeRoomKey), platform::Variant(setup.roundTime)},
+                {key(PropertiesKeys::GameModeKey), platform::Variant(ToString(setup.mode))},
+                {key(PropertiesKeys::SceneNameKey), platform::Variant("TestArena")},
+                {key(PropertiesKeys::RoomRoundKey), platform::Variant(static_cast<int>(setup.style))},
+                {key(PropertiesKeys::TeamSelectionKey), platform::Variant(setup.autoTeam)},
+                {key(PropertiesKeys::RoomMaxKills), platform::Variant(setup.maxKills)}};
+    }
+
+    // Adds a client, connects it and brings it into the room (client 0 creates the room).
+    std::size_t Enter(const RoomSetup& setup) {
+        const std::size_t i = sim.AddClient("P" + std::to_string(m_named++));
+        EXPECT_TRUE(sim.Connect(i)) << "client " << i << " did not connect";
+        const bool entered = i == 0 ? sim.CreateRoom(i, "Arena", Properties(setup)) : sim.JoinRoom(i, "Arena");
+        EXPECT_TRUE(entered) << "client " << i << " did not enter the match";
+        sim.Step(5);
+        return i;
+    }
+
+    template <typename F>
+    decltype(auto) On(std::size_t i, F&& action) {
+        return sim.With(i, std::forward<F>(action));
+    }
+    kx_GameManager& Manager(std::size_t i) { return *On(i, [] { return kx_GameManager::Instance(); }); }
+    kx_RoundTime& Clock(std::size_t i) { return *On(i, [] { return kx_RoundTime::Instance(); }); }
+    kx_RoomMenu& Menu(std::size_t i) { return *On(i, [] { return kx_RoomMenu::Instance(); }); }
+    kx_RoomSettings& Settings(std::size_t i) { return *On(i, [] { return kx_RoomSettings::Instance(); }); }
+    MatchHud& Hud(std::size_t i) { return *On(i, [] { return MatchHud::Find(); }); }
+    void JoinTeam(std::size_t i, int id) { On(i, [&] { Menu(i).JoinTeam(id); }); }
+    std::string TeamOf(std::size_t viewer, std::size_t player) {
+        return On(viewer, [&] {
+            const platform::NetPlayer* p = sim.Net(viewer).Player(sim.Net(player).LocalActor());
+            return p ? MatchRoom::PlayerText(*p, PropertiesKeys::TeamKey) : std::string("?");
+        });
+    }
+    bool AllFinished() {
+        for (std::size_t i = 0; i < sim.Count(); ++i) {
+            if (!Clock(i).isFinish) return false;
+        }
+        return true;
+    }
+
+    MatchSimulation sim;
+
+private:
+    int m_named = 0;
+};
+
+}  // namespace skirmish::testing

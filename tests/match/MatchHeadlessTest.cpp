@@ -1,0 +1,65 @@
+// The headless match program: its command line and its closing lines.
+#include "match/HeadlessMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace skirmish {
+namespace {
+
+int RunCommand(std::vector<const char*> args, std::string& out, std::string& err) {
+    args.insert(args.begin(), "skirmish");
+    std::ostringstream o, e;
+    const int code = HeadlessMatchMain(static_cast<int>(args.size()), args.data(), o, e);
+    out = o.str();
+    err = e.str();
+    return code;
+}
+
+TEST(HeadlessMatch, BadOptionsExitWithUsage) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--players", "0"}, {"--mode", "XYZ"},      {"--net-loss", "2"},      {"--round-time", "-1"},
+        {"--rounds", "2", "--one-match"},           {"--frobnicate"},         {"--players", "many"},
+    };
+    for (const auto& args : bad) {
+        std::string out, err;
+        EXPECT_EQ(RunCommand(args, out, err), 2) << args[0];
+        EXPECT_NE(err.find("Usage"), std::string::npos) << args[0] << ": no usage in " << err;
+    }
+}
+
+TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
+    std::string out, err;
+    ASSERT_EQ(RunCommand({"--headless", "--players", "3", "--mode", "TDM", "--round-time", "10", "--seed", "7",
+                   "--password", "pw", "--net-latency", "20", "--net-jitter", "5", "--net-loss", "0.1"},
+                  out, err),
+              0)
+        << out << err;
+    const std::regex board(R"(scoreboard\[Player[123]\]: Player1 (Delta|Recon) 0 0 0; Player2 (Delta|Recon) 0 0 0; Player3 (Delta|Recon) 0 0 0)");
+    std::istringstream lines(out);
+    std::string line;
+    int boards = 0;
+    std::string last;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("scoreboard[")) {
+            ++boards;
+            EXPECT_TRUE(std::regex_match(line, board)) << line;
+        }
+        last = line;
+    }
+    EXPECT_EQ(boards, 3);
+    EXPECT_TRUE(std::regex_match(last, std::regex(R"(match: mode=TDM map=TestArena players=3 rounds=1 winner=No One sim_seconds=\d+\.\d wall_seconds=\d+\.\d\d speed=\d+\.\dx)")))
+        << last;
+}
+
+TEST(HeadlessMatch, OneMatchEndsWithEverybodyBackInTheLobby) {
+    std::string out, err;
+    ASSERT_EQ(RunCommand({"--players", "2", "--mode", "FFA", "--round-time", "8", "--one-match"}, out, err), 0) << out << err;
+    EXPECT_NE(out.find("match: mode=FFA map=TestArena players=2 rounds=1"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace skirmish

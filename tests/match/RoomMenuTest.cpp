@@ -1,0 +1,131 @@
+// The room menu's ranking, suicide rule and pause gate, and the summary's figures.
+#include "MatchFixture.h"
+
+#include "match/MatchSuicide.h"
+#include "match/kx_GameFinish.h"
+#include "platform/core/Runtime.h"
+
+#include <algorithm>
+
+namespace skirmish::testing {
+namespace {
+
+using platform::NetPlayer;
+using platform::Variant;
+
+NetPlayer Player(int actor, std::optional<int> kills) {
+    NetPlayer p;
+    p.ActorNumber = actor;
+    p.NickName = "N" + std::to_string(actor);
+    if (kills) p.CustomProperties["Kills"] = Variant(*kills);
+    return p;
+}
+
+TEST(RoomMenuRanking, MissingKillsRankAsZeroAndTiesKeepRoomOrder) {
+    std::vector<NetPlayer> players = {Player(1, std::nullopt), Player(2, 3), Player(3, 0), Player(4, 5),
+                                      Player(5, std::nullopt), Player(6, 3)};
+    std::vector<const NetPlayer*> input;
+    for (const NetPlayer& p : players) input.push_back(&p);
+    std::vector<int> order;
+    for (const NetPlayer* p : kx_RoomMenu::RankByKills(input)) order.push_back(p->ActorNumber);
+    EXPECT_EQ(order, (std::vector<int>{4, 2, 6, 1, 3, 5}));
+    EXPECT_EQ(kx_RoomMenu::GetSortPlayerByKills(players[0], players[3]), 0) << "a player without Kills compares equal";
+    EXPECT_EQ(kx_RoomMenu::GetSortPlayerByKills(players[1], players[3]), 2);
+}
+
+TEST(GameFinishFigures, KillDeathRatioAndCoins) {
+    struct Kdr {
+        int kills, deaths, expected;
+    } ratios[] = {{0, 3, -3}, {4, 0, 4}, {7, 2, 3}, {1, 1, 1}, {0, 0, 0}};
+    for (const Kdr& c : ratios) {
+        EXPECT_EQ(kx_GameFinish::KillDeathRatio(c.kills, c.deaths), c.expected) << c.kills << "/" << c.deaths;
+    }
+    struct Coins {
+        int total, value, expected;
+    } coins[] = {{999, 1000, 0}, {1000, 1000, 0}, {2500, 1000, 2}, {2500, 0, 0}, {-5, 1000, 0}, {1001, 1000, 1}};
+    for (const Coins& c : coins) {
+        EXPECT_EQ(kx_GameFinish::CoinsFor(c.total, c.value), c.expected) << c.total << " at " << c.value;
+    }
+}
+
+// A character's health that spawn protection may keep alive.
+class ProtectedHealth : public platform::Component, public MatchSuicideTarget {
+public:
+    bool protectedNow = true;
+    int deaths = 0;
+    bool KillBySuicide() override {
+        if (protectedNow) return false;
+        ++deaths;
+        return true;
+    }
+};
+
+class RoomMenuSuicide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.Enter(RoomSetup{GameMode::TDM, 300});
+        f.Enter(RoomSetup{GameMode::TDM, 300});
+        scope.emplace(f.sim.Runtime(1));
+        f.JoinTeam(1, 2);
+        health = &f.Manager(1).OurPlayer->AddComponent<ProtectedHealth>();
+    }
+    MatchFixture f;
+    std::optional<platform::RuntimeScope> scope;
+    ProtectedHealth* health = nullptr;
+};
+
+TEST_F(RoomMenuSuicide, BlockedSuicidesDoNotCountTowardsLeaving) {
+    for (int i = 0; i < 4; ++i) f.Menu(1).Suicide();
+    EXPECT_EQ(kx_GameManager::SuicideCount.Get(), 0);
+    f.sim.Step(10);
+    EXPECT_TRUE(f.sim.Net(1).InRoom());
+}
+
+TEST_F(RoomMenuSuicide, TheThirdSuicideLeavesTheRoom) {
+    health->protectedNow = false;
+    f.Menu(1).Suicide();
+    f.Menu(1).Suicide();
+    f.sim.Step(10);
+    EXPECT_TRUE(f.sim.Net(1).InRoom()) << "two suicides are allowed";
+    f.Menu(1).Suicide();
+    EXPECT_EQ(health->deaths, 3);
+    f.sim.Step(10);
+    EXPECT_FALSE(f.sim.Net(1).InRoom()) << "the third suicide takes the player out";
+}
+
+TEST(RoomMenuPause, PauseBeforeTheFirstSpawnDoesNothing) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    f.On(0, [&] {
+        f.Menu(0).OnPause();
+        EXPECT_FALSE(f.Menu(0).isPaused());
+        f.Menu(0).JoinTeam(1);
+        f.Menu(0).OnPause();
+        EXPECT_TRUE(f.Menu(0).isPaused());
+        f.Menu(0).OnPause();
+        EXPECT_FALSE(f.Menu(0).isPaused());
+    });
+}
+
+TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    const struct {
+        int button;
+        const char* team;
+    } cases[] = {{1, "Delta"}, {2, "Recon"}, {0, "All"}};
+    for (const auto& c : cases) {
+        f.On(0, [&] {
+            MatchHud& hud = f.Hud(0);
+            platform::Button* button = c.button == 1 ? hud.DeltaButton.Get() : c.button == 2 ? hud.ReconButton.Get() : hud.AllButton.Get();
+            ASSERT_NE(button, nullptr);
+            button->Press();
+        });
+        f.sim.Step(3);
+        EXPECT_EQ(f.TeamOf(0, 0), c.team);
+        EXPECT_TRUE(f.Menu(0).isPlaying);
+    }
+}
+
+}  // namespace
+}  // namespace skirmish::testing
