@@ -59,6 +59,8 @@ void kx_RoomInfo::GetInfo(const platform::RoomInfo& room) {
 }
 
 void kx_RoomInfo::JoinRoom() {
+    // A row built under a hidden list has not woken yet, so the lobby may still be unknown.
+    if (!Lobby) Lobby = platform::Handle<kx_Lobby>(GetScene().FindObjectOfType<kx_Lobby>(true));
     if (kx_Lobby* lobby = Lobby.Get()) lobby->JoinListedRoom(cacheInfo);
 }
 
