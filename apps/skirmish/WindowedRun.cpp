@@ -1,5 +1,6 @@
 #include "WindowedRun.h"
 
+#include "MapDressing.h"
 #include "TestScene.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
@@ -13,12 +14,45 @@
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiInput.h"
 
+// The game's component types, from whichever game folders are built.
+#if __has_include("platform/physics/PhysicsComponents.h")
+#include "platform/physics/PhysicsComponents.h"
+#define SKIRMISH_APP_PHYSICS 1
+#endif
+#if __has_include("platform/nav/NavComponents.h")
+#include "platform/nav/NavComponents.h"
+#define SKIRMISH_APP_NAV 1
+#endif
+#if __has_include("platform/net/NetComponents.h")
+#include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetComponents.h"
+#include "platform/net/NetworkClient.h"
+#define SKIRMISH_APP_NET 1
+#endif
+#if __has_include("match/MatchComponents.h")
+#include "match/MatchComponents.h"
+#define SKIRMISH_APP_MATCH 1
+#endif
+#if __has_include("match/kx_TovoCallbacks.h")
+#include "match/kx_TovoCallbacks.h"
+#define SKIRMISH_APP_TOVO 1
+#endif
+#if __has_include("player/PlayerComponents.h")
+#include "player/PlayerComponents.h"
+#define SKIRMISH_APP_PLAYER 1
+#endif
+#if __has_include("lobby/LobbyComponents.h")
+#include "lobby/LobbyComponents.h"
+#define SKIRMISH_APP_LOBBY 1
+#endif
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace skirmish::app {
 
@@ -28,11 +62,42 @@ namespace {
 
 void RegisterAppComponents(ComponentRegistry& registry) { registry.Register<DragLook>("DragLook"); }
 
-// The menu scene when its content exists; the test range until then.
-void LoadFirstScene(Runtime& runtime) {
-    if (std::filesystem::exists(runtime.Content().AssetPath("scenes/MainMenu.json"))) {
-        if (Status loaded = runtime.Content().LoadScene("MainMenu"); loaded) return;
-        LogError("The MainMenu scene does not load; showing the test range instead");
+std::vector<ComponentRegistrar> Registrars() {
+    std::vector<ComponentRegistrar> list = {&RegisterRenderComponents, &RegisterAudioComponents, &RegisterUiComponents,
+                                            &RegisterAppComponents};
+#ifdef SKIRMISH_APP_PHYSICS
+    list.push_back(&RegisterPhysicsComponents);
+#endif
+#ifdef SKIRMISH_APP_NAV
+    list.push_back(&RegisterNavComponents);
+#endif
+#ifdef SKIRMISH_APP_NET
+    list.push_back(&RegisterNetComponents);
+#endif
+#ifdef SKIRMISH_APP_MATCH
+    list.push_back(&skirmish::RegisterMatchComponents);
+#endif
+#ifdef SKIRMISH_APP_TOVO
+    list.push_back(&skirmish::RegisterTovoComponents);
+#endif
+#ifdef SKIRMISH_APP_PLAYER
+    list.push_back(&skirmish::RegisterPlayerComponents);
+#endif
+#ifdef SKIRMISH_APP_LOBBY
+    list.push_back(&skirmish::RegisterLobbyComponents);
+#endif
+    return list;
+}
+
+// The asked scene, else the menu scene when its content exists; the test range otherwise.
+void LoadFirstScene(Runtime& runtime, const std::string& asked) {
+    const std::string scene = asked.empty() ? "MainMenu" : asked;
+    if (scene == "TestRange") return BuildTestScene(runtime);
+    if (std::filesystem::exists(runtime.Content().AssetPath("scenes/" + scene + ".json"))) {
+        if (Status loaded = runtime.Content().LoadScene(scene); loaded) return;
+        LogError("The {} scene does not load; showing the test range instead", scene);
+    } else if (!asked.empty()) {
+        LogError("There is no scene {}; showing the test range instead", scene);
     }
     BuildTestScene(runtime);
 }
@@ -50,6 +115,16 @@ void FollowTextFocus(Runtime& runtime) {
 }
 
 }  // namespace
+
+#ifdef SKIRMISH_APP_NET
+// The relay runs inside the game: every connection the lobby opens is a link to it.
+void UseEmbeddedRelay(Runtime& runtime, const std::shared_ptr<LoopbackNetwork>& relay) {
+    runtime.System<NetworkClient>().SetTransportFactory([relay](const ConnectSettings& settings) {
+        LogInfo("Connecting to the embedded relay (region {})", settings.Region);
+        return relay->Connect();
+    });
+}
+#endif
 
 int RunWindowed(const WindowedOptions& options) {
     const bool screenshot = !options.screenshot.empty();
@@ -70,17 +145,24 @@ int RunWindowed(const WindowedOptions& options) {
     runtimeOptions.seed = options.seed;
     runtimeOptions.dataDir = options.dataDir;
     runtimeOptions.assetsDir = options.assetsDir;
-    runtimeOptions.registrars = {&RegisterRenderComponents, &RegisterAudioComponents, &RegisterUiComponents,
-                                 &RegisterAppComponents};
+    runtimeOptions.registrars = Registrars();
+#ifdef SKIRMISH_APP_NET
+    // Outlives the runtime, whose client holds links to it.
+    auto relay = std::make_shared<LoopbackNetwork>(options.seed);
+#endif
     // Declared after the window, so it goes first: the renderer needs the GL context to tidy up.
     Runtime runtime(runtimeOptions);
     RuntimeScope scope(runtime);
+#ifdef SKIRMISH_APP_NET
+    UseEmbeddedRelay(runtime, relay);
+#endif
     Input& input = Input::Of(runtime);
+    runtime.AddSystem<MapDressing>(runtime);
     auto& renderer = runtime.AddSystem<Renderer>(runtime, *window.Value());
     if (!renderer.Ready()) return EXIT_FAILURE;
     renderer.SetPresentEachFrame(!screenshot);
     if (!screenshot) Audio::Of(runtime).OpenDevice();
-    LoadFirstScene(runtime);
+    LoadFirstScene(runtime, options.scene);
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double frameBudget = options.fps > 0 ? 1.0 / options.fps : 0.0;

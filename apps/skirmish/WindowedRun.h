@@ -15,6 +15,7 @@ struct WindowedOptions {
     int fps = 60;                // frame-rate target when the display does not pace us
     std::string screenshot;      // write a PNG after `frames` frames and quit
     int frames = 3;
+    std::string scene;           // the first scene; empty: "MainMenu" ("TestRange" is built in code)
 };
 
 int RunWindowed(const WindowedOptions& options);
