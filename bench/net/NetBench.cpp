@@ -37,7 +37,8 @@ void BM_PropertyFanOut16(benchmark::State& state) {
         sim->Net(1).SetRoomProperties({{"Team1Score", ++value}});
         sim->Step(1);
         const platform::Variant* seen = sim->Net(kClients - 1).Room()->Property("Team1Score");
-        if (!seen || *seen != platform::Variant(value)) return state.SkipWithError("change did not arrive in a frame");
+        if (!seen || *seen != platform::Variant(value))
+            return state.SkipWithError("change did not arrive in a frame");
     }
     state.SetItemsProcessed(state.iterations() * kClients);
 }
@@ -79,10 +80,12 @@ BENCHMARK(BM_RpcRoundTrip16)->Unit(benchmark::kMicrosecond);
 
 // Encoding and decoding one player stream update (nine values).
 void BM_StreamPacketCodec(benchmark::State& state) {
-    const platform::VariantArray values{glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0), glm::vec3(0, 1, 0), 2, 1, true,
-                                        0.5f, 3, glm::quat(1, 0, 0, 0)};
+    const platform::VariantArray values{
+        glm::vec3(1, 2, 3),   glm::quat(1, 0, 0, 0), glm::vec3(0, 1, 0), 2, 1, true, 0.5f, 3,
+        glm::quat(1, 0, 0, 0)};
     for (auto _ : state) {
-        platform::Bytes bytes = platform::wire::Encode(platform::wire::Msg::Stream, {1001, 7, platform::VariantArray{values}});
+        platform::Bytes bytes =
+            platform::wire::Encode(platform::wire::Msg::Stream, {1001, 7, platform::VariantArray{values}});
         auto packet = platform::wire::Decode(bytes);
         benchmark::DoNotOptimize(packet);
     }

@@ -13,7 +13,8 @@ namespace skirmish {
 namespace {
 
 std::string TypeError(std::string_view key, const platform::Variant& value, std::string_view expected) {
-    return fmt::format("property \"{}\" holds a {}, not a {}", key, platform::VariantTypeName(value.Type()), expected);
+    return fmt::format("property \"{}\" holds a {}, not a {}", key, platform::VariantTypeName(value.Type()),
+                       expected);
 }
 
 }  // namespace
@@ -60,11 +61,15 @@ void PlayerProperties::PostCounter(const platform::NetPlayer& player, std::strin
     platform::Network().SetPlayerProperties(player.ActorNumber, {{std::string(key), current.value + n}});
 }
 
-void PlayerProperties::PostKill(const platform::NetPlayer& player, int n) { PostCounter(player, PropertiesKeys::KillsKey, n); }
+void PlayerProperties::PostKill(const platform::NetPlayer& player, int n) {
+    PostCounter(player, PropertiesKeys::KillsKey, n);
+}
 void PlayerProperties::PostDeaths(const platform::NetPlayer& player, int n) {
     PostCounter(player, PropertiesKeys::DeathsKey, n);
 }
-void PlayerProperties::PostScore(const platform::NetPlayer& player, int n) { PostCounter(player, PropertiesKeys::ScoreKey, n); }
+void PlayerProperties::PostScore(const platform::NetPlayer& player, int n) {
+    PostCounter(player, PropertiesKeys::ScoreKey, n);
+}
 
 PropertyRead<int> PlayerProperties::GetRoomScore(const platform::NetRoom& room, Team team) {
     if (team == Team::Delta) return ReadIntProperty(room.CustomProperties, PropertiesKeys::Team1Score);
@@ -74,7 +79,8 @@ PropertyRead<int> PlayerProperties::GetRoomScore(const platform::NetRoom& room, 
 
 void PlayerProperties::SetTeamScore(const platform::NetRoom& room, Team team) {
     // Every team but Delta scores under "Team2Score", All and None included.
-    const std::string_view key = team == Team::Delta ? PropertiesKeys::Team1Score : PropertiesKeys::Team2Score;
+    const std::string_view key =
+        team == Team::Delta ? PropertiesKeys::Team1Score : PropertiesKeys::Team2Score;
     const PropertyRead<int> current = GetRoomScore(room, team);
     if (!current.Ok()) {
         platform::LogError("Not raising {}: {}", key, current.error);
@@ -141,10 +147,14 @@ std::string PlayerProperties::NickNameAndRole(const platform::NetPlayer& player)
 std::string PlayerProperties::GetName(GameMode mode) {
     // The display texts of the three modes that have one.
     switch (mode) {
-        case GameMode::TDM: return "Team Death Match";
-        case GameMode::FFA: return "Free For All";
-        case GameMode::CTF: return "Capture The Flag";
-        default: return std::string(ToString(mode));
+        case GameMode::TDM:
+            return "Team Death Match";
+        case GameMode::FFA:
+            return "Free For All";
+        case GameMode::CTF:
+            return "Capture The Flag";
+        default:
+            return std::string(ToString(mode));
     }
 }
 

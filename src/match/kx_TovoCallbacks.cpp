@@ -19,21 +19,30 @@ const platform::RuntimeLocal<kx_TovoCallbacks::EEvent> g_leftRoom;
 kx_TovoCallbacks::EPlayerPropertiesUpdate& kx_TovoCallbacks::PlayerPropertiesUpdate() {
     return g_playerPropertiesUpdate.Get();
 }
-kx_TovoCallbacks::EPlayerLeftRoom& kx_TovoCallbacks::PlayerLeftRoom() { return g_playerLeftRoom.Get(); }
-kx_TovoCallbacks::EPlayerEnteredRoom& kx_TovoCallbacks::PlayerEnteredRoom() { return g_playerEnteredRoom.Get(); }
-kx_TovoCallbacks::ERoomPropertiesUpdate& kx_TovoCallbacks::RoomPropertiesUpdate() { return g_roomPropertiesUpdate.Get(); }
-kx_TovoCallbacks::EEvent& kx_TovoCallbacks::LeftRoom() { return g_leftRoom.Get(); }
+kx_TovoCallbacks::EPlayerLeftRoom& kx_TovoCallbacks::PlayerLeftRoom() {
+    return g_playerLeftRoom.Get();
+}
+kx_TovoCallbacks::EPlayerEnteredRoom& kx_TovoCallbacks::PlayerEnteredRoom() {
+    return g_playerEnteredRoom.Get();
+}
+kx_TovoCallbacks::ERoomPropertiesUpdate& kx_TovoCallbacks::RoomPropertiesUpdate() {
+    return g_roomPropertiesUpdate.Get();
+}
+kx_TovoCallbacks::EEvent& kx_TovoCallbacks::LeftRoom() {
+    return g_leftRoom.Get();
+}
 
 void kx_TovoCallbacks::OnEnable() {
     platform::Runtime& runtime = GetRuntime();
     platform::NetworkClient& client = runtime.System<platform::NetworkClient>();
     // Raised into this component's runtime, whichever runtime is current when the client calls.
-    m_playerProperties = {client.OnPlayerPropertiesUpdate,
-                          [&runtime](const platform::NetPlayer& target, const platform::PropertyMap& changed) {
+    m_playerProperties = {client.OnPlayerPropertiesUpdate, [&runtime](const platform::NetPlayer& target,
+                                                                      const platform::PropertyMap& changed) {
                               g_playerPropertiesUpdate.Get(runtime).Raise(target, changed);
                           }};
-    m_playerLeft = {client.OnPlayerLeftRoom,
-                    [&runtime](const platform::NetPlayer& other) { g_playerLeftRoom.Get(runtime).Raise(other); }};
+    m_playerLeft = {client.OnPlayerLeftRoom, [&runtime](const platform::NetPlayer& other) {
+                        g_playerLeftRoom.Get(runtime).Raise(other);
+                    }};
     m_playerEntered = {client.OnPlayerEnteredRoom, [&runtime](const platform::NetPlayer& newPlayer) {
                            g_playerEnteredRoom.Get(runtime).Raise(newPlayer);
                        }};

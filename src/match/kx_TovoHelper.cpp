@@ -28,7 +28,9 @@ platform::SceneObject* FindNamed(platform::SceneObject& object, std::string_view
 
 }  // namespace
 
-platform::NetworkClient* kx_TovoHelper::Client() const { return GetRuntime().FindSystem<platform::NetworkClient>(); }
+platform::NetworkClient* kx_TovoHelper::Client() const {
+    return GetRuntime().FindSystem<platform::NetworkClient>();
+}
 
 bool kx_TovoHelper::isConnected() const {
     const platform::NetworkClient* client = Client();
@@ -91,7 +93,9 @@ const std::vector<const platform::NetPlayer*>& kx_TovoHelper::GetPlayersInTeam(s
     return PlayerList;
 }
 
-platform::NetworkView* kx_TovoHelper::photonView() const { return Object().GetComponentInParent<platform::NetworkView>(); }
+platform::NetworkView* kx_TovoHelper::photonView() const {
+    return Object().GetComponentInParent<platform::NetworkView>();
+}
 
 bool kx_TovoHelper::isMine() const {
     const platform::NetworkView* view = photonView();

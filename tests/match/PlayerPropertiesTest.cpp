@@ -70,7 +70,8 @@ TEST(PlayerProperties, RoomScoresAndTeamTexts) {
 
 TEST(PlayerProperties, TheRoleBadgeAppliesEvenWhenEmpty) {
     EXPECT_EQ(PlayerProperties::NickNameAndRole(PlayerWith({{"UserRole", ""}}, "Ana")), "<b></b> Ana");
-    EXPECT_EQ(PlayerProperties::NickNameAndRole(PlayerWith({{"UserRole", "Admin"}}, "Ana")), "<b>Admin</b> Ana");
+    EXPECT_EQ(PlayerProperties::NickNameAndRole(PlayerWith({{"UserRole", "Admin"}}, "Ana")),
+              "<b>Admin</b> Ana");
     EXPECT_EQ(PlayerProperties::NickNameAndRole(PlayerWith({}, "Ana")), "Ana");
 }
 
@@ -127,9 +128,12 @@ TEST_F(NetworkedProperties, TeamMatesAndTeamListsFollowTheTeamProperty) {
 TEST_F(NetworkedProperties, TheSavedClassFallsBackToAssault) {
     sim.With(0, [&] {
         const std::string key = PropertiesKeys::PlayerClassKey();
-        for (const auto& [stored, expected] : std::vector<std::pair<int, PlayerClass>>{
-                 {0, PlayerClass::Assault}, {4, PlayerClass::Assault}, {-1, PlayerClass::Assault},
-                 {3, PlayerClass::Engineer}, {1, PlayerClass::Recon}}) {
+        for (const auto& [stored, expected] :
+             std::vector<std::pair<int, PlayerClass>>{{0, PlayerClass::Assault},
+                                                      {4, PlayerClass::Assault},
+                                                      {-1, PlayerClass::Assault},
+                                                      {3, PlayerClass::Engineer},
+                                                      {1, PlayerClass::Recon}}) {
             platform::Prefs().SetInt(key, stored);
             EXPECT_EQ(PlayerProperties::GetSavePlayerClass(), expected) << "stored " << stored;
         }

@@ -12,17 +12,19 @@ struct Listener {
     std::vector<std::string> heard;
     std::vector<platform::SubscriptionId> ids;
     void Attach() {
-        ids = {kx_TovoCallbacks::PlayerPropertiesUpdate().Subscribe(
-                   [this](const platform::NetPlayer& p, const platform::PropertyMap& changed) {
-                       heard.push_back("props " + p.NickName + " " + std::to_string(changed.size()));
-                   }),
-               kx_TovoCallbacks::PlayerLeftRoom().Subscribe(
-                   [this](const platform::NetPlayer& p) { heard.push_back("left " + p.NickName); }),
-               kx_TovoCallbacks::PlayerEnteredRoom().Subscribe(
-                   [this](const platform::NetPlayer& p) { heard.push_back("entered " + p.NickName); }),
-               kx_TovoCallbacks::RoomPropertiesUpdate().Subscribe(
-                   [this](const platform::PropertyMap& changed) { heard.push_back("room " + std::to_string(changed.size())); }),
-               kx_TovoCallbacks::LeftRoom().Subscribe([this] { heard.push_back("we left"); })};
+        ids = {
+            kx_TovoCallbacks::PlayerPropertiesUpdate().Subscribe(
+                [this](const platform::NetPlayer& p, const platform::PropertyMap& changed) {
+                    heard.push_back("props " + p.NickName + " " + std::to_string(changed.size()));
+                }),
+            kx_TovoCallbacks::PlayerLeftRoom().Subscribe(
+                [this](const platform::NetPlayer& p) { heard.push_back("left " + p.NickName); }),
+            kx_TovoCallbacks::PlayerEnteredRoom().Subscribe(
+                [this](const platform::NetPlayer& p) { heard.push_back("entered " + p.NickName); }),
+            kx_TovoCallbacks::RoomPropertiesUpdate().Subscribe([this](const platform::PropertyMap& changed) {
+                heard.push_back("room " + std::to_string(changed.size()));
+            }),
+            kx_TovoCallbacks::LeftRoom().Subscribe([this] { heard.push_back("we left"); })};
     }
 };
 
@@ -59,7 +61,8 @@ TEST(TovoCallbacks, ADisabledForwarderIsSilent) {
     sim::SimHarness sim(options);
     Listener listener;
     sim.With(0, [&] {
-        auto& callbacks = sim.Runtime(0).GetScene().CreateObject("Callbacks").AddComponent<kx_TovoCallbacks>();
+        auto& callbacks =
+            sim.Runtime(0).GetScene().CreateObject("Callbacks").AddComponent<kx_TovoCallbacks>();
         callbacks.SetEnabled(false);
         listener.Attach();
     });

@@ -26,7 +26,8 @@ protected:
     }
     kx_TovoHelper& HelperOn(std::size_t i, platform::SceneObject* parent = nullptr) {
         platform::RuntimeScope scope(sim.Runtime(i));
-        auto& object = sim.Runtime(i).GetScene().CreateObject("Helper", parent ? &parent->GetTransform() : nullptr);
+        auto& object =
+            sim.Runtime(i).GetScene().CreateObject("Helper", parent ? &parent->GetTransform() : nullptr);
         return object.AddComponent<kx_TovoHelper>();
     }
     sim::SimHarness sim;
@@ -100,7 +101,8 @@ TEST_F(TovoHelperTest, TheMasterTakesOverViewsWhoseOwnerLeft) {
     auto soldier = sim.With(1, [&] { return sim.Net(1).Instantiate("Soldier", {}, glm::quat(1, 0, 0, 0)); });
     const int viewId = soldier->GetComponent<platform::NetworkView>()->ViewID();
     sim.Step(3);
-    platform::SceneObject* copy = sim.Net(0).FindView(viewId) ? &sim.Net(0).FindView(viewId)->Object() : nullptr;
+    platform::SceneObject* copy =
+        sim.Net(0).FindView(viewId) ? &sim.Net(0).FindView(viewId)->Object() : nullptr;
     ASSERT_NE(copy, nullptr);
     kx_TovoHelper& onCopy = HelperOn(0, copy);
     kx_TovoHelper& onOwner = HelperOn(1, soldier.Get());

@@ -34,7 +34,8 @@ TEST(LobbySim, TheRoomListShowsLobbyPropertiesAndHidesPasswords) {
     EXPECT_TRUE(info.HasPassword);
     EXPECT_EQ(info.CustomProperties.at("GameMode"), Variant("TDM"));
     EXPECT_NE(info.CustomProperties.at("RoomPassworld"), Variant("hunter2"));
-    EXPECT_NE(*sim.Net(0).Room()->Property("RoomPassworld"), Variant("hunter2")) << "not even the creator gets it back";
+    EXPECT_NE(*sim.Net(0).Room()->Property("RoomPassworld"), Variant("hunter2"))
+        << "not even the creator gets it back";
     EXPECT_EQ(sim.Net(1).CountOfRooms(), 1);
     EXPECT_EQ(sim.Net(1).CountOfPlayers(), 2);
     EXPECT_EQ(sim.Net(1).CountOfPlayersInRooms(), 1);
@@ -49,15 +50,19 @@ TEST(LobbySim, JoinFailuresComeBackWithTheirReason) {
     ASSERT_TRUE(sim.Create(0, "Small", small));
 
     std::vector<JoinFailure> failures;
-    sim.Net(1).OnJoinRoomFailed.Subscribe([&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
-    sim.Net(2).OnJoinRoomFailed.Subscribe([&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
-    sim.Net(2).OnCreateRoomFailed.Subscribe([&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
+    sim.Net(1).OnJoinRoomFailed.Subscribe(
+        [&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
+    sim.Net(2).OnJoinRoomFailed.Subscribe(
+        [&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
+    sim.Net(2).OnCreateRoomFailed.Subscribe(
+        [&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
 
     sim.Net(1).JoinRoom("Nowhere");
     sim.Step(3);
     sim.Net(1).JoinRoom("Small", "wrong");
     sim.Step(3);
-    EXPECT_EQ(sim.Net(1).State(), ClientState::ConnectedToMaster) << "a failed join returns to the previous state";
+    EXPECT_EQ(sim.Net(1).State(), ClientState::ConnectedToMaster)
+        << "a failed join returns to the previous state";
     ASSERT_TRUE(sim.Join(1, "Small", "pw"));
     sim.Net(2).JoinRoom("Small", "pw");
     sim.Step(3);
@@ -78,7 +83,8 @@ TEST(LobbySim, JoinRandomNeverPicksAPasswordRoom) {
     for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(sim.Connect(i, "P" + std::to_string(i)));
     ASSERT_TRUE(sim.Create(0, "Locked", WithPassword("pw")));
     std::vector<JoinFailure> failures;
-    sim.Net(2).OnJoinRandomFailed.Subscribe([&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
+    sim.Net(2).OnJoinRandomFailed.Subscribe(
+        [&](JoinFailure reason, const std::string&) { failures.push_back(reason); });
     sim.Net(2).JoinRandomRoom();
     sim.Step(3);
     EXPECT_EQ(failures, (std::vector<JoinFailure>{JoinFailure::NoRandomMatchFound}));
@@ -152,7 +158,8 @@ TEST(LobbySim, DisconnectIsReportedWithItsCause) {
     ASSERT_TRUE(sim.Create(0, "Arena"));
     std::vector<std::string> seen;
     sim.Net(0).OnLeftRoom.Subscribe([&] { seen.push_back("left"); });
-    sim.Net(0).OnDisconnected.Subscribe([&](platform::DisconnectCause cause) { seen.emplace_back(ToString(cause)); });
+    sim.Net(0).OnDisconnected.Subscribe(
+        [&](platform::DisconnectCause cause) { seen.emplace_back(ToString(cause)); });
     sim.Net(0).Disconnect();
     EXPECT_EQ(seen, (std::vector<std::string>{"left", "DisconnectByClientLogic"}));
     EXPECT_FALSE(sim.Net(0).IsConnected());

@@ -26,7 +26,8 @@ protected:
 TEST_F(RoomSim, ConcurrentPropertySetsEndTheSameEverywhere) {
     // Each client writes the same keys in the same frame; the relay's order decides for all.
     for (std::size_t i = 0; i < 3; ++i) {
-        sim.Net(i).SetRoomProperties({{"Team1Score", static_cast<int>(i)}, {"Owner", "P" + std::to_string(i)}});
+        sim.Net(i).SetRoomProperties(
+            {{"Team1Score", static_cast<int>(i)}, {"Owner", "P" + std::to_string(i)}});
         sim.Net(i).SetLocalPlayerProperties({{"Kills", static_cast<int>(10 + i)}});
     }
     sim.Step(5);
@@ -101,7 +102,8 @@ TEST_F(RoomSim, BufferedCallsReachALateJoinerInOrderAndGoWithTheirView) {
 
     sim.With(0, [&] { sim.Net(0).Destroy(*view); });
     sim.Step(3);
-    for (std::size_t i = 0; i < sim.Count(); ++i) EXPECT_EQ(sim.Net(i).FindView(viewId), nullptr) << "client " << i;
+    for (std::size_t i = 0; i < sim.Count(); ++i)
+        EXPECT_EQ(sim.Net(i).FindView(viewId), nullptr) << "client " << i;
 
     const std::size_t later = sim.AddClient();
     ASSERT_TRUE(sim.Connect(later, "Later"));
@@ -111,7 +113,8 @@ TEST_F(RoomSim, BufferedCallsReachALateJoinerInOrderAndGoWithTheirView) {
 }
 
 TEST_F(RoomSim, MasterLeavingHandsOverTheRoomAndItsObjects) {
-    auto crate = sim.With(0, [&] { return sim.Net(0).InstantiateRoomObject("Box", {}, glm::quat(1, 0, 0, 0)); });
+    auto crate =
+        sim.With(0, [&] { return sim.Net(0).InstantiateRoomObject("Box", {}, glm::quat(1, 0, 0, 0)); });
     auto own = sim.With(0, [&] { return sim.Net(0).Instantiate("Box", {}, glm::quat(1, 0, 0, 0)); });
     ASSERT_TRUE(crate && own);
     const int crateId = crate->GetComponent<platform::NetworkView>()->ViewID();
@@ -122,7 +125,8 @@ TEST_F(RoomSim, MasterLeavingHandsOverTheRoomAndItsObjects) {
 
     const ActorNumber second = sim.Net(1).LocalActor();
     std::vector<ActorNumber> switched;
-    sim.Net(2).OnMasterClientSwitched.Subscribe([&](const platform::NetPlayer& p) { switched.push_back(p.ActorNumber); });
+    sim.Net(2).OnMasterClientSwitched.Subscribe(
+        [&](const platform::NetPlayer& p) { switched.push_back(p.ActorNumber); });
     sim.Net(0).LeaveRoom();
     sim.Step(3);
 
@@ -179,7 +183,9 @@ TEST_F(RoomSim, APausedQueueDeliversInOrderOnResume) {
 TEST_F(RoomSim, PausingOnJoinHoldsTheReplayUntilResumed) {
     auto box = sim.With(0, [&] { return sim.Net(0).Instantiate("Box", {}, glm::quat(1, 0, 0, 0)); });
     const int viewId = box->GetComponent<platform::NetworkView>()->ViewID();
-    sim.With(0, [&] { box->GetComponent<platform::NetworkView>()->Rpc("Note", RpcTarget::AllBuffered, {"kept"}); });
+    sim.With(0, [&] {
+        box->GetComponent<platform::NetworkView>()->Rpc("Note", RpcTarget::AllBuffered, {"kept"});
+    });
     sim.Step(2);
     const std::size_t late = sim.AddClient();
     ASSERT_TRUE(sim.Connect(late, "Late"));
@@ -212,7 +218,8 @@ TEST_F(RoomSim, TheDispatcherTrustsOnlyTheRelaysSender) {
     for (std::size_t i = 0; i < 3; ++i) {
         auto* recorder = RecorderOf(sim.Net(i), 9);
         const auto masterCalls = recorder->Texts("MasterOnly");
-        EXPECT_EQ(masterCalls, i == 0 ? std::vector<std::string>{} : std::vector<std::string>{"2"}) << "client " << i;
+        EXPECT_EQ(masterCalls, i == 0 ? std::vector<std::string>{} : std::vector<std::string>{"2"})
+            << "client " << i;
         EXPECT_TRUE(recorder->Texts("Note").empty());
         for (const auto& call : recorder->calls) EXPECT_EQ(call.sender, sim.Net(0).LocalActor());
     }
@@ -246,7 +253,8 @@ TEST_F(RoomSim, CallsToTheMasterAndToOnePlayerReachOnlyThem) {
 TEST_F(RoomSim, EventsReachTheChosenReceivers) {
     std::vector<std::vector<int>> got(3);
     for (std::size_t i = 0; i < 3; ++i) {
-        sim.Net(i).OnEvent.Subscribe([&, i](std::uint8_t code, const Variant&, ActorNumber) { got[i].push_back(code); });
+        sim.Net(i).OnEvent.Subscribe(
+            [&, i](std::uint8_t code, const Variant&, ActorNumber) { got[i].push_back(code); });
     }
     platform::EventOptions toOne;
     toOne.TargetActors = {sim.Net(2).LocalActor()};
@@ -262,8 +270,10 @@ TEST_F(RoomSim, EventsReachTheChosenReceivers) {
 
 TEST_F(RoomSim, EnteringAndLeavingAreReportedToTheOthers) {
     std::vector<std::string> seen;
-    sim.Net(0).OnPlayerEnteredRoom.Subscribe([&](const platform::NetPlayer& p) { seen.push_back("in " + p.NickName); });
-    sim.Net(0).OnPlayerLeftRoom.Subscribe([&](const platform::NetPlayer& p) { seen.push_back("out " + p.NickName); });
+    sim.Net(0).OnPlayerEnteredRoom.Subscribe(
+        [&](const platform::NetPlayer& p) { seen.push_back("in " + p.NickName); });
+    sim.Net(0).OnPlayerLeftRoom.Subscribe(
+        [&](const platform::NetPlayer& p) { seen.push_back("out " + p.NickName); });
     const std::size_t late = sim.AddClient();
     ASSERT_TRUE(sim.Connect(late, "Late"));
     ASSERT_TRUE(sim.Join(late, "Arena"));

@@ -30,8 +30,10 @@ public:
             };
         };
         view->RegisterRpc(*this, "Note", {VariantType::String}, platform::RpcSender::Anyone, record("Note"));
-        view->RegisterRpc(*this, "MasterOnly", {VariantType::Int}, platform::RpcSender::MasterClient, record("MasterOnly"));
-        view->RegisterRpc(*this, "OwnerOnly", {VariantType::Int}, platform::RpcSender::Owner, record("OwnerOnly"));
+        view->RegisterRpc(*this, "MasterOnly", {VariantType::Int}, platform::RpcSender::MasterClient,
+                          record("MasterOnly"));
+        view->RegisterRpc(*this, "OwnerOnly", {VariantType::Int}, platform::RpcSender::Owner,
+                          record("OwnerOnly"));
     }
     std::vector<std::string> Texts(const std::string& name) const {
         std::vector<std::string> out;

@@ -6,6 +6,7 @@
 #include "platform/net/NetComponents.h"
 #include "platform/net/NetworkClient.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace skirmish::sim {
@@ -28,7 +28,8 @@ public:
         float frame = 1.0f / 60.0f;
     };
 
-    explicit SimHarness(Options options) : m_options(std::move(options)), m_network(m_options.seed, m_options.conditions) {
+    explicit SimHarness(Options options)
+        : m_options(std::move(options)), m_network(m_options.seed, m_options.conditions) {
         static std::atomic<int> counter{0};
         m_root = std::filesystem::temp_directory_path() /
                  ("skirmish-sim-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +

@@ -25,7 +25,9 @@ public:
     }
 };
 
-void RegisterCounter(platform::ComponentRegistry& registry) { registry.Register<Counter>("Counter"); }
+void RegisterCounter(platform::ComponentRegistry& registry) {
+    registry.Register<Counter>("Counter");
+}
 
 SimHarness::Options StreamOptions(platform::LinkConditions conditions) {
     SimHarness::Options options = SimOptions(2, conditions);
@@ -40,7 +42,8 @@ TEST(StreamSim, CopiesApplyOnlyNewerUpdatesAtTheSendRate) {
     rough.loss = 0.2;
     rough.duplicate = 0.2;
     SimHarness sim(StreamOptions(rough));
-    sim.WriteTemplate("Counter", R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
+    sim.WriteTemplate("Counter",
+                      R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
     ASSERT_TRUE(sim.AllInRoom());
     auto object = sim.With(0, [&] { return sim.Net(0).Instantiate("Counter", {}, glm::quat(1, 0, 0, 0)); });
     const int viewId = object->GetComponent<platform::NetworkView>()->ViewID();
@@ -50,7 +53,8 @@ TEST(StreamSim, CopiesApplyOnlyNewerUpdatesAtTheSendRate) {
     EXPECT_NEAR(owner->value, 40, 2) << "the owner writes at the default send rate";
     auto* copy = sim.Net(1).FindView(viewId)->Object().GetComponent<Counter>();
     ASSERT_GT(copy->seen.size(), 10u);
-    EXPECT_LT(copy->seen.size(), static_cast<std::size_t>(owner->value)) << "some updates were lost on the way";
+    EXPECT_LT(copy->seen.size(), static_cast<std::size_t>(owner->value))
+        << "some updates were lost on the way";
     for (std::size_t i = 1; i < copy->sequences.size(); ++i) {
         EXPECT_GT(copy->sequences[i], copy->sequences[i - 1]) << "an old or repeated update was applied";
     }
@@ -61,11 +65,13 @@ TEST(StreamSim, ANewMasterStreamsRoomObjectsAtOnce) {
     SimHarness::Options options = StreamOptions({});
     options.clients = 3;
     SimHarness sim(options);
-    sim.WriteTemplate("Counter", R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
+    sim.WriteTemplate("Counter",
+                      R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
     ASSERT_TRUE(sim.AllInRoom());
     // The first master sends three times as often, so its sequence runs ahead of the next one's.
     sim.Net(0).SetSendRate(60);
-    auto object = sim.With(0, [&] { return sim.Net(0).InstantiateRoomObject("Counter", {}, glm::quat(1, 0, 0, 0)); });
+    auto object =
+        sim.With(0, [&] { return sim.Net(0).InstantiateRoomObject("Counter", {}, glm::quat(1, 0, 0, 0)); });
     const int viewId = object->GetComponent<platform::NetworkView>()->ViewID();
     sim.Step(120);
     sim.Net(0).LeaveRoom();
@@ -100,7 +106,8 @@ TEST(StreamSim, ReliableTrafficKeepsItsOrderUnderJitter) {
     AddSceneView(sim.Runtime(0), 5);
     auto& target = AddSceneView(sim.Runtime(1), 5);
     sim.With(0, [&] {
-        for (int i = 0; i < 30; ++i) sim.Net(0).FindView(5)->Rpc("Note", platform::RpcTarget::Others, {std::to_string(i)});
+        for (int i = 0; i < 30; ++i)
+            sim.Net(0).FindView(5)->Rpc("Note", platform::RpcTarget::Others, {std::to_string(i)});
     });
     sim.Step(60);
     const auto texts = target.Object().GetComponent<CallRecorder>()->Texts("Note");

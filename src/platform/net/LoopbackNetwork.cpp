@@ -61,7 +61,8 @@ struct LoopbackNetwork::State : RelaySink {
         if (!reliable && conditions.loss > 0.0 && Chance() < conditions.loss) return;
         const int copies = !reliable && conditions.duplicate > 0.0 && Chance() < conditions.duplicate ? 2 : 1;
         for (int i = 0; i < copies; ++i) {
-            double due = now + conditions.latency + (conditions.jitter > 0.0 ? Chance() * conditions.jitter : 0.0);
+            double due =
+                now + conditions.latency + (conditions.jitter > 0.0 ? Chance() * conditions.jitter : 0.0);
             // The reliable channel is ordered: jitter never lets one overtake another.
             if (reliable) {
                 due = std::max(due, lane.lastReliableDue);
@@ -85,7 +86,8 @@ struct LoopbackNetwork::State : RelaySink {
                 const InFlightPacket& front = link.toRelay.packets.front();
                 if (front.due > target) continue;
                 if (!next || front.due < next->toRelay.packets.front().due ||
-                    (front.due == next->toRelay.packets.front().due && front.order < next->toRelay.packets.front().order)) {
+                    (front.due == next->toRelay.packets.front().due &&
+                     front.order < next->toRelay.packets.front().order)) {
                     next = &link;
                     from = id;
                 }
@@ -117,7 +119,8 @@ namespace {
 
 class LoopbackTransport final : public ClientTransport {
 public:
-    LoopbackTransport(std::weak_ptr<LoopbackNetwork::State> state, ConnectionId id) : m_state(std::move(state)), m_id(id) {}
+    LoopbackTransport(std::weak_ptr<LoopbackNetwork::State> state, ConnectionId id)
+        : m_state(std::move(state)), m_id(id) {}
     ~LoopbackTransport() override { Close(); }
 
     void Send(Bytes packet, Channel channel) override {
@@ -179,16 +182,23 @@ std::unique_ptr<ClientTransport> LoopbackNetwork::Connect() {
     return std::make_unique<LoopbackTransport>(m_state, id);
 }
 
-void LoopbackNetwork::Advance(double now) { m_state->Advance(now); }
+void LoopbackNetwork::Advance(double now) {
+    m_state->Advance(now);
+}
 
 std::size_t LoopbackNetwork::InFlight() const {
     std::size_t count = 0;
-    for (const auto& [id, link] : m_state->links) count += link.toRelay.packets.size() + link.toClient.packets.size();
+    for (const auto& [id, link] : m_state->links)
+        count += link.toRelay.packets.size() + link.toClient.packets.size();
     return count;
 }
 
-RelayCore& LoopbackNetwork::Relay() { return m_state->relay; }
+RelayCore& LoopbackNetwork::Relay() {
+    return m_state->relay;
+}
 
-void LoopbackNetwork::SetConditions(LinkConditions conditions) { m_state->conditions = conditions; }
+void LoopbackNetwork::SetConditions(LinkConditions conditions) {
+    m_state->conditions = conditions;
+}
 
 }  // namespace skirmish::platform

@@ -4,6 +4,8 @@
 
 namespace skirmish::platform {
 
-void RegisterNetComponents(ComponentRegistry& registry) { registry.Register<NetworkView>("NetworkView"); }
+void RegisterNetComponents(ComponentRegistry& registry) {
+    registry.Register<NetworkView>("NetworkView");
+}
 
 }  // namespace skirmish::platform

@@ -4,40 +4,62 @@ namespace skirmish::platform {
 
 std::string_view ToString(ClientState state) {
     switch (state) {
-        case ClientState::Created: return "Created";
-        case ClientState::ConnectingToMaster: return "ConnectingToMaster";
-        case ClientState::ConnectedToMaster: return "ConnectedToMaster";
-        case ClientState::JoiningLobby: return "JoiningLobby";
-        case ClientState::JoinedLobby: return "JoinedLobby";
-        case ClientState::Joining: return "Joining";
-        case ClientState::Joined: return "Joined";
-        case ClientState::Leaving: return "Leaving";
-        case ClientState::Disconnected: return "Disconnected";
+        case ClientState::Created:
+            return "Created";
+        case ClientState::ConnectingToMaster:
+            return "ConnectingToMaster";
+        case ClientState::ConnectedToMaster:
+            return "ConnectedToMaster";
+        case ClientState::JoiningLobby:
+            return "JoiningLobby";
+        case ClientState::JoinedLobby:
+            return "JoinedLobby";
+        case ClientState::Joining:
+            return "Joining";
+        case ClientState::Joined:
+            return "Joined";
+        case ClientState::Leaving:
+            return "Leaving";
+        case ClientState::Disconnected:
+            return "Disconnected";
     }
     return "Unknown";
 }
 
 std::string_view ToString(DisconnectCause cause) {
     switch (cause) {
-        case DisconnectCause::None: return "None";
-        case DisconnectCause::DisconnectByClientLogic: return "DisconnectByClientLogic";
-        case DisconnectCause::DisconnectByServerLogic: return "DisconnectByServerLogic";
-        case DisconnectCause::ConnectionLost: return "ConnectionLost";
-        case DisconnectCause::InvalidPacket: return "InvalidPacket";
+        case DisconnectCause::None:
+            return "None";
+        case DisconnectCause::DisconnectByClientLogic:
+            return "DisconnectByClientLogic";
+        case DisconnectCause::DisconnectByServerLogic:
+            return "DisconnectByServerLogic";
+        case DisconnectCause::ConnectionLost:
+            return "ConnectionLost";
+        case DisconnectCause::InvalidPacket:
+            return "InvalidPacket";
     }
     return "Unknown";
 }
 
 std::string_view ToString(JoinFailure reason) {
     switch (reason) {
-        case JoinFailure::None: return "None";
-        case JoinFailure::GameFull: return "GameFull";
-        case JoinFailure::GameClosed: return "GameClosed";
-        case JoinFailure::GameDoesNotExist: return "GameDoesNotExist";
-        case JoinFailure::GameIdAlreadyExists: return "GameIdAlreadyExists";
-        case JoinFailure::NoRandomMatchFound: return "NoRandomMatchFound";
-        case JoinFailure::PasswordWrong: return "PasswordWrong";
-        case JoinFailure::InvalidOperation: return "InvalidOperation";
+        case JoinFailure::None:
+            return "None";
+        case JoinFailure::GameFull:
+            return "GameFull";
+        case JoinFailure::GameClosed:
+            return "GameClosed";
+        case JoinFailure::GameDoesNotExist:
+            return "GameDoesNotExist";
+        case JoinFailure::GameIdAlreadyExists:
+            return "GameIdAlreadyExists";
+        case JoinFailure::NoRandomMatchFound:
+            return "NoRandomMatchFound";
+        case JoinFailure::PasswordWrong:
+            return "PasswordWrong";
+        case JoinFailure::InvalidOperation:
+            return "InvalidOperation";
     }
     return "Unknown";
 }

@@ -36,9 +36,13 @@ NetworkClient::~NetworkClient() {
     if (m_transport) m_transport->Close();
 }
 
-NetworkClient& Network() { return Runtime::Current().System<NetworkClient>(); }
+NetworkClient& Network() {
+    return Runtime::Current().System<NetworkClient>();
+}
 
-double NetworkClient::LocalMs() const { return m_runtime.FrameTime() * 1000.0; }
+double NetworkClient::LocalMs() const {
+    return m_runtime.FrameTime() * 1000.0;
+}
 
 // ---- connection ------------------------------------------------------------------------
 
@@ -149,7 +153,8 @@ bool NetworkClient::CreateRoom(const std::string& name, const RoomOptions& optio
         LogWarning("CreateRoom ignored in state {}", ToString(m_state));
         return false;
     }
-    VariantArray lobbyKeys(options.CustomRoomPropertiesForLobby.begin(), options.CustomRoomPropertiesForLobby.end());
+    VariantArray lobbyKeys(options.CustomRoomPropertiesForLobby.begin(),
+                           options.CustomRoomPropertiesForLobby.end());
     VariantMap map{{"MaxPlayers", options.MaxPlayers},
                    {"IsVisible", options.IsVisible},
                    {"IsOpen", options.IsOpen},
@@ -224,9 +229,13 @@ bool NetworkClient::CanSendInRoom(std::string_view what) const {
 
 // ---- players and properties -------------------------------------------------------------
 
-const NetPlayer* NetworkClient::LocalPlayer() const { return m_room ? m_room->Player(m_localActor) : nullptr; }
+const NetPlayer* NetworkClient::LocalPlayer() const {
+    return m_room ? m_room->Player(m_localActor) : nullptr;
+}
 
-const NetPlayer* NetworkClient::Player(ActorNumber actor) const { return m_room ? m_room->Player(actor) : nullptr; }
+const NetPlayer* NetworkClient::Player(ActorNumber actor) const {
+    return m_room ? m_room->Player(actor) : nullptr;
+}
 
 std::vector<const NetPlayer*> NetworkClient::PlayerList() const {
     std::vector<const NetPlayer*> out;
@@ -242,11 +251,16 @@ std::vector<const NetPlayer*> NetworkClient::PlayerListOthers() const {
     return out;
 }
 
-const NetPlayer* NetworkClient::MasterClient() const { return m_room ? m_room->Player(m_room->MasterClientId) : nullptr; }
+const NetPlayer* NetworkClient::MasterClient() const {
+    return m_room ? m_room->Player(m_room->MasterClientId) : nullptr;
+}
 
-bool NetworkClient::IsMasterClient() const { return m_room && m_localActor != 0 && m_room->MasterClientId == m_localActor; }
+bool NetworkClient::IsMasterClient() const {
+    return m_room && m_localActor != 0 && m_room->MasterClientId == m_localActor;
+}
 
-void NetworkClient::SetPlayerProperties(ActorNumber actor, const PropertyMap& changes, const PropertyMap& expected) {
+void NetworkClient::SetPlayerProperties(ActorNumber actor, const PropertyMap& changes,
+                                        const PropertyMap& expected) {
     if (CanSendInRoom("SetPlayerProperties")) Send(Msg::SetProperties, {actor, changes, expected});
 }
 
@@ -261,7 +275,8 @@ void NetworkClient::SetRoomProperties(const PropertyMap& changes, const Property
 void NetworkClient::RaiseEvent(std::uint8_t code, const Variant& content, const EventOptions& options) {
     if (!CanSendInRoom("RaiseEvent")) return;
     VariantArray targets(options.TargetActors.begin(), options.TargetActors.end());
-    Send(Msg::RaiseEvent, {static_cast<std::int32_t>(code), content, static_cast<std::int32_t>(options.Receivers), targets},
+    Send(Msg::RaiseEvent,
+         {static_cast<std::int32_t>(code), content, static_cast<std::int32_t>(options.Receivers), targets},
          options.Reliable ? Channel::Reliable : Channel::Unreliable);
 }
 
@@ -276,7 +291,9 @@ void NetworkClient::FindFriends(const std::vector<std::string>& userIds) {
 
 // ---- clock --------------------------------------------------------------------------------
 
-double NetworkClient::ServerTime() const { return (LocalMs() + m_clockOffsetMs) / 1000.0; }
+double NetworkClient::ServerTime() const {
+    return (LocalMs() + m_clockOffsetMs) / 1000.0;
+}
 
 void NetworkClient::SendPingIfDue() {
     const double now = LocalMs();
@@ -289,7 +306,8 @@ void NetworkClient::HandlePong(const VariantArray& args) {
     if (!wire::HasShape(args, {VariantType::Int, VariantType::Int})) return DropBad("pong");
     const double now = LocalMs();
     const double rtt = std::max(0.0, now - *args[0].TryGet<std::int32_t>());
-    m_ping = m_ping == 0 ? static_cast<int>(std::lround(rtt)) : static_cast<int>(std::lround(m_ping * 0.7 + rtt * 0.3));
+    m_ping = m_ping == 0 ? static_cast<int>(std::lround(rtt))
+                         : static_cast<int>(std::lround(m_ping * 0.7 + rtt * 0.3));
     // The shortest round trip says the most about the offset; later ones only refine it when
     // they are about as short (a relay clock that moved on is caught by the +10%).
     if (m_bestRttMs < 0.0 || rtt <= m_bestRttMs * 1.1 + 1.0) {

@@ -72,7 +72,9 @@ public:
 
     ClientState State() const { return m_state; }
     DisconnectCause LastDisconnectCause() const { return m_cause; }
-    bool IsConnected() const { return m_state != ClientState::Created && m_state != ClientState::Disconnected; }
+    bool IsConnected() const {
+        return m_state != ClientState::Created && m_state != ClientState::Disconnected;
+    }
     bool IsConnectedAndReady() const;
     bool InLobby() const { return m_state == ClientState::JoinedLobby; }
     bool InRoom() const { return m_state == ClientState::Joined && m_room.has_value(); }
@@ -119,7 +121,8 @@ public:
     Handle<SceneObject> Instantiate(std::string_view templateName, const glm::vec3& position,
                                     const glm::quat& rotation, int group = 0, VariantArray data = {});
     Handle<SceneObject> InstantiateRoomObject(std::string_view templateName, const glm::vec3& position,
-                                              const glm::quat& rotation, int group = 0, VariantArray data = {});
+                                              const glm::quat& rotation, int group = 0,
+                                              VariantArray data = {});
     void Destroy(NetworkView& view);
     void Destroy(SceneObject& object);
     NetworkView* FindView(int viewId) const;
@@ -197,9 +200,11 @@ private:
     void SendPingIfDue();
 
     Handle<SceneObject> InstantiateAs(std::string_view templateName, const glm::vec3& position,
-                                      const glm::quat& rotation, int group, VariantArray data, bool roomObject);
-    NetworkView* Spawn(ActorNumber owner, int viewId, const std::string& templateName, const glm::vec3& position,
-                       const glm::quat& rotation, int group, VariantArray data, bool roomObject);
+                                      const glm::quat& rotation, int group, VariantArray data,
+                                      bool roomObject);
+    NetworkView* Spawn(ActorNumber owner, int viewId, const std::string& templateName,
+                       const glm::vec3& position, const glm::quat& rotation, int group, VariantArray data,
+                       bool roomObject);
     int AllocateViewId();
 
     Runtime& m_runtime;

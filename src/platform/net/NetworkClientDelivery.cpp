@@ -144,16 +144,22 @@ bool NetworkClient::HandleLobbyPacket(const wire::Packet& packet) {
             }
             m_roomList.clear();
             for (const Variant& entry : *args[0].TryGet<VariantArray>()) {
-                if (const VariantMap* map = entry.TryGet<VariantMap>()) m_roomList.push_back(ReadRoomInfo(*map));
+                if (const VariantMap* map = entry.TryGet<VariantMap>())
+                    m_roomList.push_back(ReadRoomInfo(*map));
             }
             m_countOfRooms = *args[1].TryGet<std::int32_t>();
             m_countOfPlayers = *args[2].TryGet<std::int32_t>();
-            m_countOfPlayersInRooms = args.size() > 3 && args[3].Is<std::int32_t>() ? *args[3].TryGet<std::int32_t>() : 0;
+            m_countOfPlayersInRooms =
+                args.size() > 3 && args[3].Is<std::int32_t>() ? *args[3].TryGet<std::int32_t>() : 0;
             OnRoomListUpdate.Raise(m_roomList);
             return true;
         }
-        case Msg::Joined: HandleJoined(args); return true;
-        case Msg::OperationFailed: HandleFailure(args); return true;
+        case Msg::Joined:
+            HandleJoined(args);
+            return true;
+        case Msg::OperationFailed:
+            HandleFailure(args);
+            return true;
         case Msg::LeftRoom:
             if (m_state == ClientState::Leaving) {
                 m_state = ClientState::ConnectedToMaster;
@@ -169,18 +175,22 @@ bool NetworkClient::HandleLobbyPacket(const wire::Packet& packet) {
             std::vector<FriendInfo> friends;
             for (const Variant& entry : *args[0].TryGet<VariantArray>()) {
                 const VariantArray* f = entry.TryGet<VariantArray>();
-                if (!f || !wire::HasShape(*f, {VariantType::String, VariantType::Bool, VariantType::String})) continue;
-                friends.push_back({*(*f)[0].TryGet<std::string>(), *(*f)[1].TryGet<bool>(), *(*f)[2].TryGet<std::string>()});
+                if (!f || !wire::HasShape(*f, {VariantType::String, VariantType::Bool, VariantType::String}))
+                    continue;
+                friends.push_back({*(*f)[0].TryGet<std::string>(), *(*f)[1].TryGet<bool>(),
+                                   *(*f)[2].TryGet<std::string>()});
             }
             OnFriendListUpdate.Raise(friends);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 void NetworkClient::HandleJoined(const VariantArray& args) {
-    if (!wire::HasShape(args, {VariantType::Map, VariantType::Int, VariantType::Bool, VariantType::Array, VariantType::Int})) {
+    if (!wire::HasShape(args, {VariantType::Map, VariantType::Int, VariantType::Bool, VariantType::Array,
+                               VariantType::Int})) {
         return DropBad("joined");
     }
     const VariantMap& record = *args[0].TryGet<VariantMap>();
@@ -209,7 +219,8 @@ void NetworkClient::HandleJoined(const VariantArray& args) {
 }
 
 void NetworkClient::HandleFailure(const VariantArray& args) {
-    if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::String})) return DropBad("failure");
+    if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::String}))
+        return DropBad("failure");
     const auto operation = static_cast<Msg>(*args[0].TryGet<std::int32_t>());
     const std::int32_t code = *args[1].TryGet<std::int32_t>();
     const JoinFailure reason = code >= 0 && code <= static_cast<int>(JoinFailure::InvalidOperation)
@@ -219,10 +230,17 @@ void NetworkClient::HandleFailure(const VariantArray& args) {
     if (m_state == ClientState::Joining) m_state = m_stateBeforeJoin;
     LogWarning("The relay refused a request: {} ({})", ToString(reason), message);
     switch (operation) {
-        case Msg::CreateRoom: OnCreateRoomFailed.Raise(reason, message); break;
-        case Msg::JoinRoom: OnJoinRoomFailed.Raise(reason, message); break;
-        case Msg::JoinRandom: OnJoinRandomFailed.Raise(reason, message); break;
-        default: break;
+        case Msg::CreateRoom:
+            OnCreateRoomFailed.Raise(reason, message);
+            break;
+        case Msg::JoinRoom:
+            OnJoinRoomFailed.Raise(reason, message);
+            break;
+        case Msg::JoinRandom:
+            OnJoinRandomFailed.Raise(reason, message);
+            break;
+        default:
+            break;
     }
 }
 
@@ -240,10 +258,15 @@ bool NetworkClient::HandleRoomPacket(const wire::Packet& packet) {
             OnPlayerEnteredRoom.Raise(*shared);
             return true;
         }
-        case Msg::PlayerLeft: HandlePlayerLeft(args); return true;
-        case Msg::PropertiesChanged: HandleProperties(args); return true;
+        case Msg::PlayerLeft:
+            HandlePlayerLeft(args);
+            return true;
+        case Msg::PropertiesChanged:
+            HandleProperties(args);
+            return true;
         case Msg::RpcIn: {
-            if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::String, VariantType::Array})) {
+            if (!wire::HasShape(
+                    args, {VariantType::Int, VariantType::Int, VariantType::String, VariantType::Array})) {
                 DropBad("call");
                 return true;
             }
@@ -257,7 +280,9 @@ bool NetworkClient::HandleRoomPacket(const wire::Packet& packet) {
             view->Dispatch(name, *args[3].TryGet<VariantArray>(), *args[0].TryGet<std::int32_t>());
             return true;
         }
-        case Msg::InstantiateIn: HandleInstantiate(args); return true;
+        case Msg::InstantiateIn:
+            HandleInstantiate(args);
+            return true;
         case Msg::DestroyIn: {
             if (!wire::HasShape(args, {VariantType::Int})) {
                 DropBad("destroy");
@@ -268,7 +293,9 @@ bool NetworkClient::HandleRoomPacket(const wire::Packet& packet) {
             m_views.erase(viewId);
             return true;
         }
-        case Msg::StreamIn: HandleStream(args); return true;
+        case Msg::StreamIn:
+            HandleStream(args);
+            return true;
         case Msg::EventIn: {
             if (args.size() < 3 || !args[0].Is<std::int32_t>() || !args[1].Is<std::int32_t>()) {
                 DropBad("event");
@@ -290,11 +317,13 @@ bool NetworkClient::HandleRoomPacket(const wire::Packet& packet) {
         case Msg::NickNameChanged: {
             if (!wire::HasShape(args, {VariantType::Int, VariantType::String})) return false;
             for (auto& player : m_room->Players) {
-                if (player->ActorNumber == *args[0].TryGet<std::int32_t>()) player->NickName = *args[1].TryGet<std::string>();
+                if (player->ActorNumber == *args[0].TryGet<std::int32_t>())
+                    player->NickName = *args[1].TryGet<std::string>();
             }
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

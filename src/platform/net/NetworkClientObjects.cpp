@@ -1,6 +1,6 @@
 // The networked-object side of the client: views, instantiation, remote calls and streams.
-#include "platform/core/Content.h"
 #include <cmath>
+#include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetworkClient.h"
@@ -20,8 +20,9 @@ Handle<SceneObject> NetworkClient::Instantiate(std::string_view templateName, co
     return InstantiateAs(templateName, position, rotation, group, std::move(data), false);
 }
 
-Handle<SceneObject> NetworkClient::InstantiateRoomObject(std::string_view templateName, const glm::vec3& position,
-                                                         const glm::quat& rotation, int group, VariantArray data) {
+Handle<SceneObject> NetworkClient::InstantiateRoomObject(std::string_view templateName,
+                                                         const glm::vec3& position, const glm::quat& rotation,
+                                                         int group, VariantArray data) {
     if (!IsMasterClient()) {
         LogWarning("Only the master client instantiates room objects (\"{}\")", templateName);
         return {};
@@ -39,15 +40,16 @@ Handle<SceneObject> NetworkClient::InstantiateAs(std::string_view templateName, 
         return {};
     }
     const std::string name(templateName);
-    NetworkView* view = Spawn(roomObject ? 0 : m_localActor, viewId, name, position, rotation, group, data, roomObject);
+    NetworkView* view =
+        Spawn(roomObject ? 0 : m_localActor, viewId, name, position, rotation, group, data, roomObject);
     if (!view) return {};
     Send(Msg::Instantiate, {viewId, name, position, rotation, group, std::move(data), roomObject});
     return Handle<SceneObject>(view->Object());
 }
 
 NetworkView* NetworkClient::Spawn(ActorNumber owner, int viewId, const std::string& templateName,
-                                  const glm::vec3& position, const glm::quat& rotation, int group, VariantArray data,
-                                  bool roomObject) {
+                                  const glm::vec3& position, const glm::quat& rotation, int group,
+                                  VariantArray data, bool roomObject) {
     if (FindView(viewId)) {
         LogWarning("View {} exists already; \"{}\" not instantiated again", viewId, templateName);
         return nullptr;
@@ -58,7 +60,8 @@ NetworkView* NetworkClient::Spawn(ActorNumber owner, int viewId, const std::stri
         Scene::BuildScope build(m_runtime.GetScene());
         auto object = m_runtime.Content().Instantiate(templateName, position, rotation);
         if (!object) {
-            LogError("Could not instantiate \"{}\" for the network: {}", templateName, object.Error().ToString());
+            LogError("Could not instantiate \"{}\" for the network: {}", templateName,
+                     object.Error().ToString());
             return nullptr;
         }
         SceneObject& root = *object.Value();
@@ -71,8 +74,9 @@ NetworkView* NetworkClient::Spawn(ActorNumber owner, int viewId, const std::stri
 }
 
 void NetworkClient::HandleInstantiate(const VariantArray& args) {
-    if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::String, VariantType::Vector3,
-                               VariantType::Quaternion, VariantType::Int, VariantType::Array, VariantType::Bool})) {
+    if (!wire::HasShape(args,
+                        {VariantType::Int, VariantType::Int, VariantType::String, VariantType::Vector3,
+                         VariantType::Quaternion, VariantType::Int, VariantType::Array, VariantType::Bool})) {
         return DropBad("instantiate");
     }
     Spawn(*args[0].TryGet<std::int32_t>(), *args[1].TryGet<std::int32_t>(), *args[2].TryGet<std::string>(),
@@ -121,8 +125,8 @@ void NetworkClient::RegisterSceneView(NetworkView& view) {
     }
     NetworkView* existing = FindView(view.ViewID());
     if (existing && existing != &view) {
-        LogError("Two scene objects use view id {}: \"{}\" and \"{}\"", view.ViewID(), existing->Object().Name(),
-                 view.Object().Name());
+        LogError("Two scene objects use view id {}: \"{}\" and \"{}\"", view.ViewID(),
+                 existing->Object().Name(), view.Object().Name());
         return;
     }
     m_views[view.ViewID()] = Handle<NetworkView>(view);
@@ -133,7 +137,8 @@ void NetworkClient::ForgetView(int viewId, const NetworkView& view) {
     if (it != m_views.end() && (it->second.Get() == &view || !it->second)) m_views.erase(it);
 }
 
-void NetworkClient::Rpc(NetworkView& view, std::string_view name, RpcTarget target, const VariantArray& args) {
+void NetworkClient::Rpc(NetworkView& view, std::string_view name, RpcTarget target,
+                        const VariantArray& args) {
     if (!CanSendInRoom("Rpc")) return;
     const bool runHere = target == RpcTarget::All || target == RpcTarget::AllBuffered ||
                          (target == RpcTarget::MasterClient && IsMasterClient());
@@ -144,13 +149,15 @@ void NetworkClient::Rpc(NetworkView& view, std::string_view name, RpcTarget targ
     if (runHere) view.Dispatch(name, args, m_localActor);
 }
 
-void NetworkClient::RpcTo(NetworkView& view, std::string_view name, ActorNumber actor, const VariantArray& args) {
+void NetworkClient::RpcTo(NetworkView& view, std::string_view name, ActorNumber actor,
+                          const VariantArray& args) {
     if (!CanSendInRoom("Rpc")) return;
     if (actor == m_localActor) {
         view.Dispatch(name, args, m_localActor);
         return;
     }
-    Send(Msg::Rpc, {view.ViewID(), std::string(name), static_cast<std::int32_t>(RpcTarget::Others), actor, args});
+    Send(Msg::Rpc,
+         {view.ViewID(), std::string(name), static_cast<std::int32_t>(RpcTarget::Others), actor, args});
 }
 
 void NetworkClient::SendStreams(float dt) {

@@ -10,7 +10,9 @@
 
 namespace skirmish::platform {
 
-NetworkClient* NetworkView::Client() const { return GetRuntime().FindSystem<NetworkClient>(); }
+NetworkClient* NetworkView::Client() const {
+    return GetRuntime().FindSystem<NetworkClient>();
+}
 
 ActorNumber NetworkView::OwnerActor() const {
     const NetworkClient* client = Client();
@@ -42,7 +44,9 @@ void NetworkView::Setup(int viewId, ActorNumber owner, bool roomObject, std::str
     m_data = std::move(data);
 }
 
-void NetworkView::ReadFields(FieldReader& fields) { fields.Read("viewId", m_viewId); }
+void NetworkView::ReadFields(FieldReader& fields) {
+    fields.Read("viewId", m_viewId);
+}
 
 void NetworkView::OnEnable() {
     if (!IsSceneView()) return;
@@ -56,7 +60,8 @@ void NetworkView::OnDestroy() {
 
 void NetworkView::RegisterRpc(Component& owner, std::string name, std::vector<VariantType> argTypes,
                               RpcSender allowed, RpcHandler handler) {
-    m_rpcs.push_back({Handle<Component>(owner), std::move(name), std::move(argTypes), allowed, std::move(handler)});
+    m_rpcs.push_back(
+        {Handle<Component>(owner), std::move(name), std::move(argTypes), allowed, std::move(handler)});
 }
 
 void NetworkView::UnregisterRpcs(const Component& owner) {
@@ -65,7 +70,8 @@ void NetworkView::UnregisterRpcs(const Component& owner) {
 }
 
 bool NetworkView::AnswersRpc(std::string_view name) const {
-    return std::any_of(m_rpcs.begin(), m_rpcs.end(), [&](const Registration& r) { return r.owner && r.name == name; });
+    return std::any_of(m_rpcs.begin(), m_rpcs.end(),
+                       [&](const Registration& r) { return r.owner && r.name == name; });
 }
 
 void NetworkView::Rpc(std::string_view name, RpcTarget target, VariantArray args) {
@@ -82,13 +88,15 @@ void NetworkView::Observe(Component& owner, StreamWriter writer, StreamReader re
 
 bool NetworkView::SenderAllowed(RpcSender allowed, ActorNumber sender) const {
     switch (allowed) {
-        case RpcSender::Anyone: return true;
+        case RpcSender::Anyone:
+            return true;
         case RpcSender::MasterClient: {
             const NetworkClient* client = Client();
             const NetRoom* room = client ? client->Room() : nullptr;
             return room && room->MasterClientId == sender;
         }
-        case RpcSender::Owner: return OwnerActor() == sender;
+        case RpcSender::Owner:
+            return OwnerActor() == sender;
     }
     return false;
 }
@@ -128,8 +136,8 @@ void NetworkView::Dispatch(std::string_view name, const VariantArray& args, Acto
     RpcInfo info{sender, client ? client->Player(sender) : nullptr, this};
     for (const Registration& r : matches) {
         if (!TypesMatch(r.argTypes, args)) {
-            LogWarning("Dropped call \"{}\" on view {} from actor {}: arguments ({}) do not fit", name, m_viewId,
-                       sender, TypeList(args));
+            LogWarning("Dropped call \"{}\" on view {} from actor {}: arguments ({}) do not fit", name,
+                       m_viewId, sender, TypeList(args));
             continue;
         }
         if (!SenderAllowed(r.allowed, sender)) {

@@ -7,23 +7,23 @@ namespace skirmish::platform::wire {
 
 enum class Msg : std::uint8_t {
     // client -> relay
-    Hello = 1,            // appVersion, region, nickName, userId
-    JoinLobby = 2,        //
-    LeaveLobby = 3,       //
-    CreateRoom = 4,       // name, options map
-    JoinRoom = 5,         // name, password
-    JoinRandom = 6,       // expected properties map
-    LeaveRoom = 7,        //
-    SetProperties = 8,    // target actor (0: room), changes map, expected map
-    Rpc = 9,              // viewId, name, target (RpcTarget), target actor, args
-    Instantiate = 10,     // viewId, template, position, rotation, group, data, room object
-    Destroy = 11,         // viewId
-    Stream = 12,          // viewId, sequence, values
-    RaiseEvent = 13,      // code, content, receivers, target actors
-    Ping = 14,            // client ms
-    FindFriends = 15,     // user ids
-    SetRoomFlags = 16,    // open, visible
-    SetNickName = 17,     // nickName
+    Hello = 1,          // appVersion, region, nickName, userId
+    JoinLobby = 2,      //
+    LeaveLobby = 3,     //
+    CreateRoom = 4,     // name, options map
+    JoinRoom = 5,       // name, password
+    JoinRandom = 6,     // expected properties map
+    LeaveRoom = 7,      //
+    SetProperties = 8,  // target actor (0: room), changes map, expected map
+    Rpc = 9,            // viewId, name, target (RpcTarget), target actor, args
+    Instantiate = 10,   // viewId, template, position, rotation, group, data, room object
+    Destroy = 11,       // viewId
+    Stream = 12,        // viewId, sequence, values
+    RaiseEvent = 13,    // code, content, receivers, target actors
+    Ping = 14,          // client ms
+    FindFriends = 15,   // user ids
+    SetRoomFlags = 16,  // open, visible
+    SetNickName = 17,   // nickName
 
     // relay -> client
     Welcome = 64,            //

@@ -11,7 +11,9 @@ namespace {
 
 using wire::Msg;
 
-std::int32_t Milliseconds(double seconds) { return static_cast<std::int32_t>(std::llround(seconds * 1000.0)); }
+std::int32_t Milliseconds(double seconds) {
+    return static_cast<std::int32_t>(std::llround(seconds * 1000.0));
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ void RelayCore::Update(double now) {
     m_now = now;
     for (auto it = m_rooms.begin(); it != m_rooms.end();) {
         Room& room = it->second;
-        if (room.players.empty() && room.emptySince >= 0.0 && (now - room.emptySince) * 1000.0 >= room.emptyTtlMs) {
+        if (room.players.empty() && room.emptySince >= 0.0 &&
+            (now - room.emptySince) * 1000.0 >= room.emptyTtlMs) {
             MarkLobbyDirty(room.partition);
             it = m_rooms.erase(it);
         } else {
@@ -70,12 +73,14 @@ void RelayCore::DropBad(ConnectionId id, std::string_view why) {
 void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Packet& packet, Channel channel) {
     const VariantArray& args = packet.args;
     if (packet.type == Msg::Hello) {
-        if (!wire::HasShape(args, {VariantType::String, VariantType::String, VariantType::String, VariantType::String})) {
+        if (!wire::HasShape(
+                args, {VariantType::String, VariantType::String, VariantType::String, VariantType::String})) {
             return DropBad(id, "hello");
         }
         if (connection.greeted) return DropBad(id, "second hello");
         for (int i = 0; i < 4; ++i) {
-            if (args[i].TryGet<std::string>()->size() > kMaxNameBytes) return DropBad(id, "hello with an over-long name");
+            if (args[i].TryGet<std::string>()->size() > kMaxNameBytes)
+                return DropBad(id, "hello with an over-long name");
         }
         connection.greeted = true;
         connection.partition = *args[0].TryGet<std::string>() + "|" + *args[1].TryGet<std::string>();
@@ -108,29 +113,40 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
             SendTo(id, Msg::LobbyJoined, {});
             SendRoomList(id, connection.partition);
             return true;
-        case Msg::LeaveLobby: connection.inLobby = false; return true;
+        case Msg::LeaveLobby:
+            connection.inLobby = false;
+            return true;
         case Msg::CreateRoom:
-            if (!wire::HasShape(args, {VariantType::String, VariantType::Map})) DropBad(id, "create room");
-            else CreateRoom(id, connection, args);
+            if (!wire::HasShape(args, {VariantType::String, VariantType::Map}))
+                DropBad(id, "create room");
+            else
+                CreateRoom(id, connection, args);
             return true;
         case Msg::JoinRoom:
-            if (!wire::HasShape(args, {VariantType::String, VariantType::String})) DropBad(id, "join room");
-            else JoinRoom(id, connection, *args[0].TryGet<std::string>(), *args[1].TryGet<std::string>());
+            if (!wire::HasShape(args, {VariantType::String, VariantType::String}))
+                DropBad(id, "join room");
+            else
+                JoinRoom(id, connection, *args[0].TryGet<std::string>(), *args[1].TryGet<std::string>());
             return true;
         case Msg::JoinRandom:
-            if (!wire::HasShape(args, {VariantType::Map})) DropBad(id, "join random");
-            else JoinRandom(id, connection, *args[0].TryGet<VariantMap>());
+            if (!wire::HasShape(args, {VariantType::Map}))
+                DropBad(id, "join random");
+            else
+                JoinRandom(id, connection, *args[0].TryGet<VariantMap>());
             return true;
         case Msg::LeaveRoom:
             LeaveRoom(id, connection);
             SendTo(id, Msg::LeftRoom, {});
             return true;
         case Msg::FindFriends:
-            if (!wire::HasShape(args, {VariantType::Array})) DropBad(id, "find friends");
-            else FindFriends(id, *args[0].TryGet<VariantArray>());
+            if (!wire::HasShape(args, {VariantType::Array}))
+                DropBad(id, "find friends");
+            else
+                FindFriends(id, *args[0].TryGet<VariantArray>());
             return true;
         case Msg::SetNickName: {
-            if (!wire::HasShape(args, {VariantType::String}) || args[0].TryGet<std::string>()->size() > kMaxNameBytes) {
+            if (!wire::HasShape(args, {VariantType::String}) ||
+                args[0].TryGet<std::string>()->size() > kMaxNameBytes) {
                 DropBad(id, "nickname");
                 return true;
             }
@@ -140,7 +156,8 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
             }
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -148,15 +165,17 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
                              Channel channel) {
     const VariantArray& args = packet.args;
     switch (packet.type) {
-        case Msg::SetProperties: return SetProperties(connection, room, args);
+        case Msg::SetProperties:
+            return SetProperties(connection, room, args);
         case Msg::Rpc:
-            if (!wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Int, VariantType::Int,
-                                       VariantType::Array})) {
+            if (!wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Int,
+                                       VariantType::Int, VariantType::Array})) {
                 return false;
             }
             Rpc(connection, room, args);
             return true;
-        case Msg::Instantiate: return Instantiate(connection, room, args);
+        case Msg::Instantiate:
+            return Instantiate(connection, room, args);
         case Msg::Destroy: {
             if (!wire::HasShape(args, {VariantType::Int})) return false;
             const int viewId = *args[0].TryGet<std::int32_t>();
@@ -164,7 +183,8 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             if (view == room.views.end()) return true;  // already gone: a harmless race
             const bool allowed = view->second.owner == connection.actor || room.master == connection.actor;
             if (!allowed) {
-                LogWarning("Relay refused actor {} destroying view {} it does not own", connection.actor, viewId);
+                LogWarning("Relay refused actor {} destroying view {} it does not own", connection.actor,
+                           viewId);
                 return true;
             }
             DestroyView(room, viewId, connection.actor);
@@ -198,7 +218,9 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             Broadcast(room, wire::Encode(Msg::RoomFlags, {room.open, room.visible}));
             MarkLobbyDirty(room.partition);
             return true;
-        default: (void)id; return false;
+        default:
+            (void)id;
+            return false;
     }
 }
 
@@ -231,7 +253,9 @@ void RelayCore::SendTo(ConnectionId id, Msg type, const VariantArray& args, Chan
     m_sink.SendTo(id, wire::Encode(type, args), channel);
 }
 
-void RelayCore::SendRaw(ConnectionId id, const Bytes& packet, Channel channel) { m_sink.SendTo(id, packet, channel); }
+void RelayCore::SendRaw(ConnectionId id, const Bytes& packet, Channel channel) {
+    m_sink.SendTo(id, packet, channel);
+}
 
 void RelayCore::Broadcast(const Room& room, const Bytes& packet, ActorNumber except, Channel channel) {
     for (const Player& player : room.players) {

@@ -85,7 +85,8 @@ private:
                       Channel channel);
 
     void CreateRoom(ConnectionId id, Connection& connection, const VariantArray& args);
-    void JoinRoom(ConnectionId id, Connection& connection, const std::string& name, const std::string& password);
+    void JoinRoom(ConnectionId id, Connection& connection, const std::string& name,
+                  const std::string& password);
     void JoinRandom(ConnectionId id, Connection& connection, const PropertyMap& expected);
     void EnterRoom(ConnectionId id, Connection& connection, Room& room, bool created);
     void LeaveRoom(ConnectionId id, Connection& connection);
@@ -108,7 +109,8 @@ private:
     Room* FindRoom(const std::string& name);
     ConnectionId ConnectionOf(const Room& room, ActorNumber actor) const;
 
-    void SendTo(ConnectionId id, wire::Msg type, const VariantArray& args, Channel channel = Channel::Reliable);
+    void SendTo(ConnectionId id, wire::Msg type, const VariantArray& args,
+                Channel channel = Channel::Reliable);
     void SendRaw(ConnectionId id, const Bytes& packet, Channel channel = Channel::Reliable);
     void Broadcast(const Room& room, const Bytes& packet, ActorNumber except = 0,
                    Channel channel = Channel::Reliable);

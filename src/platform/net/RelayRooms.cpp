@@ -13,7 +13,9 @@ namespace {
 
 using wire::Msg;
 
-std::string RoomKey(const std::string& partition, const std::string& name) { return partition + '\x1f' + name; }
+std::string RoomKey(const std::string& partition, const std::string& name) {
+    return partition + '\x1f' + name;
+}
 
 template <typename T>
 const T* MapValue(const VariantMap& map, std::string_view key) {
@@ -49,7 +51,8 @@ std::string HashPassword(const std::string& salt, const std::string& password) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, sizeof digest);
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(salt.data()), salt.size());
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.data()), password.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.data()),
+                              password.size());
     crypto_generichash_final(&state, digest, sizeof digest);
     return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
 }
@@ -61,15 +64,19 @@ bool ViewInRange(int viewId, ActorNumber actor) {
 }  // namespace
 
 void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const VariantArray& args) {
-    if (!connection.room.empty()) return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "already in a room");
+    if (!connection.room.empty())
+        return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "already in a room");
     std::string name = *args[0].TryGet<std::string>();
-    if (name.size() > kMaxNameBytes) return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "room name too long");
+    if (name.size() > kMaxNameBytes)
+        return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "room name too long");
     if (name.empty()) {
         // An unnamed room gets a name no other room of the partition has.
-        for (int n = 1; name.empty() || FindRoom(RoomKey(connection.partition, name)); ++n) name = "Room" + std::to_string(n);
+        for (int n = 1; name.empty() || FindRoom(RoomKey(connection.partition, name)); ++n)
+            name = "Room" + std::to_string(n);
     }
     const std::string key = RoomKey(connection.partition, name);
-    if (FindRoom(key)) return Fail(id, Msg::CreateRoom, JoinFailure::GameIdAlreadyExists, "a room of that name exists");
+    if (FindRoom(key))
+        return Fail(id, Msg::CreateRoom, JoinFailure::GameIdAlreadyExists, "a room of that name exists");
 
     const VariantMap& options = *args[1].TryGet<VariantMap>();
     Room room;
@@ -94,20 +101,24 @@ void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const Varian
     EnterRoom(id, connection, stored, true);
 }
 
-void RelayCore::JoinRoom(ConnectionId id, Connection& connection, const std::string& name, const std::string& password) {
-    if (!connection.room.empty()) return Fail(id, Msg::JoinRoom, JoinFailure::InvalidOperation, "already in a room");
+void RelayCore::JoinRoom(ConnectionId id, Connection& connection, const std::string& name,
+                         const std::string& password) {
+    if (!connection.room.empty())
+        return Fail(id, Msg::JoinRoom, JoinFailure::InvalidOperation, "already in a room");
     Room* room = FindRoom(RoomKey(connection.partition, name));
     if (!room) return Fail(id, Msg::JoinRoom, JoinFailure::GameDoesNotExist, "no room of that name");
     if (!room->open) return Fail(id, Msg::JoinRoom, JoinFailure::GameClosed, "the room is closed");
     if (room->maxPlayers > 0 && static_cast<int>(room->players.size()) >= room->maxPlayers) {
         return Fail(id, Msg::JoinRoom, JoinFailure::GameFull, "the room is full");
     }
-    if (!PasswordMatches(*room, password)) return Fail(id, Msg::JoinRoom, JoinFailure::PasswordWrong, "wrong password");
+    if (!PasswordMatches(*room, password))
+        return Fail(id, Msg::JoinRoom, JoinFailure::PasswordWrong, "wrong password");
     EnterRoom(id, connection, *room, false);
 }
 
 void RelayCore::JoinRandom(ConnectionId id, Connection& connection, const PropertyMap& expected) {
-    if (!connection.room.empty()) return Fail(id, Msg::JoinRandom, JoinFailure::InvalidOperation, "already in a room");
+    if (!connection.room.empty())
+        return Fail(id, Msg::JoinRandom, JoinFailure::InvalidOperation, "already in a room");
     for (auto& [key, room] : m_rooms) {
         if (room.partition != connection.partition || !room.open || !room.visible) continue;
         if (!room.passwordHash.empty()) continue;  // a password room is never matched at random
@@ -131,10 +142,12 @@ void RelayCore::EnterRoom(ConnectionId id, Connection& connection, Room& room, b
 
     VariantArray players;
     for (const Player& p : room.players) players.push_back(PlayerRecord(room, p, p.actor == player.actor));
-    SendTo(id, Msg::Joined, {RoomRecord(room, false), player.actor, created, std::move(players), room.master});
+    SendTo(id, Msg::Joined,
+           {RoomRecord(room, false), player.actor, created, std::move(players), room.master});
     // Objects and buffered calls replay in the order they were sent.
     for (const CachedMessage& cached : room.cache) SendRaw(id, cached.packet);
-    Broadcast(room, wire::Encode(Msg::PlayerJoined, {PlayerRecord(room, room.players.back(), false)}), player.actor);
+    Broadcast(room, wire::Encode(Msg::PlayerJoined, {PlayerRecord(room, room.players.back(), false)}),
+              player.actor);
     MarkLobbyDirty(room.partition);
 }
 
@@ -187,7 +200,8 @@ bool RelayCore::SetProperties(Connection& connection, Room& room, const VariantA
     }
     // Every client, the sender too, applies the change when it comes back, so all apply
     // changes in the relay's order.
-    Broadcast(room, wire::Encode(Msg::PropertiesChanged, {target, Variant(std::move(visible)), connection.actor}));
+    Broadcast(room,
+              wire::Encode(Msg::PropertiesChanged, {target, Variant(std::move(visible)), connection.actor}));
     return true;
 }
 
@@ -228,7 +242,9 @@ void RelayCore::Rpc(Connection& connection, Room& room, const VariantArray& args
     }
     switch (static_cast<RpcTarget>(target)) {
         case RpcTarget::All:
-        case RpcTarget::Others: Broadcast(room, packet, connection.actor); return;
+        case RpcTarget::Others:
+            Broadcast(room, packet, connection.actor);
+            return;
         case RpcTarget::AllBuffered:
         case RpcTarget::OthersBuffered:
             room.cache.push_back({viewId, connection.actor, false, packet});
@@ -243,8 +259,9 @@ void RelayCore::Rpc(Connection& connection, Room& room, const VariantArray& args
 }
 
 bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArray& args) {
-    if (!wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Vector3, VariantType::Quaternion,
-                               VariantType::Int, VariantType::Array, VariantType::Bool})) {
+    if (!wire::HasShape(args,
+                        {VariantType::Int, VariantType::String, VariantType::Vector3, VariantType::Quaternion,
+                         VariantType::Int, VariantType::Array, VariantType::Bool})) {
         return false;
     }
     const int viewId = *args[0].TryGet<std::int32_t>();
@@ -254,12 +271,14 @@ bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArr
         return true;
     }
     if (roomObject && connection.actor != room.master) {
-        LogWarning("Relay refused a room object from actor {}, who is not the master client", connection.actor);
+        LogWarning("Relay refused a room object from actor {}, who is not the master client",
+                   connection.actor);
         return true;
     }
     const ActorNumber owner = roomObject ? 0 : connection.actor;
     room.views[viewId] = ViewRecord{owner};
-    Bytes packet = wire::Encode(Msg::InstantiateIn, {owner, viewId, args[1], args[2], args[3], args[4], args[5], roomObject});
+    Bytes packet = wire::Encode(Msg::InstantiateIn,
+                                {owner, viewId, args[1], args[2], args[3], args[4], args[5], roomObject});
     Broadcast(room, packet, connection.actor);
     // Room objects stay when their creator leaves, so they are not cached under its name.
     room.cache.push_back({viewId, roomObject ? 0 : connection.actor, true, std::move(packet)});
@@ -284,8 +303,12 @@ void RelayCore::RaiseEvent(Connection& connection, Room& room, const VariantArra
         return;
     }
     switch (static_cast<EventReceivers>(*args[2].TryGet<std::int32_t>())) {
-        case EventReceivers::Others: Broadcast(room, packet, connection.actor, channel); return;
-        case EventReceivers::All: Broadcast(room, packet, 0, channel); return;
+        case EventReceivers::Others:
+            Broadcast(room, packet, connection.actor, channel);
+            return;
+        case EventReceivers::All:
+            Broadcast(room, packet, 0, channel);
+            return;
         case EventReceivers::MasterClient:
             if (ConnectionId to = ConnectionOf(room, room.master)) SendRaw(to, packet, channel);
             return;
@@ -358,7 +381,8 @@ void RelayCore::SendRoomList(ConnectionId id, const std::string& partition) {
         if (room.visible) rooms.push_back(RoomRecord(room, true));
     }
     std::int32_t playerCount = 0;
-    for (const auto& [otherId, other] : m_connections) playerCount += other.greeted && other.partition == partition;
+    for (const auto& [otherId, other] : m_connections)
+        playerCount += other.greeted && other.partition == partition;
     SendTo(id, Msg::RoomList, {std::move(rooms), roomCount, playerCount, inRooms});
 }
 
@@ -367,7 +391,8 @@ void RelayCore::FlushLobbies() {
     const std::set<std::string> partitions(m_dirtyLobbies.begin(), m_dirtyLobbies.end());
     m_dirtyLobbies.clear();
     for (const auto& [id, connection] : m_connections) {
-        if (connection.inLobby && partitions.contains(connection.partition)) SendRoomList(id, connection.partition);
+        if (connection.inLobby && partitions.contains(connection.partition))
+            SendRoomList(id, connection.partition);
     }
 }
 

@@ -25,18 +25,29 @@ void PackFloats(Packer& packer, std::int8_t type, const float* values, std::size
 void PackFloat32(msgpack::sbuffer& buffer, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const char raw[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
-                         static_cast<char>(bits >> 8), static_cast<char>(bits)};
+    const char raw[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24),
+                         static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                         static_cast<char>(bits)};
     buffer.write(raw, sizeof raw);
 }
 
 void Pack(msgpack::sbuffer& buffer, Packer& packer, const Variant& value) {
     switch (value.Type()) {
-        case VariantType::None: packer.pack_nil(); return;
-        case VariantType::Bool: packer.pack(*value.TryGet<bool>()); return;
-        case VariantType::Int: packer.pack(*value.TryGet<std::int32_t>()); return;
-        case VariantType::Float: PackFloat32(buffer, *value.TryGet<float>()); return;
-        case VariantType::String: packer.pack(*value.TryGet<std::string>()); return;
+        case VariantType::None:
+            packer.pack_nil();
+            return;
+        case VariantType::Bool:
+            packer.pack(*value.TryGet<bool>());
+            return;
+        case VariantType::Int:
+            packer.pack(*value.TryGet<std::int32_t>());
+            return;
+        case VariantType::Float:
+            PackFloat32(buffer, *value.TryGet<float>());
+            return;
+        case VariantType::String:
+            packer.pack(*value.TryGet<std::string>());
+            return;
         case VariantType::Vector3: {
             const glm::vec3& v = *value.TryGet<glm::vec3>();
             const float raw[3] = {v.x, v.y, v.z};
@@ -52,7 +63,8 @@ void Pack(msgpack::sbuffer& buffer, Packer& packer, const Variant& value) {
         case VariantType::Bytes: {
             const Bytes& bytes = *value.TryGet<Bytes>();
             packer.pack_bin(static_cast<std::uint32_t>(bytes.size()));
-            packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+            packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<std::uint32_t>(bytes.size()));
             return;
         }
         case VariantType::Array: {
@@ -81,16 +93,20 @@ Bytes ToBytes(const msgpack::sbuffer& buffer) {
 std::optional<Variant> Convert(const msgpack::object& object, const Limits& limits, std::size_t depth) {
     if (depth > limits.maxDepth) return std::nullopt;
     switch (object.type) {
-        case msgpack::type::NIL: return Variant();
-        case msgpack::type::BOOLEAN: return Variant(object.via.boolean);
+        case msgpack::type::NIL:
+            return Variant();
+        case msgpack::type::BOOLEAN:
+            return Variant(object.via.boolean);
         case msgpack::type::POSITIVE_INTEGER:
-            if (object.via.u64 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+            if (object.via.u64 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+                return std::nullopt;
             return Variant(static_cast<std::int32_t>(object.via.u64));
         case msgpack::type::NEGATIVE_INTEGER:
             if (object.via.i64 < std::numeric_limits<std::int32_t>::min()) return std::nullopt;
             return Variant(static_cast<std::int32_t>(object.via.i64));
         case msgpack::type::FLOAT32:
-        case msgpack::type::FLOAT64: return Variant(static_cast<float>(object.via.f64));
+        case msgpack::type::FLOAT64:
+            return Variant(static_cast<float>(object.via.f64));
         case msgpack::type::STR:
             if (object.via.str.size > limits.maxStringBytes) return std::nullopt;
             return Variant(std::string(object.via.str.ptr, object.via.str.size));
@@ -127,10 +143,12 @@ std::optional<Variant> Convert(const msgpack::object& object, const Limits& limi
             VariantMap items;
             for (std::uint32_t i = 0; i < object.via.map.size; ++i) {
                 const msgpack::object_kv& kv = object.via.map.ptr[i];
-                if (kv.key.type != msgpack::type::STR || kv.key.via.str.size > limits.maxStringBytes) return std::nullopt;
+                if (kv.key.type != msgpack::type::STR || kv.key.via.str.size > limits.maxStringBytes)
+                    return std::nullopt;
                 auto item = Convert(kv.val, limits, depth + 1);
                 if (!item) return std::nullopt;
-                items.insert_or_assign(std::string(kv.key.via.str.ptr, kv.key.via.str.size), std::move(*item));
+                items.insert_or_assign(std::string(kv.key.via.str.ptr, kv.key.via.str.size),
+                                       std::move(*item));
             }
             return Variant(std::move(items));
         }
@@ -162,8 +180,8 @@ std::optional<Variant> DecodeVariant(const Bytes& data, const Limits& limits) {
         const msgpack::unpack_limit unpackLimit(limits.maxElements, limits.maxElements, limits.maxStringBytes,
                                                 limits.maxPacketBytes, 64, limits.maxDepth + 1);
         std::size_t offset = 0;
-        msgpack::object_handle handle = msgpack::unpack(reinterpret_cast<const char*>(data.data()), data.size(),
-                                                        offset, nullptr, nullptr, unpackLimit);
+        msgpack::object_handle handle = msgpack::unpack(reinterpret_cast<const char*>(data.data()),
+                                                        data.size(), offset, nullptr, nullptr, unpackLimit);
         // Trailing bytes mean a framing fault, not a second message.
         if (offset != data.size()) return std::nullopt;
         return Convert(handle.get(), limits, 0);

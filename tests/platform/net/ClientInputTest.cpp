@@ -30,8 +30,9 @@ TEST(ClientInput, MalformedPacketsFromTheRelayAreDroppedAndCounted) {
     std::vector<Bytes> inbox;
     net.Connect(std::make_unique<ScriptedTransport>(inbox), {});
     inbox.push_back(wire::Encode(wire::Msg::Welcome, {}));
-    inbox.push_back(wire::Encode(wire::Msg::Joined, {VariantMap{{"Name", "Arena"}}, 1, true,
-                                                     VariantArray{VariantArray{1, "Me", "me", false, VariantMap{}}}, 1}));
+    inbox.push_back(
+        wire::Encode(wire::Msg::Joined, {VariantMap{{"Name", "Arena"}}, 1, true,
+                                         VariantArray{VariantArray{1, "Me", "me", false, VariantMap{}}}, 1}));
     rt.Run(1);
     ASSERT_TRUE(net.InRoom());
 

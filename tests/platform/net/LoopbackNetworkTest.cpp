@@ -23,7 +23,8 @@ std::vector<int> PingRun(LinkConditions conditions, std::uint64_t seed, Channel 
     link->Receive(now + 20.0, received);
     for (const Bytes& bytes : received) {
         auto packet = wire::Decode(bytes);
-        if (packet && packet->type == wire::Msg::Pong) order.push_back(*packet->args[0].TryGet<std::int32_t>());
+        if (packet && packet->type == wire::Msg::Pong)
+            order.push_back(*packet->args[0].TryGet<std::int32_t>());
     }
     return order;
 }

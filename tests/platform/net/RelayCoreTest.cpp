@@ -14,7 +14,9 @@ using wire::Msg;
 
 struct RecordingSink : RelaySink {
     std::map<ConnectionId, std::vector<Bytes>> sent;
-    void SendTo(ConnectionId connection, const Bytes& packet, Channel) override { sent[connection].push_back(packet); }
+    void SendTo(ConnectionId connection, const Bytes& packet, Channel) override {
+        sent[connection].push_back(packet);
+    }
     void Close(ConnectionId) override {}
 
     std::vector<wire::Packet> Take(ConnectionId connection) {
@@ -26,7 +28,8 @@ struct RecordingSink : RelaySink {
     bool AnyContains(const std::string& text) const {
         for (const auto& [id, packets] : sent) {
             for (const Bytes& bytes : packets) {
-                if (std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end()) return true;
+                if (std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end())
+                    return true;
             }
         }
         return false;
@@ -53,12 +56,12 @@ protected:
 TEST_F(RelayCoreTest, BadPacketsAreCountedAndTheRelayGoesOn) {
     SetConsoleLogEnabled(false);
     relay.OnConnect(1, 0.0);
-    relay.OnPacket(1, Bytes{0xc1, 0x00}, Channel::Reliable, 0.0);              // undecodable
-    Send(1, Msg::JoinLobby, {});                                                 // before hello
+    relay.OnPacket(1, Bytes{0xc1, 0x00}, Channel::Reliable, 0.0);  // undecodable
+    Send(1, Msg::JoinLobby, {});                                   // before hello
     Hello(1, "A");
-    Send(1, Msg::CreateRoom, {42, VariantMap{}});                                // wrong shape
-    Send(1, Msg::Rpc, {1, "X", 0, 0, VariantArray{}});                           // outside a room
-    Send(1, Msg::Hello, {"1.0", "eu", "B", "B"});                                // second hello
+    Send(1, Msg::CreateRoom, {42, VariantMap{}});                                 // wrong shape
+    Send(1, Msg::Rpc, {1, "X", 0, 0, VariantArray{}});                            // outside a room
+    Send(1, Msg::Hello, {"1.0", "eu", "B", "B"});                                 // second hello
     Send(1, Msg::SetNickName, {std::string(RelayCore::kMaxNameBytes + 1, 'x')});  // too long
     SetConsoleLogEnabled(true);
     EXPECT_EQ(relay.BadPackets(), 6u);

@@ -68,9 +68,19 @@ TEST(WireCodec, MalformedInputIsRefusedNotTrusted) {
         {"string longer than the data", {0xdb, 0xff, 0xff, 0xff, 0xff, 'a'}},
         {"array count larger than the data", {0xdd, 0x7f, 0xff, 0xff, 0xff}},
         {"64-bit integer", Pack([](auto& p) { p.pack(std::int64_t{1} << 40); })},
-        {"vector of the wrong size", Pack([](auto& p) { p.pack_ext(4, 1); p.pack_ext_body("abcd", 4); })},
-        {"unknown extension", Pack([](auto& p) { p.pack_ext(12, 9); p.pack_ext_body("abcdefghijkl", 12); })},
-        {"map with an integer key", Pack([](auto& p) { p.pack_map(1); p.pack(1); p.pack(2); })},
+        {"vector of the wrong size", Pack([](auto& p) {
+             p.pack_ext(4, 1);
+             p.pack_ext_body("abcd", 4);
+         })},
+        {"unknown extension", Pack([](auto& p) {
+             p.pack_ext(12, 9);
+             p.pack_ext_body("abcdefghijkl", 12);
+         })},
+        {"map with an integer key", Pack([](auto& p) {
+             p.pack_map(1);
+             p.pack(1);
+             p.pack(2);
+         })},
     };
     for (const auto& [name, bytes] : cases) EXPECT_FALSE(DecodeVariant(bytes).has_value()) << name;
 
@@ -87,7 +97,8 @@ TEST(WireCodec, ShapesCheckTypesInOrderAndAllowMoreArguments) {
     const VariantArray args{1, "x", 2.0f};
     EXPECT_TRUE(wire::HasShape(args, {VariantType::Int, VariantType::String}));
     EXPECT_FALSE(wire::HasShape(args, {VariantType::String}));
-    EXPECT_FALSE(wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Float, VariantType::Int}));
+    EXPECT_FALSE(
+        wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Float, VariantType::Int}));
 }
 
 }  // namespace
