@@ -38,8 +38,9 @@ glm::vec3 kx_Ladder::GetCurrent() const {
 bool kx_Ladder::CanUse() const { return GetRuntime().Time() - LastTime > kReuseDelay; }
 
 glm::vec3 kx_Ladder::AwayFromFace() const {
-    // Forward runs up the ladder, so the face looks along the object's down axis.
-    glm::vec3 away = -GetTransform().Up();
+    // A ladder tipped back from facing the climber, so that forward runs up it, has its up
+    // axis pointing back at the climber.
+    glm::vec3 away = GetTransform().Up();
     away.y = 0.0f;
     const float length = glm::length(away);
     return length > 1e-4f ? away / length : glm::vec3(0.0f, 0.0f, -1.0f);
