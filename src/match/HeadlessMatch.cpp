@@ -66,6 +66,18 @@ void ChooseTeamIfIdle(SimulatedPlayer& state, std::size_t index, double now) {
     menu->JoinTeam(menu->GetPlayerInReconCount() < menu->GetPlayerInDeltaCount() ? 2 : 1);
 }
 
+struct MatchResult {
+    std::vector<std::pair<std::string, std::string>> scoreboards;  // client, its view
+    std::string winner = "None";
+    int rounds = 0;
+    double simSeconds = 0.0;
+    bool finished = false;
+};
+
+// Plays the match; the clients are gone when it returns, so their farewells precede the
+// summary lines. False when the match could not be set up.
+bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result);
+
 }  // namespace
 
 std::string ScoreboardOf() {
@@ -93,6 +105,8 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
     bool oneMatch = false;
     std::string mode = "TDM";
     std::string dataDir;
+    // A later repetition of an option wins, so scripts can append overrides.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--headless", headless, "Run without a window");
     app.add_option("--players", o.players, "Simulated clients")->check(CLI::Range(1, 64));
     app.add_option("--mode", mode, "Game mode")->check(CLI::IsMember({"TDM", "FFA", "CTF", "DM"}));
@@ -135,6 +149,21 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
 
 int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
     const auto wallStart = std::chrono::steady_clock::now();
+    MatchResult result;
+    if (!PlayMatch(o, result)) return 1;
+    for (const auto& [client, board] : result.scoreboards) out << "scoreboard[" << client << "]: " << board << "\n";
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    out << fmt::format("match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
+                       "speed={:.1f}x\n",
+                       ToString(o.mode), o.map, o.players, result.rounds, result.winner, result.simSeconds, wall,
+                       wall > 0.0 ? result.simSeconds / wall : 0.0);
+    out.flush();
+    return result.finished ? 0 : 1;
+}
+
+namespace {
+
+bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
     MatchSimulation::Options simOptions;
     simOptions.seed = o.seed;
     simOptions.assetsDir = o.assetsDir;
@@ -146,24 +175,22 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
     for (std::size_t i = 0; i < sim.Count(); ++i) {
         if (!sim.Connect(i)) {
             platform::LogError("{} could not connect to the relay", sim.NickName(i));
-            return 1;
+            return false;
         }
     }
     if (!sim.CreateRoom(0, kRoomName, RoomProperties(o), o.players)) {
         platform::LogError("The room could not be created");
-        return 1;
+        return false;
     }
     for (std::size_t i = 1; i < sim.Count(); ++i) {
         if (!sim.JoinRoom(i, kRoomName, o.password)) {
             platform::LogError("{} could not join the room", sim.NickName(i));
-            return 1;
+            return false;
         }
         sim.Step(15);  // players come in one after another, as people do
     }
 
     std::vector<SimulatedPlayer> states(sim.Count());
-    std::string winner = "None";
-    int roundsPlayed = 0;
     // Rounds, their countdowns, the summary minute, and room for a waiting start.
     const double limit = sim.Now() + o.rounds * (o.roundTime + 20.0) + 90.0;
     bool finished = false;
@@ -180,8 +207,8 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
                     state.snapped = true;
                     state.scoreboard = ScoreboardOf();
                     if (i == 0) {
-                        roundsPlayed = clock->RoundsPlayed;
-                        if (const kx_RoomSettings* settings = kx_RoomSettings::Instance()) winner = settings->GetWinnerName();
+                        result.rounds = clock->RoundsPlayed;
+                        if (const kx_RoomSettings* settings = kx_RoomSettings::Instance()) result.winner = settings->GetWinnerName();
                     }
                 }
                 if (!state.snapped) ChooseTeamIfIdle(state, i, sim.Now());
@@ -194,19 +221,14 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
             break;
         }
     }
-    for (std::size_t i = 0; i < sim.Count(); ++i) {
-        out << "scoreboard[" << sim.NickName(i) << "]: " << states[i].scoreboard << "\n";
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double simSeconds = sim.Now();
-    out << fmt::format("match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
-                       "speed={:.1f}x\n",
-                       ToString(o.mode), o.map, o.players, roundsPlayed, winner, simSeconds, wall,
-                       wall > 0.0 ? simSeconds / wall : 0.0);
-    out.flush();
+    for (std::size_t i = 0; i < sim.Count(); ++i) result.scoreboards.emplace_back(sim.NickName(i), states[i].scoreboard);
+    result.simSeconds = sim.Now();
+    result.finished = finished;
     if (!finished) platform::LogError("The match did not finish within {:.0f} s of game time", limit);
-    return finished ? 0 : 1;
+    return true;
 }
+
+}  // namespace
 
 int HeadlessMatchMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const HeadlessMatchCommand command = ParseHeadlessMatchArgs(argc, argv, out, err);

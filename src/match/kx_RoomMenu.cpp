@@ -55,14 +55,6 @@ void kx_RoomMenu::Awake() {
     kx_Tickable::Awake();
     Mode = MatchRoom::RoomMode();
     showMenu = true;
-    if (AutoTeamSelection) {
-        // Team modes give the room a moment to learn everybody's team before choosing.
-        if (Mode == GameMode::FFA) {
-            CanSpawn = true;
-        } else {
-            After(3.0f, [this] { CanSpawn = true; });
-        }
-    }
     const int stored = platform::Prefs().GetInt(PropertiesKeys::PlayerClassKey(), 0);
     PlayerClass.Get() = stored >= 1 && stored <= 3 ? *PlayerClassFromInt(stored) : skirmish::PlayerClass::Assault;
     imv = platform::Prefs().GetInt(PropertiesKeys::InvertMouseVertical, 0) == 1;
@@ -72,6 +64,16 @@ void kx_RoomMenu::Awake() {
         MatchHud::Show(hud->TeamMenu, !AutoTeamSelection);
     }
     BindButtons();
+}
+
+void kx_RoomMenu::Start() {
+    if (!AutoTeamSelection || !MatchRoom::Client().IsConnected()) return;
+    // Team modes give the room a moment to learn everybody's team before choosing.
+    if (Mode == GameMode::FFA) {
+        CanSpawn = true;
+    } else {
+        After(3.0f, [this] { CanSpawn = true; });
+    }
 }
 
 void kx_RoomMenu::BindButtons() {

@@ -66,6 +66,7 @@ public:
     void OnNewRound();
 
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

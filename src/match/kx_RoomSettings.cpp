@@ -121,7 +121,8 @@ void kx_RoomSettings::OnTovoCustomRoomPropertiesChanged(const platform::Property
 void kx_RoomSettings::CheckScore() {
     if (MaxKills < 1) return;  // no limit
     kx_RoundTime* clock = kx_RoundTime::Instance();
-    if (!clock) return;
+    // Until the new round's stamp arrives the scores may still be the old round's.
+    if (!clock || clock->AwaitingStamp()) return;
     if (m_GameMode == GameMode::FFA) {
         const kx_RoomMenu* menu = kx_RoomMenu::Instance();
         const platform::NetPlayer* star = menu ? menu->GetPlayerStar() : nullptr;

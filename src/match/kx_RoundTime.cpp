@@ -60,6 +60,20 @@ void kx_RoundTime::Awake() {
     }
 }
 
+void kx_RoundTime::OnEnable() {
+    kx_Tickable::OnEnable();
+    // A stamp that arrives after the clock started (the master stamped after our sync, or a
+    // new round) is taken at once.
+    m_roomProps = {MatchRoom::Client().OnRoomPropertiesUpdate, [this](const platform::PropertyMap& changed) {
+                       if (Initialized && !MatchRoom::IsMaster() && changed.contains(StartTimeKey)) ReadReference();
+                   }};
+}
+
+void kx_RoundTime::OnDisable() {
+    kx_Tickable::OnDisable();
+    m_roomProps.Reset();
+}
+
 void kx_RoundTime::Start() {
     if (MatchRoom::InRoom() && MatchRoom::IsMaster()) Init();
 }
@@ -169,6 +183,9 @@ void kx_RoundTime::FinishRound() {
     kx_EventHandler::OnRoundEndEvent();
     isFinish = true;
     ++RoundsPlayed;
+    // The stamp this round ran on: the room's, or ours had its change not arrived yet. The
+    // master writes the next one only after its countdown, so the room cannot hold it yet.
+    m_endedRoundStamp = std::max(m_Reference, MatchRoom::RoomFloat(StartTimeKey).value_or(m_Reference));
     if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) menu->isFinish = true;
     kx_GameManager* manager = kx_GameManager::Instance();
     if (manager) manager->GameFinish = true;
@@ -177,6 +194,7 @@ void kx_RoundTime::FinishRound() {
     }
     const kx_RoomSettings* settings = kx_RoomSettings::Instance();
     const std::string winner = settings ? settings->GetWinnerName() : std::string(kx_GameTexts::NoOneWonName);
+    platform::LogInfo("Round {} over for {}, winner: {}", RoundsPlayed, MatchRoom::LocalName(), winner);
     if (MatchHud* hud = MatchHud::Find()) {
         MatchHud::SetText(hud->CountdownText, std::to_string(m_countdown));
         MatchHud::SetText(hud->FinalText, m_RoundStyle == RoundStyle::OneMacht ? kx_GameTexts::FinalOneMatch
@@ -203,10 +221,13 @@ void kx_RoundTime::FinishGame() {
         if (kx_GameFinish* summary = GetScene().FindObjectOfType<kx_GameFinish>(true)) summary->Show();
         return;
     }
-    m_staleReference = m_Reference;
+    if (!isFinish) return;  // a new round starts only from an ended one
+    m_staleReference = m_endedRoundStamp;
     m_hasStaleReference = true;
-    GetTime(true);
+    // Scores go back to zero before the new stamp, so no client checks the new round
+    // against the old round's scores.
     if (kx_RoomSettings* settings = kx_RoomSettings::Instance()) settings->ResetRoom();
+    GetTime(true);
     isFinish = false;
     CurrentTime = static_cast<float>(RoundDuration);
     if (kx_GameManager* manager = kx_GameManager::Instance()) {
@@ -224,10 +245,17 @@ void kx_RoundTime::FinishGame() {
 
 void kx_RoundTime::RpcStartTime(int wait) {
     const kx_GameManager* manager = kx_GameManager::Instance();
-    // Players still choosing a team start with their first spawn instead.
-    if (!manager || manager->LocalPlayerTeam == Team::None) return;
+    const float delay = static_cast<float>(std::clamp(wait, 0, 60));
+    if (!manager || manager->LocalPlayerTeam == Team::None) {
+        // Not spawned yet: nothing to respawn, but the clock must still run from the new
+        // stamp, or this client would never end the round.
+        After(delay, [this] {
+            if (!Initialized) GetTime(false);
+        });
+        return;
+    }
     if (MatchHud* hud = MatchHud::Find()) hud->ShowWaiting("Starting Match...");
-    After(static_cast<float>(std::clamp(wait, 0, 60)), [this] { StartTime(); });
+    After(delay, [this] { StartTime(); });
 }
 
 void kx_RoundTime::StartTime() {

@@ -3,7 +3,9 @@
 // service's synchronised clock) so all end the round together without messages; then a
 // ten-second countdown leads to the next round or to the end-of-match summary.
 #include "match/kx_Tickable.h"
+#include "platform/core/Event.h"
 #include "platform/core/Sequence.h"
+#include "platform/core/Variant.h"
 
 #include <string_view>
 
@@ -43,6 +45,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void OnUpdate() override;
     void OnFixedUpdate() override;
@@ -54,9 +58,11 @@ private:
 
     double m_sceneStart = 0.0;
     float m_staleReference = 0.0f;
+    float m_endedRoundStamp = 0.0f;
     bool m_hasStaleReference = false;
     bool m_awaitingStamp = false;
     platform::SequenceHandle m_countdownSequence;
+    platform::Subscription<const platform::PropertyMap&> m_roomProps;
 };
 
 }  // namespace skirmish

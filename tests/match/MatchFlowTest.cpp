@@ -32,9 +32,16 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
     EXPECT_EQ(f.Manager(0).GameMatchState, MatchState::Waiting);
     EXPECT_EQ(MatchHud::GetText(f.Hud(0).WaitingText), "Waiting for balance team players");
 
+    // A third player is still at the menu when the match starts.
+    f.Enter(ctf);
+
     // The other team filled: the master restarts the clock and announces the start.
     f.JoinTeam(1, 2);
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.Clock(1).Initialized && f.Clock(0).Initialized; }, 5.0f));
+    f.sim.Step(10);
+    EXPECT_FALSE(f.Manager(2).OurPlayer) << "a player who had not spawned is not spawned by the start";
+    EXPECT_TRUE(f.Clock(2).Initialized) << "but its clock runs, or it would never end the round";
+    EXPECT_FLOAT_EQ(f.Clock(2).m_Reference, f.Clock(0).m_Reference);
     EXPECT_EQ(MatchHud::GetText(f.Hud(1).WaitingText), "Starting Match...");
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_FLOAT_EQ(f.Clock(i).m_Reference, f.Clock(0).m_Reference) << "client " << i;
@@ -53,7 +60,9 @@ TEST(MatchFlow, RoundEndsByTimeOnEveryClientAtOnceAndOnlyOnce) {
         f.JoinTeam(i, i % 2 ? 2 : 1);
     }
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.Clock(0).isFinish || f.Clock(1).isFinish || f.Clock(2).isFinish; }, 20.0f));
-    EXPECT_TRUE(f.AllFinished()) << "every client ends the round in the same frame";
+    // Each client's estimate of the relay's clock is good to about a frame.
+    f.sim.Step(2);
+    EXPECT_TRUE(f.AllFinished()) << "every client ends the round at the same moment";
     EXPECT_EQ(f.Manager(0).GameMatchState, MatchState::Finishing);
     f.sim.Step(5 * 60);  // half the countdown
     for (std::size_t i = 0; i < 3; ++i) {
@@ -115,7 +124,9 @@ TEST(MatchFlow, ClientWhoseCountdownEndsFirstWaitsForTheNewStamp) {
     f.On(1, [&] { f.sim.Net(1).SetRoomProperties({{"Team1Score", platform::Variant(1)}}); });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.AllFinished(); }, 2.0f));
     // Client 1 runs its countdown out first; the master's new stamp is not written yet.
-    f.On(1, [&] { f.Clock(1).FinishGame(); });
+    f.On(1, [&] {
+        for (int s = 0; s < kx_RoundTime::kCountdownSeconds; ++s) f.Clock(1).Countdown();
+    });
     f.sim.Step(2);
     EXPECT_TRUE(f.Clock(1).AwaitingStamp());
     EXPECT_FALSE(f.Clock(1).isFinish) << "the old stamp must not end the new round at once";

@@ -117,6 +117,7 @@ TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
     for (const auto& c : cases) {
         f.On(0, [&] {
             MatchHud& hud = f.Hud(0);
+            MatchHud::Show(hud.TeamMenu, true);  // as at the start of each round
             platform::Button* button = c.button == 1 ? hud.DeltaButton.Get() : c.button == 2 ? hud.ReconButton.Get() : hud.AllButton.Get();
             ASSERT_NE(button, nullptr);
             button->Press();
