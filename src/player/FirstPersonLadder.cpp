@@ -77,7 +77,7 @@ void kx_FirstPersonController::LadderStep() {
         if (!MoveToStarted) StartMoveTo(ladder.GetCurrent(), false);
         return;
     }
-    m_MoveDir = ladder.GetTransform().Forward() * m_Input.y * m_ClimbSpeed;
+    m_MoveDir = ladder.ClimbDirection() * m_Input.y * m_ClimbSpeed;
     if (m_JumpOffLadder) {
         m_JumpOffLadder = false;
         ToggleClimbing();

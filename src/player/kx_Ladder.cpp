@@ -6,6 +6,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
+
 namespace skirmish {
 
 void kx_Ladder::ToBottom() {
@@ -37,10 +39,20 @@ glm::vec3 kx_Ladder::GetCurrent() const {
 
 bool kx_Ladder::CanUse() const { return GetRuntime().Time() - LastTime > kReuseDelay; }
 
+namespace {
+bool ForwardRunsUp(const platform::Transform& t) { return std::abs(t.Forward().y) > 0.5f; }
+}  // namespace
+
+glm::vec3 kx_Ladder::ClimbDirection() const {
+    const platform::Transform& t = GetTransform();
+    return ForwardRunsUp(t) ? t.Forward() : t.Up();
+}
+
 glm::vec3 kx_Ladder::AwayFromFace() const {
-    // A ladder tipped back from facing the climber, so that forward runs up it, has its up
-    // axis pointing back at the climber.
-    glm::vec3 away = GetTransform().Up();
+    // A ladder tipped back so that forward runs up it has its up axis pointing back at the
+    // climber; an upright one has its forward axis in the wall.
+    const platform::Transform& t = GetTransform();
+    glm::vec3 away = ForwardRunsUp(t) ? t.Up() : -t.Forward();
     away.y = 0.0f;
     const float length = glm::length(away);
     return length > 1e-4f ? away / length : glm::vec3(0.0f, 0.0f, -1.0f);

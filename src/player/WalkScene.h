@@ -1,0 +1,23 @@
+#pragma once
+// Sets up "walk the map" in a runtime: the map scene, its ladders and jump pads made live,
+// the player body at the first spawn point and the touch controls shown.
+#include "platform/core/AssetError.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Runtime.h"
+
+#include <string_view>
+
+namespace skirmish {
+
+class kx_FirstPersonController;
+
+// Gives ladder- and pad-tagged volumes of the current scene their components.
+void ActivateMapVolumes(platform::Scene& scene);
+
+// Loads `map`, spawns `playerTemplate` and the touch canvas; the runtime needs the physics,
+// UI, audio, render, net, match and player registrars.
+platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(platform::Runtime& runtime,
+                                                                             std::string_view map,
+                                                                             std::string_view playerTemplate = "Player1");
+
+}  // namespace skirmish
