@@ -1,5 +1,10 @@
 // Frame cost of the test range at 1280x720 (on llvmpipe here, no GPU) and of the audio mix.
+#include "MapDressing.h"
 #include "TestScene.h"
+#include "platform/core/Content.h"
+#include "platform/nav/NavComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Renderer.h"
@@ -15,6 +20,52 @@
 namespace {
 
 using namespace skirmish::platform;
+
+std::unique_ptr<Window> OpenWindow(benchmark::State& state) {
+    // Pictures without a display server: the offscreen driver (EGL surfaceless).
+    if (!DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    options.vsync = false;
+    auto window = Window::Open(options);
+    if (!window) {
+        state.SkipWithError(window.Error().message.c_str());
+        return nullptr;
+    }
+    return std::move(window.Value());
+}
+
+void Measure(benchmark::State& state, Runtime& runtime, Renderer& renderer) {
+    runtime.Tick(1.0f / 60.0f);
+    for (auto _ : state) {
+        runtime.Tick(1.0f / 60.0f);
+        // Wait for the GPU (here the CPU rasteriser) so the time is the whole frame.
+        glFinish();
+    }
+    state.counters["draw_calls"] = renderer.LastFrame().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
+}
+
+// A map as authored (colliders), dressed with renderers the way the game shows it.
+void BM_RenderMap(benchmark::State& state) {
+    auto window = OpenWindow(state);
+    if (!window) return;
+    RuntimeOptions options;
+    options.registrars = {&RegisterRenderComponents, &RegisterPhysicsComponents, &RegisterNavComponents};
+    Runtime runtime(options);
+    RuntimeScope scope(runtime);
+    runtime.AddSystem<skirmish::app::MapDressing>(runtime);
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, *window);
+    renderer.SetPresentEachFrame(false);
+    if (Status loaded = runtime.Content().LoadScene("Outpost"); !loaded) {
+        state.SkipWithError(loaded.Error().ToString().c_str());
+        return;
+    }
+    Measure(state, runtime, renderer);
+}
+BENCHMARK(BM_RenderMap)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame(benchmark::State& state) {
     // Pictures without a display server: the offscreen driver (EGL surfaceless).
