@@ -149,8 +149,15 @@ VoiceId Audio::PlayUi(const std::string& clip, float volume) {
     return m_mixer.Play(Clip(clip), params);
 }
 
-void Audio::OnStage(TickStage stage, float) {
+void Audio::OnStage(TickStage stage, float dt) {
     if (stage != TickStage::Render) return;
+    if (!m_device) {
+        // Nobody pulls the mix: keep the voices' clocks with the game's.
+        m_frameRemainder += static_cast<double>(dt) * m_mixer.OutputRate();
+        const auto frames = static_cast<int>(m_frameRemainder);
+        m_frameRemainder -= frames;
+        m_mixer.Advance(frames);
+    }
     // After everything moved this frame: aim every placed voice from where the ears are now.
     for (AudioSource* source : m_sources) source->Refresh();
     for (auto it = m_pointVoices.begin(); it != m_pointVoices.end();) {

@@ -1,8 +1,8 @@
 #pragma once
 // The sound of one runtime: its mixer, the output device when there is one, the clip library
 // and the listener. 3D voices are re-aimed once per frame from the listener's pose.
-// Without a device (headless, or a device that would not open) everything still runs and
-// the mixer can be pulled by hand, so tests hear exactly what a player would.
+// Without a device (headless, or a device that would not open) everything still runs: voices
+// advance with the game clock, and tests can pull the mixer by hand to hear what a player would.
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/RuntimeSystem.h"
 
@@ -76,6 +76,7 @@ private:
     Runtime& m_runtime;
     AudioMixer m_mixer;
     SDL_AudioDeviceID m_device = 0;
+    double m_frameRemainder = 0.0;
     bool m_sdlAudioStarted = false;
     std::unordered_map<std::string, ClipPtr> m_clips;
     std::unordered_set<std::string> m_warned;

@@ -115,6 +115,21 @@ bool AudioMixer::MixVoice(Voice& voice, float* out, int frames) const {
     return true;
 }
 
+void AudioMixer::Advance(int frames) {
+    if (frames <= 0) return;
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_voices, [&](Voice& v) {
+        if (v.params.paused) return false;
+        const auto length = static_cast<double>(v.clip->Frames());
+        v.position += static_cast<double>(v.params.pitch) * v.clip->sampleRate / m_outputRate * frames;
+        if (v.position < length) return false;
+        if (!v.params.loop) return true;
+        v.position = std::fmod(v.position, length);
+        return false;
+    });
+    m_framesMixed += static_cast<std::uint64_t>(frames);
+}
+
 void AudioMixer::Mix(float* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);

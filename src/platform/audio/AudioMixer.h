@@ -43,6 +43,9 @@ public:
 
     // Fills `frames` stereo frames (2 * frames floats).
     void Mix(float* out, int frames);
+    // Moves every voice on by `frames` without producing sound: with no device pulling the
+    // mix, sounds still end on time and finished voices do not pile up.
+    void Advance(int frames);
     std::uint64_t FramesMixed() const;
     int OutputRate() const { return m_outputRate; }
 

@@ -128,3 +128,28 @@ TEST(AudioDevice, TheDummyDriverPullsTheMix) {
 
 }  // namespace
 }  // namespace skirmish::testing
+
+namespace skirmish::testing {
+namespace {
+
+TEST(AudioWithoutDevice, VoicesKeepTheGameClock) {
+    TestRuntime rt;
+    Audio& audio = Audio::Of(rt.runtime);
+    const auto shot = audio.PlayClipAtPoint("fire", {0, 0, 0});  // 0.18 s
+    auto& object = rt->GetScene().CreateObject("Loop");
+    auto& source = object.AddComponent<AudioSource>();
+    source.clip = "beep";
+    source.loop = true;
+    source.Play();
+    rt.RunFor(0.1f);
+    EXPECT_TRUE(audio.Mixer().IsPlaying(shot));
+    rt.RunFor(0.2f);
+    EXPECT_FALSE(audio.Mixer().IsPlaying(shot)) << "a one-shot ends on time though nothing is heard";
+    EXPECT_TRUE(source.IsPlaying()) << "a loop goes on";
+    for (int i = 0; i < 200; ++i) audio.PlayClipAtPoint("hit", {0, 0, 0});
+    rt.RunFor(0.5f);
+    EXPECT_EQ(audio.Mixer().VoiceCount(), 1u) << "finished one-shots do not pile up";
+}
+
+}  // namespace
+}  // namespace skirmish::testing
