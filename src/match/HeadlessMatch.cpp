@@ -178,8 +178,8 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
             return false;
         }
     }
-    if (!sim.CreateRoom(0, kRoomName, RoomProperties(o), o.players)) {
-        platform::LogError("The room could not be created");
+    if (!sim.CreateRoom(0, kRoomName, RoomProperties(o), o.players) || sim.MapFailed()) {
+        platform::LogError("The room could not be created or its map loaded");
         return false;
     }
     for (std::size_t i = 1; i < sim.Count(); ++i) {

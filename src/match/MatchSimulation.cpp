@@ -5,9 +5,13 @@
 #include "match/kx_GameManager.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/nav/NavComponents.h"
 #include "platform/net/NetComponents.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
+#include "player/PlayerComponents.h"
 
 #include <atomic>
 #include <random>
@@ -42,8 +46,13 @@ std::size_t MatchSimulation::AddClient(const std::string& nickName) {
     runtime.seed = m_options.seed + m_clients.size();
     runtime.assetsDir = m_options.assetsDir;
     runtime.dataDir = client->dataDir;
-    runtime.registrars = {&platform::RegisterNetComponents, &platform::RegisterUiComponents,
-                          &platform::RegisterPhysicsComponents, &RegisterMatchComponents};
+    // Everything a map or a character may name; without a window the render and audio
+    // components are state only.
+    runtime.registrars = {&platform::RegisterNetComponents,    &platform::RegisterUiComponents,
+                          &platform::RegisterPhysicsComponents, &platform::RegisterRenderComponents,
+                          &platform::RegisterAudioComponents,   &platform::RegisterNavComponents,
+                          &RegisterPlayerComponents,
+                          &RegisterMatchComponents};
     client->runtime = std::make_unique<platform::Runtime>(runtime);
     // A late joiner starts on the others' clock.
     if (m_now > 0.0) client->runtime->Tick(static_cast<float>(m_now));
@@ -105,6 +114,7 @@ void MatchSimulation::EnsureMatchSystems(Client& client) {
     platform::RuntimeScope scope(*client.runtime);
     if (client.runtime->GetScene().Name() != client.pendingMap) {
         platform::LogError("The map \"{}\" did not load", client.pendingMap);
+        m_mapFailed = true;
     } else if (!client.runtime->GetScene().FindObjectOfType<kx_GameManager>(true)) {
         auto made = client.runtime->Content().Instantiate("MatchSystems");
         if (!made) platform::LogError("Could not add the match systems: {}", made.Error().ToString());

@@ -37,6 +37,8 @@ public:
     const std::string& NickName(std::size_t i) const { return m_clients.at(i)->nickName; }
     platform::LoopbackNetwork& Network() { return m_network; }
     double Now() const { return m_now; }
+    // Some client could not load the room's map.
+    bool MapFailed() const { return m_mapFailed; }
 
     template <typename F>
     decltype(auto) With(std::size_t i, F&& action) {
@@ -70,6 +72,7 @@ private:
     platform::LoopbackNetwork m_network;
     std::vector<std::unique_ptr<Client>> m_clients;
     double m_now = 0.0;
+    bool m_mapFailed = false;
 };
 
 }  // namespace skirmish

@@ -2,14 +2,13 @@
 
 #include "match/kx_GameManager.h"
 #include "platform/core/Fields.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace skirmish {
 
 void kx_SpawnPoint::Start() {
-    // Markers are for level design; a visible child named "Marker" is hidden in play.
-    for (platform::Transform* child : GetTransform().Children()) {
-        if (child->Object().Name() == "Marker") child->Object().SetActive(false);
-    }
+    // The marker's look is for level design only.
+    if (auto* look = Object().GetComponent<platform::MeshRenderer>()) look->SetEnabled(false);
 }
 
 void kx_SpawnPoint::OnEnable() {
