@@ -18,8 +18,9 @@
 namespace skirmish::platform {
 namespace {
 
-// Glyphs are rasterised once at this size and scaled to each text's size.
-constexpr float kAtlasFontSize = 32.0f;
+// Glyphs are rasterised once at these sizes and scaled to each text's size.
+constexpr float kSmallBake = 24.0f;
+constexpr float kLargeBake = 64.0f;
 
 void PathShape(ImDrawList& list, IconShape shape, ImVec2 c, ImVec2 half) {
     switch (shape) {
@@ -58,13 +59,19 @@ bool Hud::Start() {
     io.LogFilename = nullptr;
     const auto fonts = m_runtime.AssetsDir() / "fonts";
     const ImWchar* ranges = io.Fonts->GetGlyphRangesCyrillic();
-    m_regular = io.Fonts->AddFontFromFileTTF((fonts / "DejaVuSans.ttf").string().c_str(), kAtlasFontSize, nullptr, ranges);
-    m_bold = io.Fonts->AddFontFromFileTTF((fonts / "DejaVuSans-Bold.ttf").string().c_str(), kAtlasFontSize, nullptr, ranges);
-    if (!m_regular) {
+    auto load = [&](const char* file, float size) {
+        // Large titles are Latin; the small bake also carries Cyrillic, so the atlas stays small.
+        return io.Fonts->AddFontFromFileTTF((fonts / file).string().c_str(), size, nullptr,
+                                            size > kSmallBake ? io.Fonts->GetGlyphRangesDefault() : ranges);
+    };
+    m_fonts.regular = load("DejaVuSans.ttf", kSmallBake);
+    m_fonts.bold = load("DejaVuSans-Bold.ttf", kSmallBake);
+    m_fonts.regularLarge = load("DejaVuSans.ttf", kLargeBake);
+    m_fonts.boldLarge = load("DejaVuSans-Bold.ttf", kLargeBake);
+    if (!m_fonts.regular) {
         LogError("The HUD font is missing from {}; texts are drawn with the built-in font", fonts.string());
-        m_regular = io.Fonts->AddFontDefault();
+        m_fonts.regular = io.Fonts->AddFontDefault();
     }
-    if (!m_bold) m_bold = m_regular;
     if (!ImGui_ImplSDL2_InitForOpenGL(m_window.Handle(), m_window.Context())) {
         LogError("The HUD cannot start its SDL backend");
         return false;
@@ -123,7 +130,7 @@ void Hud::Draw(int width, int height) {
     const ImGuiIO& io = ImGui::GetIO();
     WidgetDrawContext context;
     context.list = &list;
-    context.fonts = {m_regular, m_bold};
+    context.fonts = m_fonts;
     context.screenWidth = static_cast<float>(width);
     context.screenHeight = static_cast<float>(height);
     context.pixelScale = io.DisplayFramebufferScale.y > 0.0f ? io.DisplayFramebufferScale.y : 1.0f;
@@ -163,7 +170,7 @@ void Hud::DrawOverlay(ImDrawList& list, int height) {
         PathShape(list, icon.shape, c, half);
         list.PathFillConvex(color);
     }
-    const TextFonts fonts{m_regular, m_bold};
+    const TextFonts& fonts = m_fonts;
     for (const OverlayLabel& label : overlay.Labels()) {
         TextStyle base;
         base.color = label.color;

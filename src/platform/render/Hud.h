@@ -2,14 +2,13 @@
 // The HUD pass: Dear ImGui, with its SDL2 and OpenGL ES 3 backends, draws the UI widgets'
 // state and the overlay queue over the scene. ImGui only draws here; touches reach the
 // widgets through the input layer's pointer routing.
+#include "platform/render/TextDraw.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
-struct ImFont;
-struct ImGuiContext;
-struct ImDrawList;
 
 namespace skirmish::platform {
 
@@ -26,8 +25,6 @@ public:
 
     void Draw(int width, int height);
 
-    ImFont* RegularFont() const { return m_regular; }
-    ImFont* BoldFont() const { return m_bold; }
     // A texture from assets/textures/NAME.png, loaded on first use; 0 when missing.
     unsigned int Texture(const std::string& name);
 
@@ -40,8 +37,7 @@ private:
     Window& m_window;
     ImGuiContext* m_context = nullptr;
     bool m_backendsReady = false;
-    ImFont* m_regular = nullptr;
-    ImFont* m_bold = nullptr;
+    TextFonts m_fonts;
     std::unordered_map<std::string, unsigned int> m_textures;
 };
 

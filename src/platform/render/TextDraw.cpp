@@ -20,9 +20,18 @@ struct Line {
     float height = 0.0f;
 };
 
-ImFont* FontOf(const TextFonts& fonts, const TextRun& run) {
-    return run.bold && fonts.bold ? fonts.bold : fonts.regular;
+// Drawn sizes above this use the large bake.
+constexpr float kLargeFrom = 30.0f;
+
+}  // namespace
+
+ImFont* TextFonts::For(bool isBold, float size) const {
+    ImFont* small = isBold && bold ? bold : regular;
+    ImFont* large = isBold && boldLarge ? boldLarge : regularLarge;
+    return size > kLargeFrom && large ? large : small;
 }
+
+namespace {
 
 ImU32 ColorOf(const TextRun& run, float alpha) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(run.color.r, run.color.g, run.color.b, run.color.a * alpha));
@@ -32,8 +41,8 @@ ImU32 ColorOf(const TextRun& run, float alpha) {
 std::vector<Piece> SplitPieces(const TextFonts& fonts, const std::vector<TextRun>& runs, float scale) {
     std::vector<Piece> pieces;
     for (const TextRun& run : runs) {
-        ImFont* font = FontOf(fonts, run);
         const float size = run.size * scale;
+        ImFont* font = fonts.For(run.bold, size);
         std::string_view rest = run.text;
         while (!rest.empty()) {
             if (rest.front() == '\n') {
@@ -103,7 +112,7 @@ void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<Te
         if (Column(box.alignment) == 1) x += (boxWidth - line.width) * 0.5f;
         if (Column(box.alignment) == 2) x += boxWidth - line.width;
         for (const Piece& piece : line.pieces) {
-            ImFont* font = FontOf(fonts, *piece.run);
+            ImFont* font = fonts.For(piece.run->bold, piece.height);
             // Smaller runs sit on the line's baseline rather than hanging from its top.
             const float drop = line.height - piece.height;
             const char* begin = piece.text.data();

@@ -10,9 +10,15 @@
 
 namespace skirmish::platform {
 
+// Each style baked at a small and a large size: glyphs scaled far from their baked size blur
+// (up) or shimmer (down), so each text takes the nearer one.
 struct TextFonts {
     ImFont* regular = nullptr;
     ImFont* bold = nullptr;
+    ImFont* regularLarge = nullptr;
+    ImFont* boldLarge = nullptr;
+
+    ImFont* For(bool isBold, float size) const;
 };
 
 struct TextBox {

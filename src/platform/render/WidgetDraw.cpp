@@ -136,7 +136,7 @@ void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& i
     const bool ownText = field.textComponent.Get() != nullptr;
     const float size = 16.0f * item.scale.y / c.pixelScale;
     const std::string shown = field.DisplayText();
-    ImFont* font = c.fonts.regular;
+    ImFont* font = c.fonts.For(false, size);
     const ImVec2 origin(box.min.x + 6.0f, (box.min.y + box.max.y - size) * 0.5f);
     if (!ownText && font) {
         c.list->PushClipRect(box.min, box.max, true);
