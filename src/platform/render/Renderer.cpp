@@ -42,6 +42,13 @@ Renderer::Renderer(Runtime& runtime, Window& window) : m_runtime(runtime), m_win
                   glGetUniformLocation(id, "uLightColor"), glGetUniformLocation(id, "uAmbient"),
                   glGetUniformLocation(id, "uFogMode"),    glGetUniformLocation(id, "uFogColor"),
                   glGetUniformLocation(id, "uFogParams")};
+    auto sky = ShaderProgram::Build(shaders::kSkyVertex, shaders::kSkyFragment);
+    if (sky) {
+        m_skyProgram = std::move(sky.Value());
+        glGenVertexArrays(1, &m_skyVao);
+    } else {
+        LogError("The sky shader does not build, skies are flat: {}", sky.Error().message);
+    }
     m_box = std::make_unique<GpuMesh>(MakeBox(glm::vec3(1.0f)));
     m_sphere = std::make_unique<GpuMesh>(MakeSphere(0.5f));
     m_plane = std::make_unique<GpuMesh>(MakePlane(1.0f, 1.0f));
@@ -52,6 +59,7 @@ Renderer::~Renderer() {
     // GL objects go while the context is still current.
     m_window.MakeCurrent();
     m_hud.reset();
+    if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
 }
 
 Renderer* Renderer::Find(Runtime& runtime) { return runtime.FindSystem<Renderer>(); }
@@ -98,11 +106,13 @@ void Renderer::RenderFrame() {
 }
 
 void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int width, int height) {
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     switch (camera.clearFlags) {
         case CameraClear::Skybox: {
             const glm::vec4 sky = settings ? settings->skyColor : camera.backgroundColor;
             glClearColor(sky.r, sky.g, sky.b, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            DrawSky(camera, settings, aspect);
             break;
         }
         case CameraClear::SolidColor:
@@ -123,7 +133,6 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int wi
     glDisable(GL_BLEND);
     glUseProgram(m_program.Id());
 
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const glm::mat4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
     glUniformMatrix4fv(m_uniforms.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::vec3 eye = camera.GetTransform().Position();
@@ -183,6 +192,28 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int wi
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void Renderer::DrawSky(const Camera& camera, const RenderSettings* settings, float aspect) {
+    if (!m_skyProgram.Id()) return;
+    const glm::vec3 zenith = settings ? glm::vec3(settings->skyColor) : glm::vec3(camera.backgroundColor);
+    // The horizon melts into the fog, so far terrain and sky meet without a seam.
+    const glm::vec3 horizon = settings && settings->fogMode != FogMode::Off ? settings->fogColor
+                                                                             : glm::mix(zenith, glm::vec3(1.0f), 0.35f);
+    // Rotation only: the sky is infinitely far away.
+    const glm::mat4 view = glm::mat4(glm::mat3(camera.ViewMatrix()));
+    const glm::mat4 inverse = glm::inverse(camera.ProjectionMatrix(aspect) * view);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(m_skyProgram.Id());
+    glUniformMatrix4fv(m_skyProgram.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(m_skyProgram.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(m_skyProgram.Uniform("uZenith"), 1, glm::value_ptr(zenith));
+    glBindVertexArray(m_skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++m_building.drawCalls;
+    ++m_building.triangles;
 }
 
 void Renderer::DrawMesh(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& color) {

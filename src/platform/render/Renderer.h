@@ -57,6 +57,7 @@ private:
     };
 
     void DrawCamera(Camera& camera, const RenderSettings* settings, int width, int height);
+    void DrawSky(const Camera& camera, const RenderSettings* settings, float aspect);
     void DrawMesh(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& color);
     const GpuMesh* MeshFor(const MeshRenderer& renderer, glm::mat4& localScale);
     void DropStaleTerrains();
@@ -64,6 +65,8 @@ private:
     Runtime& m_runtime;
     Window& m_window;
     ShaderProgram m_program;
+    ShaderProgram m_skyProgram;
+    GLuint m_skyVao = 0;
     Uniforms m_uniforms{};
     bool m_present = true;
     Camera* m_current = nullptr;

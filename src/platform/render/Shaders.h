@@ -50,4 +50,33 @@ void main() {
 }
 )";
 
+// The sky behind everything: a screen-filling triangle, coloured by the height of the view
+// direction from the horizon colour up to the zenith colour.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+uniform mat4 uInverseViewProj;
+out vec3 vDirection;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    // Any point along the pixel's ray will do: the view has no translation.
+    vec4 onRay = uInverseViewProj * vec4(corner, 0.0, 1.0);
+    vDirection = onRay.xyz / onRay.w;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vDirection;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+    float up = normalize(vDirection).y;
+    vec3 sky = mix(uHorizon, uZenith, smoothstep(0.0, 0.5, up));
+    // Below the horizon (seen past the map's edge) the ground haze darkens a little.
+    sky = mix(sky, uHorizon * 0.8, 1.0 - smoothstep(-0.3, 0.0, up));
+    fragColor = vec4(sky, 1.0);
+}
+)";
+
 }  // namespace skirmish::platform::shaders

@@ -99,7 +99,7 @@ TEST_F(RenderFixture, WeaponCameraDrawsOverTheWorld) {
     EXPECT_LT(image.Pixel(160, 120)[0], 60);
     EXPECT_GT(image.Pixel(20, 20)[0], 150) << "the wall fills the rest";
     EXPECT_EQ(renderer->LastFrame().cameras, 2);
-    EXPECT_EQ(renderer->LastFrame().drawCalls, 2) << "each camera draws only its layers";
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 3) << "sky and wall for the main camera, the gun alone for the other";
 }
 
 TEST_F(RenderFixture, TeamColourFogAndTerrain) {
@@ -131,6 +131,33 @@ TEST_F(RenderFixture, TeamColourFogAndTerrain) {
     settings.fogMode = platform::FogMode::Off;
     image = Frame();
     EXPECT_GT(image.Pixel(160, 120)[1], 40) << "terrain, not the black sky";
+}
+
+}  // namespace
+}  // namespace skirmish::testing
+
+namespace skirmish::testing {
+namespace {
+
+TEST_F(RenderFixture, TheSkyRunsFromTheFogAtTheHorizonToItsColourAbove) {
+    auto& settings = rt->runtime.GetScene().CreateObject("Settings").AddComponent<platform::RenderSettings>();
+    settings.skyColor = {0, 0, 1, 1};
+    settings.fogColor = {1, 1, 1};
+    auto& camera = AddCamera({0, 0, 0});
+    struct Case {
+        const char* name;
+        float pitch;  // degrees, positive looks down
+        int r, g, b;
+    };
+    const Case cases[] = {{"straight up", -90.0f, 0, 0, 255}, {"level", 0.0f, 255, 255, 255}};
+    for (const auto& c : cases) {
+        camera.GetTransform().SetEulerAngles({c.pitch, 0, 0});
+        const auto px = Frame().Pixel(160, 120);
+        EXPECT_TRUE(IsNear(px, c.r, c.g, c.b, 30)) << c.name << " " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
+    }
+    camera.GetTransform().SetEulerAngles({-20, 0, 0});
+    const auto image = Frame();
+    EXPECT_GT(image.Pixel(160, 230)[0], image.Pixel(160, 10)[0]) << "paler towards the horizon at the bottom";
 }
 
 }  // namespace
