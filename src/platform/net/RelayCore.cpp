@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace skirmish::platform {
@@ -17,13 +18,17 @@ std::int32_t Milliseconds(double seconds) {
 
 }  // namespace
 
-RelayCore::RelayCore(RelaySink& sink) : m_sink(sink) {
+RelayCore::RelayCore(RelaySink& sink, NetLimits limits) : m_sink(sink), m_limits(limits) {
     if (sodium_init() < 0) LogError("The relay could not start its password hashing");
 }
 
 void RelayCore::OnConnect(ConnectionId connection, double now) {
     m_now = now;
-    m_connections[connection] = Connection{};
+    Connection fresh;
+    fresh.tokens = m_limits.messageBurst;
+    fresh.lastRefill = now;
+    fresh.strikesSince = now;
+    m_connections[connection] = std::move(fresh);
 }
 
 void RelayCore::OnDisconnect(ConnectionId id, double now) {
@@ -41,13 +46,53 @@ void RelayCore::OnPacket(ConnectionId id, const Bytes& data, Channel channel, do
     m_now = now;
     auto it = m_connections.find(id);
     if (it == m_connections.end()) return;
-    auto packet = wire::Decode(data);
-    if (!packet) {
-        DropBad(id, "undecodable");
-        return;
+    Connection& connection = it->second;
+    if (connection.cutOff) return;  // its transport has not caught up with the close yet
+    if (!Admit(connection)) {
+        Strike(id, connection, "over the message rate");
+    } else if (data.size() > m_limits.maxMessageBytes) {
+        Strike(id, connection, "over-long message");
+    } else if (auto packet = wire::Decode(data, m_limits.Decoder())) {
+        Handle(id, connection, *packet, channel);
+    } else {
+        Strike(id, connection, "undecodable");
     }
-    Handle(id, it->second, *packet, channel);
+    // Cut off only here, outside the handlers, which still hold the connection.
+    if (connection.cutOff) CutOff(id);
     FlushLobbies();
+}
+
+bool RelayCore::Admit(Connection& connection) {
+    const double elapsed = std::max(0.0, m_now - connection.lastRefill);
+    connection.lastRefill = m_now;
+    connection.tokens =
+        std::min(m_limits.messageBurst, connection.tokens + elapsed * m_limits.messagesPerSecond);
+    if (connection.tokens < 1.0) return false;
+    connection.tokens -= 1.0;
+    return true;
+}
+
+void RelayCore::Strike(ConnectionId id, Connection& connection, std::string_view why) {
+    ++m_badPackets;
+    if (m_now - connection.strikesSince > m_limits.strikeWindowSeconds) {
+        connection.strikes = 0;
+        connection.strikesSince = m_now;
+    }
+    ++connection.strikes;
+    // A flood would flood the log too: the first few of a window say what is wrong.
+    if (connection.strikes <= 3) LogWarning("Relay dropped a bad packet from connection {}: {}", id, why);
+    if (connection.strikes >= m_limits.strikesBeforeDisconnect && !connection.cutOff) {
+        connection.cutOff = true;
+        LogWarning("Relay disconnects connection {}: {} bad packets within {} s, the last {}", id,
+                   connection.strikes, m_limits.strikeWindowSeconds, why);
+    }
+}
+
+void RelayCore::CutOff(ConnectionId id) {
+    ++m_disconnectedPeers;
+    m_sink.Close(id);
+    // A transport may report the close back through OnDisconnect, or not.
+    if (m_connections.contains(id)) OnDisconnect(id, m_now);
 }
 
 void RelayCore::Update(double now) {
@@ -56,6 +101,7 @@ void RelayCore::Update(double now) {
         Room& room = it->second;
         if (room.players.empty() && room.emptySince >= 0.0 &&
             (now - room.emptySince) * 1000.0 >= room.emptyTtlMs) {
+            LogInfo("Room \"{}\" closed: empty for {} ms", room.name, room.emptyTtlMs);
             MarkLobbyDirty(room.partition);
             it = m_rooms.erase(it);
         } else {
@@ -66,8 +112,12 @@ void RelayCore::Update(double now) {
 }
 
 void RelayCore::DropBad(ConnectionId id, std::string_view why) {
-    ++m_badPackets;
-    LogWarning("Relay dropped a bad packet from connection {}: {}", id, why);
+    auto it = m_connections.find(id);
+    if (it == m_connections.end()) {
+        ++m_badPackets;
+        return;
+    }
+    Strike(id, it->second, why);
 }
 
 void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Packet& packet, Channel channel) {
@@ -79,7 +129,7 @@ void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Pack
         }
         if (connection.greeted) return DropBad(id, "second hello");
         for (int i = 0; i < 4; ++i) {
-            if (args[i].TryGet<std::string>()->size() > kMaxNameBytes)
+            if (!NameFits(*args[i].TryGet<std::string>()))
                 return DropBad(id, "hello with an over-long name");
         }
         connection.greeted = true;
@@ -139,14 +189,15 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
             SendTo(id, Msg::LeftRoom, {});
             return true;
         case Msg::FindFriends:
-            if (!wire::HasShape(args, {VariantType::Array}))
+            if (!wire::HasShape(args, {VariantType::Array}) ||
+                args[0].TryGet<VariantArray>()->size() > m_limits.maxFriendsQuery)
                 DropBad(id, "find friends");
             else
                 FindFriends(id, *args[0].TryGet<VariantArray>());
             return true;
         case Msg::SetNickName: {
             if (!wire::HasShape(args, {VariantType::String}) ||
-                args[0].TryGet<std::string>()->size() > kMaxNameBytes) {
+                !NameFits(*args[0].TryGet<std::string>())) {
                 DropBad(id, "nickname");
                 return true;
             }
@@ -169,7 +220,8 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             return SetProperties(connection, room, args);
         case Msg::Rpc:
             if (!wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Int,
-                                       VariantType::Int, VariantType::Array})) {
+                                       VariantType::Int, VariantType::Array}) ||
+                !NameFits(*args[1].TryGet<std::string>())) {
                 return false;
             }
             Rpc(connection, room, args);

@@ -3,6 +3,7 @@
 // objects. It routes and stamps; game rules stay in the clients. It knows nothing of the
 // transport: packets come in through the On* calls and leave through the RelaySink.
 #include "platform/core/Variant.h"
+#include "platform/net/NetLimits.h"
 #include "platform/net/NetTypes.h"
 #include "platform/net/Transport.h"
 #include "platform/net/WireCodec.h"
@@ -20,7 +21,7 @@ public:
     // Longest nickname, user id, version, region or room name taken, in bytes.
     static constexpr std::size_t kMaxNameBytes = 128;
 
-    explicit RelayCore(RelaySink& sink);
+    explicit RelayCore(RelaySink& sink, NetLimits limits = {});
 
     // `now` is the relay's clock in seconds; it is the synchronised clock clients estimate.
     void OnConnect(ConnectionId connection, double now);
@@ -30,6 +31,9 @@ public:
     void Update(double now);
 
     std::uint64_t BadPackets() const { return m_badPackets; }
+    // Peers cut off for sending too many bad or over-rate packets.
+    std::uint64_t DisconnectedPeers() const { return m_disconnectedPeers; }
+    const NetLimits& Limits() const { return m_limits; }
     std::size_t RoomCount() const { return m_rooms.size(); }
     std::size_t ConnectionCount() const { return m_connections.size(); }
 
@@ -77,7 +81,21 @@ private:
         bool inLobby = false;
         std::string room;
         ActorNumber actor = 0;
+        // Message budget (token bucket) and recent faults of this peer.
+        double tokens = 0.0;
+        double lastRefill = 0.0;
+        int strikes = 0;
+        double strikesSince = 0.0;
+        bool cutOff = false;
     };
+
+    bool Admit(Connection& connection);
+    void Strike(ConnectionId id, Connection& connection, std::string_view why);
+    void CutOff(ConnectionId id);
+    // The changes keep the target within the key, value and total size limits.
+    bool PropertiesFit(const PropertyMap& current, const PropertyMap& changes) const;
+    bool NameFits(const std::string& name) const { return name.size() <= m_limits.maxNameBytes; }
+    bool CacheFull(const Room& room) const;
 
     void Handle(ConnectionId id, Connection& connection, const wire::Packet& packet, Channel channel);
     bool HandleOutsideRoom(ConnectionId id, Connection& connection, const wire::Packet& packet);
@@ -120,8 +138,10 @@ private:
     void DropBad(ConnectionId id, std::string_view why);
 
     RelaySink& m_sink;
+    NetLimits m_limits;
     double m_now = 0.0;
     std::uint64_t m_badPackets = 0;
+    std::uint64_t m_disconnectedPeers = 0;
     std::map<ConnectionId, Connection> m_connections;
     std::map<std::string, Room, std::less<>> m_rooms;
     std::vector<std::string> m_dirtyLobbies;

@@ -67,7 +67,7 @@ void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const Varian
     if (!connection.room.empty())
         return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "already in a room");
     std::string name = *args[0].TryGet<std::string>();
-    if (name.size() > kMaxNameBytes)
+    if (!NameFits(name))
         return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "room name too long");
     if (name.empty()) {
         // An unnamed room gets a name no other room of the partition has.
@@ -79,6 +79,12 @@ void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const Varian
         return Fail(id, Msg::CreateRoom, JoinFailure::GameIdAlreadyExists, "a room of that name exists");
 
     const VariantMap& options = *args[1].TryGet<VariantMap>();
+    const VariantArray* lobbyKeys = MapValue<VariantArray>(options, "LobbyProperties");
+    const VariantMap* initial = MapValue<VariantMap>(options, "Properties");
+    if ((lobbyKeys && lobbyKeys->size() > m_limits.maxProperties) ||
+        (initial && !PropertiesFit({}, *initial))) {
+        return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "room properties over the limits");
+    }
     Room room;
     room.name = name;
     room.partition = connection.partition;
@@ -88,16 +94,17 @@ void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const Varian
     if (auto* v = MapValue<bool>(options, "CleanupCacheOnLeave")) room.cleanupCacheOnLeave = *v;
     if (auto* v = MapValue<bool>(options, "PublishUserId")) room.publishUserId = *v;
     if (auto* v = MapValue<std::int32_t>(options, "EmptyRoomTtl")) room.emptyTtlMs = std::max(0, *v);
-    if (auto* keys = MapValue<VariantArray>(options, "LobbyProperties")) {
-        for (const Variant& k : *keys) {
-            if (auto* text = k.TryGet<std::string>()) room.lobbyKeys.push_back(*text);
+    if (lobbyKeys) {
+        for (const Variant& k : *lobbyKeys) {
+            if (auto* text = k.TryGet<std::string>(); text && NameFits(*text)) room.lobbyKeys.push_back(*text);
         }
     }
-    if (auto* props = MapValue<VariantMap>(options, "Properties")) {
+    if (initial) {
         PropertyMap visible;
-        ApplyRoomProperties(room, *props, visible);
+        ApplyRoomProperties(room, *initial, visible);
     }
     Room& stored = m_rooms.emplace(key, std::move(room)).first->second;
+    LogInfo("Room \"{}\" created by \"{}\" ({})", stored.name, connection.nickName, stored.partition);
     EnterRoom(id, connection, stored, true);
 }
 
@@ -170,6 +177,7 @@ void RelayCore::LeaveRoom(ConnectionId id, Connection& connection) {
     MarkLobbyDirty(room->partition);
     if (room->players.empty()) {
         if (room->emptyTtlMs <= 0) {
+            LogInfo("Room \"{}\" closed: its last player left", room->name);
             m_rooms.erase(RoomKey(room->partition, room->name));
         } else {
             room->emptySince = m_now;
@@ -185,6 +193,7 @@ bool RelayCore::SetProperties(Connection& connection, Room& room, const VariantA
     PropertyMap visible;
     if (target == 0) {
         if (!ExpectedHolds(room.properties, expected)) return true;  // a lost check-and-set is no fault
+        if (!PropertiesFit(room.properties, changes)) return false;
         ApplyRoomProperties(room, changes, visible);
         for (const auto& [key, value] : changes) {
             if (std::find(room.lobbyKeys.begin(), room.lobbyKeys.end(), key) != room.lobbyKeys.end()) {
@@ -195,6 +204,7 @@ bool RelayCore::SetProperties(Connection& connection, Room& room, const VariantA
         Player* player = FindPlayer(room, target);
         if (!player) return true;  // the player left meanwhile
         if (!ExpectedHolds(player->properties, expected)) return true;
+        if (!PropertiesFit(player->properties, changes)) return false;
         ApplyChanges(player->properties, changes);
         visible = changes;
     }
@@ -247,6 +257,11 @@ void RelayCore::Rpc(Connection& connection, Room& room, const VariantArray& args
             return;
         case RpcTarget::AllBuffered:
         case RpcTarget::OthersBuffered:
+            // Past the limit the call still goes out; only late joiners miss it.
+            if (CacheFull(room)) {
+                Broadcast(room, packet, connection.actor);
+                return;
+            }
             room.cache.push_back({viewId, connection.actor, false, packet});
             Broadcast(room, packet, connection.actor);
             return;
@@ -266,6 +281,9 @@ bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArr
     }
     const int viewId = *args[0].TryGet<std::int32_t>();
     const bool roomObject = *args[6].TryGet<bool>();
+    if (!NameFits(*args[1].TryGet<std::string>())) return false;
+    // An object late joiners could not see would split the room, so it is refused outright.
+    if (CacheFull(room)) return true;
     if (!ViewInRange(viewId, connection.actor) || room.views.contains(viewId)) {
         LogWarning("Relay refused view id {} from actor {}", viewId, connection.actor);
         return true;
@@ -283,6 +301,33 @@ bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArr
     // Room objects stay when their creator leaves, so they are not cached under its name.
     room.cache.push_back({viewId, roomObject ? 0 : connection.actor, true, std::move(packet)});
     return true;
+}
+
+bool RelayCore::CacheFull(const Room& room) const {
+    if (room.cache.size() < m_limits.maxCachedPerRoom) return false;
+    LogWarning("Relay room \"{}\" keeps {} messages for late joiners already: no more", room.name,
+               room.cache.size());
+    return true;
+}
+
+bool RelayCore::PropertiesFit(const PropertyMap& current, const PropertyMap& changes) const {
+    PropertyMap merged = current;
+    for (const auto& [key, value] : changes) {
+        if (!NameFits(key) || key.empty()) return false;
+        if (value.IsNone()) {
+            merged.erase(key);
+        } else {
+            merged.insert_or_assign(key, value);
+        }
+    }
+    if (merged.size() > m_limits.maxProperties) return false;
+    std::size_t total = 0;
+    for (const auto& [key, value] : merged) {
+        const std::size_t bytes = wire::EncodeVariant(value).size();
+        if (bytes > m_limits.maxPropertyValueBytes) return false;
+        total += key.size() + bytes;
+    }
+    return total <= m_limits.maxPropertyBytesPerTarget;
 }
 
 void RelayCore::DestroyView(Room& room, int viewId, ActorNumber except) {

@@ -1,0 +1,60 @@
+// The relay server for play across machines: the same relay core the game embeds, served
+// over UDP. Runs until SIGINT or SIGTERM, then tells its clients and exits cleanly.
+#include "platform/core/Log.h"
+#include "platform/net/EnetRelayHost.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void RequestStop(int) {
+    g_stop = 1;
+}
+
+void InstallStopHandlers() {
+    struct sigaction action{};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace skirmish::platform;
+    CLI::App app{"Skirmish relay: rooms, calls and streams for players on other machines"};
+    EnetRelayOptions options;
+    std::string region = "eu";
+    int port = options.port;
+    app.add_option("--bind", options.bindAddress, "Address to listen on")->capture_default_str();
+    app.add_option("--port", port, "UDP port; 0 picks a free one")->check(CLI::Range(0, 65535))->capture_default_str();
+    app.add_option("--region", region, "Region code this relay serves")->capture_default_str();
+    app.add_option("--max-clients", options.maxClients, "Most clients at once")
+        ->check(CLI::Range(1, 4095))
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+    options.port = static_cast<std::uint16_t>(port);
+
+    InstallStopHandlers();
+    auto host = EnetRelayHost::Open(options);
+    if (!host) return 1;
+    // Tests start the relay on port 0 and read the port from this line.
+    std::printf("skirmish-relay listening on %s:%u region %s\n", options.bindAddress.c_str(),
+                static_cast<unsigned>(host->Port()), region.c_str());
+    std::fflush(stdout);
+    LogInfo("Relay for region {} up, at most {} clients", region, options.maxClients);
+
+    while (!g_stop) host->Service(10);
+
+    LogInfo("Relay stopping: {} rooms, {} connections, {} bad packets, {} peers cut off",
+            host->Relay().RoomCount(), host->Relay().ConnectionCount(), host->Relay().BadPackets(),
+            host->Relay().DisconnectedPeers());
+    host.reset();
+    return 0;
+}

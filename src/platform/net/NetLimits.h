@@ -1,0 +1,58 @@
+#pragma once
+// Every bound the relay puts on what one peer may send, in one place. A well-behaved game
+// client stays far inside them; they exist so a broken or hostile peer cannot exhaust the
+// relay or reach another client with something its decoder was never meant to see.
+#include "platform/net/WireCodec.h"
+
+#include <cstddef>
+
+namespace skirmish::platform {
+
+struct NetLimits {
+    // One packet from a client. Calls, properties and stream updates of the game are a few
+    // hundred bytes; a voice frame is under 2 KiB.
+    std::size_t maxMessageBytes = 32 * 1024;
+    // One encoded property value (room or player).
+    std::size_t maxPropertyValueBytes = 4 * 1024;
+    // Nicknames, user ids, versions, regions, room names, call names, templates, keys.
+    std::size_t maxNameBytes = 128;
+    // Keys of one room's or one player's properties, and lobby-listed keys of a room.
+    std::size_t maxProperties = 256;
+    // All properties of one room or one player together, encoded. A join carries the room's
+    // and every player's, so this keeps a join inside what a client decodes.
+    std::size_t maxPropertyBytesPerTarget = 16 * 1024;
+    // User ids in one friends query: each is looked up among every connection.
+    std::size_t maxFriendsQuery = 64;
+    // Buffered calls and instantiations a room keeps for late joiners.
+    std::size_t maxCachedPerRoom = 8192;
+
+    // Messages per second a peer may send on average, and the burst it may save up. Sixteen
+    // players at 20 Hz need about 20 stream updates a second per owned view, plus pings,
+    // calls and properties; a peer owning ten views with a busy fight stays under 300.
+    double messagesPerSecond = 600.0;
+    double messageBurst = 1200.0;
+
+    // A peer whose bad or over-rate packets reach this many within the window is cut off.
+    int strikesBeforeDisconnect = 64;
+    double strikeWindowSeconds = 10.0;
+
+    // What the relay's decoder accepts from a client.
+    wire::Limits Decoder() const {
+        wire::Limits limits;
+        limits.maxPacketBytes = maxMessageBytes;
+        limits.maxElements = 1024;
+        limits.maxStringBytes = maxMessageBytes;
+        limits.maxDepth = 16;
+        return limits;
+    }
+};
+
+// What a client accepts from the relay: a join brings every property, player and cached
+// message of the room, so it is larger than anything one client may send.
+inline wire::Limits ClientDecoderLimits() {
+    wire::Limits limits;
+    limits.maxPacketBytes = 4 << 20;
+    return limits;
+}
+
+}  // namespace skirmish::platform
