@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
+#include "lobby/LobbyComponents.h"
 #include "player/PlayerComponents.h"
 
 #include <atomic>
@@ -51,7 +52,7 @@ std::size_t MatchSimulation::AddClient(const std::string& nickName) {
     runtime.registrars = {&platform::RegisterNetComponents,    &platform::RegisterUiComponents,
                           &platform::RegisterPhysicsComponents, &platform::RegisterRenderComponents,
                           &platform::RegisterAudioComponents,   &platform::RegisterNavComponents,
-                          &RegisterPlayerComponents,
+                          &RegisterPlayerComponents,            &RegisterLobbyComponents,
                           &RegisterMatchComponents};
     client->runtime = std::make_unique<platform::Runtime>(runtime);
     // A late joiner starts on the others' clock.
