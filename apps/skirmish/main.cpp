@@ -1,5 +1,5 @@
-// The game. With a display it opens a window; without one (or with --headless) it runs the
-// match on a virtual clock and prints what happened.
+// The game. With a display it opens a window; without one (or with --headless) it plays a
+// whole match of simulated clients on a virtual clock and prints what happened.
 #include "WindowedRun.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -8,10 +8,16 @@
 #include <CLI/CLI.hpp>
 #include <SDL_hints.h>
 
+#if __has_include("match/HeadlessMatch.h")
+#include "match/HeadlessMatch.h"
+#define SKIRMISH_APP_HEADLESS_MATCH 1
+#endif
+
 #include <cstdlib>
 #include <iostream>
 #include <regex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -22,14 +28,23 @@ struct Options {
     std::string size;
 };
 
-int RunHeadless(const Options& options) {
+bool HasArgument(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == name || (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')) return true;
+    }
+    return false;
+}
+
+// Ticks one idle runtime for --seconds of engine time (the runtime's own smoke run).
+int RunIdle(const Options& options) {
     skirmish::platform::RuntimeOptions runtimeOptions;
     runtimeOptions.name = "player";
     runtimeOptions.seed = options.window.seed;
     runtimeOptions.dataDir = options.window.dataDir;
     runtimeOptions.assetsDir = options.window.assetsDir;
     skirmish::platform::Runtime runtime(runtimeOptions);
-    skirmish::platform::LogInfo("Headless run: the runtime ticks on a virtual clock");
+    skirmish::platform::LogInfo("Idle run: one runtime ticks on a virtual clock");
     const float dt = 1.0f / 60.0f;
     const int frames = static_cast<int>(options.seconds / dt);
     for (int i = 0; i < frames; ++i) runtime.Tick(dt);
@@ -50,7 +65,17 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Skirmish: a multiplayer first-person shooter"};
+    // Without a window the match runner takes the command line: it has options of its own.
+    const bool help = HasArgument(argc, argv, "--help") || HasArgument(argc, argv, "-h");
+    const bool headless = HasArgument(argc, argv, "--headless") ||
+                          (!skirmish::platform::DisplayAvailable() && !HasArgument(argc, argv, "--screenshot") &&
+                           !HasArgument(argc, argv, "--version") && !help);
+#ifdef SKIRMISH_APP_HEADLESS_MATCH
+    if (headless && !HasArgument(argc, argv, "--seconds")) {
+        return skirmish::HeadlessMatchMain(argc, argv, std::cout, std::cerr);
+    }
+#endif
+    CLI::App app{"Skirmish: a multiplayer first-person shooter (--headless --help lists the match options)"};
     Options options;
     app.set_version_flag("--version", std::string("skirmish ") + SKIRMISH_VERSION);
     app.add_option("--data", options.window.dataDir, "Folder for preferences and saved data");
@@ -73,6 +98,6 @@ int main(int argc, char** argv) {
     // A screenshot needs no display: the offscreen driver renders without a server.
     if (screenshot && !skirmish::platform::DisplayAvailable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (screenshot) return skirmish::app::RunWindowed(options.window);
-    if (options.headless || !skirmish::platform::DisplayAvailable()) return RunHeadless(options);
+    if (headless || options.headless) return RunIdle(options);
     return skirmish::app::RunWindowed(options.window);
 }
