@@ -59,7 +59,10 @@ bool Hud::Start() {
     io.LogFilename = nullptr;
     const auto fonts = m_runtime.AssetsDir() / "fonts";
     const ImWchar* ranges = io.Fonts->GetGlyphRangesCyrillic();
-    auto load = [&](const char* file, float size) {
+    auto load = [&](const char* file, float size) -> ImFont* {
+        // ImGui asserts on a missing file; a missing font must only cost the looks.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(fonts / file, ec)) return nullptr;
         // Large titles are Latin; the small bake also carries Cyrillic, so the atlas stays small.
         return io.Fonts->AddFontFromFileTTF((fonts / file).string().c_str(), size, nullptr,
                                             size > kSmallBake ? io.Fonts->GetGlyphRangesDefault() : ranges);

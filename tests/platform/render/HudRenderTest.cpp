@@ -1,6 +1,7 @@
 // Pixel checks of the HUD pass: widgets at their anchors, rich-text colours, overlay marks.
 #include "RenderTestScene.h"
 
+#include "platform/core/Log.h"
 #include "platform/render/Overlay.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -137,6 +138,39 @@ TEST_F(HudFixture, MeasuredWidthMatchesTheDrawnLabel) {
     EXPECT_NEAR(static_cast<float>(right - left + 1), measured, 6.0f);
     EXPECT_NEAR((left + right) * 0.5f, 160.0f, 4.0f) << "centred on its point";
     EXPECT_TRUE(IsNear(image.Pixel(160, 215), 255, 0, 0)) << "the bar, 20 to 30 points above the bottom";
+}
+
+}  // namespace
+}  // namespace skirmish::testing
+
+namespace skirmish::testing {
+namespace {
+
+TEST(HudWithoutFonts, FallsBackToTheBuiltInFont) {
+    TempDir assets;
+    std::filesystem::copy_file(std::filesystem::path(SKIRMISH_ASSETS_DIR) / "app.json", assets.Path() / "app.json");
+    platform::WindowOptions options;
+    options.width = 160;
+    options.height = 120;
+    options.hidden = true;
+    options.vsync = false;
+    auto window = platform::Window::Open(options);
+    ASSERT_TRUE(window.Ok()) << window.Error().ToString();
+    platform::LogCapture log;
+    {
+        TestRuntime rt({&platform::RegisterUiComponents}, assets.Path());
+        auto& renderer = rt->AddSystem<platform::Renderer>(rt.runtime, *window.Value());
+        renderer.SetPresentEachFrame(false);
+        ASSERT_NE(renderer.GetHud(), nullptr);
+        auto& root = rt->GetScene().CreateObject("Hud");
+        root.AddComponent<platform::Canvas>().scaleMode = platform::CanvasScaleMode::ConstantPixelSize;
+        auto& label = rt->GetScene().CreateObject("Label", &root.GetTransform());
+        label.AddComponent<platform::UiRect>().Stretch();
+        label.AddComponent<platform::Text>().SetText("<size=30>still readable</size>");
+        rt.Run(1);
+        EXPECT_GT(renderer.ReadPixels().DistinctColors(), 1) << "the text is drawn";
+    }
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "The HUD font is missing"));
 }
 
 }  // namespace
