@@ -1,0 +1,136 @@
+// The real relay program on 127.0.0.1 and client runtimes linked to it over UDP.
+#include "e2e/RelayProcess.h"
+#include "platform/core/Log.h"
+#include "platform/net/EnetClientTransport.h"
+#include "sim/SimFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace skirmish::e2e {
+namespace {
+
+using platform::ClientState;
+using platform::RpcTarget;
+using platform::Variant;
+using sim::RecorderOf;
+
+class RelayE2E : public ::testing::Test {
+protected:
+    RelayE2E() : sim(sim::SimOptions(0)) {}
+    void SetUp() override {
+        ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
+        sim.WriteTemplate("Box", sim::kBoxTemplate);
+    }
+
+    platform::EnetEndpoint Endpoint() const { return {"127.0.0.1", relay.Port()}; }
+
+    // Frames run on the wall clock here: the packets really travel.
+    bool Until(const std::function<bool()>& done, double seconds = 5.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            sim.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    std::size_t Connected(const std::string& nickName) {
+        const std::size_t i = sim.AddClient();
+        platform::ConnectSettings settings;
+        settings.NickName = nickName;
+        settings.UserId = nickName;
+        EXPECT_TRUE(sim.Net(i).Connect(platform::ConnectEnet(Endpoint()), settings));
+        EXPECT_TRUE(Until([&] { return sim.Net(i).State() == ClientState::ConnectedToMaster; }))
+            << nickName << " never connected";
+        return i;
+    }
+    void Join(std::size_t i, const std::string& room) {
+        sim.Net(i).JoinRoom(room);
+        ASSERT_TRUE(Until([&] { return sim.Net(i).InRoom(); })) << "client " << i << " could not join";
+    }
+
+    RelayProcess relay;
+    sim::SimHarness sim;
+};
+
+TEST_F(RelayE2E, RoomLifeAcrossProcesses) {
+    const std::size_t a = Connected("Ann");
+    const std::size_t b = Connected("Bob");
+    sim.Net(a).CreateRoom("Arena", {});
+    ASSERT_TRUE(Until([&] { return sim.Net(a).InRoom(); }));
+    Join(b, "Arena");
+    EXPECT_TRUE(sim.Net(a).IsMasterClient());
+
+    sim.Net(a).SetRoomProperties({{"RoomFrienlyFire", true}});
+    sim.Net(b).SetLocalPlayerProperties({{"Team", 2}});
+    const platform::ActorNumber bob = sim.Net(b).LocalActor();
+    ASSERT_TRUE(Until([&] {
+        const platform::NetPlayer* seen = sim.Net(a).Player(bob);
+        return sim.Net(b).Room()->Property("RoomFrienlyFire") && seen && seen->Property("Team");
+    })) << "properties did not cross";
+    EXPECT_EQ(*sim.Net(b).Room()->Property("RoomFrienlyFire"), Variant(true));
+    EXPECT_EQ(*sim.Net(a).Player(bob)->Property("Team"), Variant(2));
+
+    auto box = sim.With(a, [&] { return sim.Net(a).Instantiate("Box", {1, 2, 3}, glm::quat(1, 0, 0, 0)); });
+    ASSERT_TRUE(box);
+    const int viewId = box->GetComponent<platform::NetworkView>()->ViewID();
+    sim.With(a, [&] { box->GetComponent<platform::NetworkView>()->Rpc("Note", RpcTarget::AllBuffered, {"kept"}); });
+
+    const std::size_t c = Connected("Cat");
+    Join(c, "Arena");
+    ASSERT_TRUE(Until([&] {
+        auto* recorder = RecorderOf(sim.Net(c), viewId);
+        return recorder && !recorder->calls.empty();
+    })) << "the late joiner saw neither the object nor its buffered call";
+    const auto& call = RecorderOf(sim.Net(c), viewId)->calls.front();
+    EXPECT_EQ(call.text, "\"kept\"");
+    EXPECT_EQ(call.sender, sim.Net(a).LocalActor()) << "the relay stamps the sender";
+
+    sim.Net(a).Disconnect();
+    ASSERT_TRUE(Until([&] { return sim.Net(b).IsMasterClient() && sim.Net(c).Room()->PlayerCount() == 2; }))
+        << "the master client did not switch when its client left";
+    EXPECT_EQ(sim.Net(c).MasterClient()->ActorNumber, bob);
+
+    sim.Net(b).Disconnect();
+    sim.Net(c).Disconnect();
+    EXPECT_EQ(relay.Stop(), 0) << "the relay did not stop cleanly on SIGTERM:\n" << relay.Output();
+    EXPECT_NE(relay.Output().find("Room \"Arena\" created"), std::string::npos) << relay.Output();
+    EXPECT_NE(relay.Output().find("Room \"Arena\" closed"), std::string::npos) << relay.Output();
+}
+
+TEST_F(RelayE2E, APeerSendingGarbageIsCutOffAndOthersPlayOn) {
+    const std::size_t a = Connected("Ann");
+    sim.Net(a).CreateRoom("Arena", {});
+    ASSERT_TRUE(Until([&] { return sim.Net(a).InRoom(); }));
+
+    auto rogue = platform::ConnectEnet(Endpoint());
+    ASSERT_NE(rogue, nullptr);
+    std::vector<platform::Bytes> ignored;
+    const platform::Bytes garbage{0xc1, 0xff, 0x00};
+    // Bounded: the relay's limit is far below this, and the link ends long before.
+    for (int i = 0; i < 200 && rogue->IsOpen(); ++i) {
+        rogue->Send(garbage, i % 2 ? platform::Channel::Reliable : platform::Channel::Unreliable);
+        rogue->Receive(0.0, ignored);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(Until([&] {
+        rogue->Receive(0.0, ignored);
+        return !rogue->IsOpen();
+    })) << "the relay kept a peer that sends nothing but garbage";
+
+    const std::size_t b = Connected("Bob");
+    Join(b, "Arena");
+    EXPECT_EQ(sim.Net(a).Room()->PlayerCount(), 2);
+    EXPECT_EQ(sim.Net(a).BadPackets(), 0u);
+    EXPECT_EQ(sim.Net(a).State(), ClientState::Joined);
+    EXPECT_EQ(relay.Stop(), 0);
+    EXPECT_NE(relay.Output().find("Relay disconnects connection"), std::string::npos) << relay.Output();
+}
+
+}  // namespace
+}  // namespace skirmish::e2e
