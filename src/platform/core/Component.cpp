@@ -35,29 +35,34 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::ReadFields(FieldReader&) {}
 
+bool Component::CanRunSequences() const {
+    // Live, or about to be: a creation hook may start sequences as well.
+    return m_live || (m_awake && m_enabled && !m_destroyRequested && m_object->ActiveInHierarchy());
+}
+
 SequenceHandle Component::After(float seconds, std::function<void()> action) {
-    if (!m_live) return {};
+    if (!CanRunSequences()) return {};
     return GetRuntime().Sequences().After(*this, GetRuntime().FrameTime(), seconds, std::move(action));
 }
 
 SequenceHandle Component::Every(float period, float firstAfter, std::function<void()> action) {
-    if (!m_live) return {};
+    if (!CanRunSequences()) return {};
     return GetRuntime().Sequences().Every(*this, GetRuntime().FrameTime(), period, firstAfter, std::move(action));
 }
 
 SequenceHandle Component::NextFrame(std::function<void()> action) {
-    if (!m_live) return {};
+    if (!CanRunSequences()) return {};
     return GetRuntime().Sequences().NextFrame(*this, GetRuntime().FrameCount(), std::move(action));
 }
 
 SequenceHandle Component::WaitUntil(std::function<bool()> condition, std::function<void()> action) {
-    if (!m_live) return {};
+    if (!CanRunSequences()) return {};
     return GetRuntime().Sequences().WaitUntil(*this, std::move(condition), std::move(action));
 }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {
-    // Like the engine, a sequence cannot start on a component that is not live.
-    if (!m_live) return {};
+    // A sequence cannot start on a component that is disabled or inactive.
+    if (!CanRunSequences()) return {};
     Runtime& runtime = GetRuntime();
     return runtime.Sequences().Start(*this, runtime.FrameTime(), runtime.FrameCount(), std::move(sequence));
 }

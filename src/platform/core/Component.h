@@ -85,6 +85,8 @@ private:
     friend class SceneObject;
     friend class Scene;
 
+    bool CanRunSequences() const;
+
     SceneObject* m_object = nullptr;
     const ComponentTypeInfo* m_typeInfo = nullptr;
     bool m_enabled = true;

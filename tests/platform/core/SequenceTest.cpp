@@ -107,6 +107,17 @@ TEST_F(SequenceTest, CancelledHandleNeverFires) {
     EXPECT_FALSE(handle.Running());
 }
 
+TEST(SequenceStart, ACreationHookMayStartASequence) {
+    struct Early : Component {
+        int fired = 0;
+        void Awake() override { After(0.1f, [this] { ++fired; }); }
+    };
+    TestRuntime rt;
+    Early& early = rt->GetScene().CreateObject("Early").AddComponent<Early>();
+    rt.RunFor(0.5f);
+    EXPECT_EQ(early.fired, 1);
+}
+
 TEST_F(SequenceTest, NoSequenceStartsOnADisabledComponent) {
     host.SetEnabled(false);
     int fired = 0;
