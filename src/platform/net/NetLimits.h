@@ -5,6 +5,7 @@
 #include "platform/net/WireCodec.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace skirmish::platform {
 
@@ -46,6 +47,16 @@ struct NetLimits {
         return limits;
     }
 };
+
+// A template name from the network names a file under the templates folder: it must not
+// climb out of it or hide a path in it.
+inline bool IsPlainAssetName(std::string_view name) {
+    if (name.empty() || name.front() == '.') return false;
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+    }
+    return true;
+}
 
 // What a client accepts from the relay: a join brings every property, player and cached
 // message of the room, so it is larger than anything one client may send.

@@ -1,6 +1,7 @@
 // The receiving side of the client: packets from the relay, in arrival order.
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/net/NetLimits.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
 
@@ -93,7 +94,7 @@ void NetworkClient::Receive() {
     std::vector<Bytes> raw;
     m_transport->Receive(m_runtime.FrameTime(), raw);
     for (const Bytes& data : raw) {
-        auto packet = wire::Decode(data);
+        auto packet = wire::Decode(data, ClientDecoderLimits());
         if (!packet) {
             DropBad("undecodable");
             continue;

@@ -3,6 +3,7 @@
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/net/NetLimits.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
 
@@ -79,6 +80,7 @@ void NetworkClient::HandleInstantiate(const VariantArray& args) {
                          VariantType::Quaternion, VariantType::Int, VariantType::Array, VariantType::Bool})) {
         return DropBad("instantiate");
     }
+    if (!IsPlainAssetName(*args[2].TryGet<std::string>())) return DropBad("instantiate of a path");
     Spawn(*args[0].TryGet<std::int32_t>(), *args[1].TryGet<std::int32_t>(), *args[2].TryGet<std::string>(),
           *args[3].TryGet<glm::vec3>(), *args[4].TryGet<glm::quat>(), *args[5].TryGet<std::int32_t>(),
           *args[6].TryGet<VariantArray>(), *args[7].TryGet<bool>());

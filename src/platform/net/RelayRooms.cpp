@@ -281,7 +281,8 @@ bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArr
     }
     const int viewId = *args[0].TryGet<std::int32_t>();
     const bool roomObject = *args[6].TryGet<bool>();
-    if (!NameFits(*args[1].TryGet<std::string>())) return false;
+    const std::string& templateName = *args[1].TryGet<std::string>();
+    if (!NameFits(templateName) || !IsPlainAssetName(templateName)) return false;
     // An object late joiners could not see would split the room, so it is refused outright.
     if (CacheFull(room)) return true;
     if (!ViewInRange(viewId, connection.actor) || room.views.contains(viewId)) {
