@@ -49,7 +49,15 @@ def ladder(name, x, z, y, top, facing_z):
         marker("PointEntry", [0, 0.5, s * 0.1], "Untagged"),
         marker("PointTop", [0, top - y, -s * 1.5], "Untagged"),
     ]
-    return obj(name, [x, y, z], "Ladder", None, None, None, children)
+    climb = {"type": "kx_Ladder", "fields": {
+        "Points": [f"{name}/PointBottom", f"{name}/PointEntry", f"{name}/PointTop"],
+        "TopCollider": f"{name}/TopTrigger", "BottomCollider": f"{name}/BottomTrigger"}}
+    return obj(name, [x, y, z], "Ladder", None, None, [climb], children)
+
+def jump_pad(name, pos, force=15.0):
+    pad = box(name, pos, [2, 1.0, 2], "JumpPlatform", trigger=True, layer="Trigger")
+    pad["components"].append({"type": "kx_JumpPlatform", "fields": {"JumpForce": force}})
+    return pad
 
 def terrain(size, resolution, height, seed, frequency, octaves, flats):
     half = size / 2
@@ -60,13 +68,20 @@ def terrain(size, resolution, height, seed, frequency, octaves, flats):
             "flats": [{"center": [c[0] + half, c[1] + half], "radius": r, "blend": b, "height": hh}
                       for (c, r, b, hh) in flats]}}])
 
-def spawn_ring(prefix, cx, cz, y, count, radius, face_deg):
+def spawn_point(name, pos, team, rot=None):
+    return obj(name, pos, "SpawnPoint", None, rot,
+               [{"type": "kx_SpawnPoint", "fields": {"m_Team": team, "SpawnSpace": 3.0}}])
+
+def spawn_ring(prefix, cx, cz, y, count, radius, face_deg, team):
     out = []
     for i in range(count):
         a = 2 * math.pi * i / count
-        out.append(marker(f"{prefix}{i+1}", [cx + radius * math.cos(a), y, cz + radius * math.sin(a)], "SpawnPoint",
-                          [0, face_deg, 0]))
+        out.append(spawn_point(f"{prefix}{i+1}", [cx + radius * math.cos(a), y, cz + radius * math.sin(a)], team,
+                               [0, face_deg, 0]))
     return out
+
+# The game manager, round clock, room menu and match HUD of every map.
+MATCH_SYSTEMS = {"template": "MatchSystems"}
 
 def navsurface(cell):
     return obj("Navigation", [0, 0, 0], None, None, None, [
@@ -95,16 +110,16 @@ def outpost():
     objs.append(box("LowWall2", [8, H + 0.5, -18], [5, 1.0, 0.5], "Concrete"))
     objs.append(box("Step1", [20, H + 0.15, -12], [3, 0.3, 3], "Concrete"))
     objs.append(box("MetalDeck", [-20, H + 0.1, -14], [4, 0.2, 4], "Metal", layer=None))
-    objs.append(box("JumpPad1", [0, H + 0.5, -4], [2, 1.0, 2], "JumpPlatform", trigger=True, layer="Trigger"))
+    objs.append(jump_pad("JumpPad1", [0, H + 0.5, -4]))
     objs.append(box("Pond", [-50, 1.2, 45], [14, 0.2, 14], "Water", layer="Water"))
     objs.append(box("RadioMast", [48, H + 5, -45], [1.0, 10, 1.0], "Metal"))
     objs.append(box("DeathZone", [0, -15, 0], [400, 10, 400], "DeathZone", trigger=True, layer="Trigger"))
     # Camps.
     objs.append(box("DeltaBunker", [-55, H + 1, -62], [8, 2, 1.5], "Concrete"))
     objs.append(box("ReconBunker", [55, H + 1, 62], [8, 2, 1.5], "Concrete"))
-    objs += spawn_ring("SpawnDelta", -55, -55, H, 4, 5, 45)
-    objs += spawn_ring("SpawnRecon", 55, 55, H, 4, 5, 225)
-    objs += [marker(f"SpawnAll{i+1}", p, "SpawnPoint") for i, p in
+    objs += spawn_ring("SpawnDelta", -55, -55, H, 4, 5, 45, "Delta")
+    objs += spawn_ring("SpawnRecon", 55, 55, H, 4, 5, 225, "Recon")
+    objs += [spawn_point(f"SpawnAll{i+1}", p, "All") for i, p in
              enumerate([(-22, H, 0), (22, H, 0), (0, H, -22), (0, H, 22), (48, H, -38), (-2, H, 8)])]
     covers = [("Cover1", (-4, -9.5)), ("CoverCrouch2", (-6, -17)), ("Cover3", (14, -5.5)), ("CoverCrouch4", (8, -19)),
               ("Cover5", (-16, -7.5)), ("Cover6", (0, 17.5)), ("Cover7", (-18, 15.5)), ("Cover8", (18, 17.5)),
@@ -115,6 +130,7 @@ def outpost():
     objs.append(marker("FlagDelta", (-55, H, -55), "FlagPoint"))
     objs.append(marker("FlagRecon", (55, H, 55), "FlagPoint"))
     objs.append(marker("OverviewCamera", (0, 60, -70), "Untagged", [40, 0, 0]))
+    objs.append(MATCH_SYSTEMS)
     return {"objects": objs}
 
 def ridge():
@@ -141,13 +157,13 @@ def ridge():
     objs.append(box("Barrier2", [60, L + 0.5, -7], [6, 1.0, 0.5], "Concrete"))
     objs.append(box("Step1", [-8, T + 0.15, -6], [3, 0.3, 3], "Concrete"))
     objs.append(box("MetalBridge", [0, M + 0.1, 40], [3, 0.2, 6], "Metal"))
-    objs.append(box("JumpPad1", [-32, M + 0.5, -3], [2, 1.0, 2], "JumpPlatform", trigger=True, layer="Trigger"))
-    objs.append(box("JumpPad2", [32, M + 0.5, 3], [2, 1.0, 2], "JumpPlatform", trigger=True, layer="Trigger"))
+    objs.append(jump_pad("JumpPad1", [-32, M + 0.5, -3]))
+    objs.append(jump_pad("JumpPad2", [32, M + 0.5, 3]))
     objs.append(box("Lake", [0, L + 0.2, -55], [16, 0.2, 16], "Water", layer="Water"))
     objs.append(box("DeathZone", [0, -15, 0], [400, 10, 400], "DeathZone", trigger=True, layer="Trigger"))
-    objs += spawn_ring("SpawnDelta", -60, 0, L, 4, 6, 90)
-    objs += spawn_ring("SpawnRecon", 60, 0, L, 4, 6, 270)
-    objs += [marker(f"SpawnAll{i+1}", p, "SpawnPoint") for i, p in
+    objs += spawn_ring("SpawnDelta", -60, 0, L, 4, 6, 90, "Delta")
+    objs += spawn_ring("SpawnRecon", 60, 0, L, 4, 6, 270, "Recon")
+    objs += [spawn_point(f"SpawnAll{i+1}", p, "All") for i, p in
              enumerate([(-35, M, 0), (35, M, 0), (0, T, -10), (0, T, 10), (-6, M, 60), (6, L, -48)])]
     covers = [("Cover1", (-4, -7.5)), ("Cover2", (4, -9.5)), ("CoverCrouch3", (-8, 5.5)), ("Cover4", (6, 1.5)),
               ("CoverCrouch5", (-32, 3.5)), ("CoverCrouch6", (32, -3.5)), ("Cover7", (-60, 8.5)),
@@ -162,6 +178,7 @@ def ridge():
     objs.append(marker("FlagDelta", (-60, L, 0), "FlagPoint"))
     objs.append(marker("FlagRecon", (60, L, 0), "FlagPoint"))
     objs.append(marker("OverviewCamera", (0, 70, -85), "Untagged", [38, 0, 0]))
+    objs.append(MATCH_SYSTEMS)
     return {"objects": objs}
 
 def dump(data, path):

@@ -1,5 +1,6 @@
 #include "player/WalkScene.h"
 
+#include "lobby/LobbyRules.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_UpdateManager.h"
 #include "platform/core/Content.h"
@@ -7,6 +8,7 @@
 #include "player/kx_FirstPersonController.h"
 #include "player/kx_JumpPlatform.h"
 #include "player/kx_Ladder.h"
+#include "platform/net/NetworkClient.h"
 #include "platform/physics/Collider.h"
 
 namespace skirmish {
@@ -28,6 +30,22 @@ void AttachLadder(platform::SceneObject& object) {
     }
 }
 
+// A map runs inside a room (without one its round clock returns to the lobby): practice in an
+// offline room of our own when the client is in none.
+bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map) {
+    auto& net = runtime.System<platform::NetworkClient>();
+    if (net.InRoom()) return true;
+    net.SetOfflineMode(true);
+    for (int i = 0; i < 10 && net.State() != platform::ClientState::ConnectedToMaster; ++i) runtime.Tick(0.0f);
+    RoomSettings settings;
+    settings.levelName = std::string(map);
+    settings.customSceneName = std::string(map);
+    settings.maxKills = 0;
+    net.CreateRoom("Practice", BuildRoomOptions(settings));
+    for (int i = 0; i < 10 && !net.InRoom(); ++i) runtime.Tick(0.0f);
+    return net.InRoom();
+}
+
 }  // namespace
 
 void ActivateMapVolumes(platform::Scene& scene) {
@@ -42,6 +60,7 @@ platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(pl
                                                                              std::string_view playerTemplate) {
     platform::RuntimeScope scope(runtime);
     platform::ContentLoader& content = runtime.Content();
+    if (!EnterPracticeRoom(runtime, map)) return platform::AssetError{std::string(map), "", "no practice room could be made"};
     if (platform::Status loaded = content.LoadScene(map); !loaded) return loaded.Error();
     platform::Scene& scene = runtime.GetScene();
     if (!scene.FindObjectOfType<kx_UpdateManager>(true)) scene.CreateObject("UpdateManager").AddComponent<kx_UpdateManager>();

@@ -1,3 +1,4 @@
+#include "match/GameComponents.h"
 #include "match/MatchComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavComponents.h"
@@ -18,10 +19,7 @@ using namespace skirmish;
 TEST(WalkScene, EveryMapTakesThePlayerTemplates) {
     for (const char* map : {"Outpost", "Ridge"}) {
         for (const char* player : {"Player1", "Player2"}) {
-            skirmish::testing::TestRuntime rt{{&platform::RegisterPhysicsComponents, &platform::RegisterUiComponents,
-                                     &platform::RegisterAudioComponents, &platform::RegisterRenderComponents,
-                                     &platform::RegisterNetComponents, &platform::RegisterNavComponents,
-                                     &RegisterMatchComponents, &RegisterPlayerComponents}};
+            skirmish::testing::TestRuntime rt{AllComponentRegistrars()};
             auto controller = SetUpWalkScene(*rt, map, player);
             ASSERT_TRUE(controller.Ok()) << map << "/" << player << ": " << controller.Error().ToString();
             EXPECT_NE(rt->GetScene().FindObjectOfType<kx_Ladder>(), nullptr) << map << ": no live ladder";

@@ -21,7 +21,7 @@ TempDir::~TempDir() {
 }
 
 namespace {
-platform::RuntimeOptions MakeOptions(std::initializer_list<platform::ComponentRegistrar> registrars,
+platform::RuntimeOptions MakeOptions(const std::vector<platform::ComponentRegistrar>& registrars,
                                      std::filesystem::path assetsDir, const std::filesystem::path& dataDir,
                                      std::uint64_t seed) {
     platform::RuntimeOptions options;
@@ -29,12 +29,16 @@ platform::RuntimeOptions MakeOptions(std::initializer_list<platform::ComponentRe
     options.seed = seed;
     options.assetsDir = std::move(assetsDir);
     options.dataDir = dataDir;
-    options.registrars.assign(registrars.begin(), registrars.end());
+    options.registrars = registrars;
     return options;
 }
 }  // namespace
 
 TestRuntime::TestRuntime(std::initializer_list<platform::ComponentRegistrar> registrars,
+                         std::filesystem::path assetsDir, std::uint64_t seed)
+    : TestRuntime(std::vector<platform::ComponentRegistrar>(registrars), std::move(assetsDir), seed) {}
+
+TestRuntime::TestRuntime(const std::vector<platform::ComponentRegistrar>& registrars,
                          std::filesystem::path assetsDir, std::uint64_t seed)
     : runtime(MakeOptions(registrars, std::move(assetsDir), data.Path(), seed)), scope(runtime) {}
 

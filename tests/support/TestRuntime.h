@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <vector>
 
 namespace skirmish::testing {
 
@@ -21,6 +22,8 @@ private:
 
 struct TestRuntime {
     explicit TestRuntime(std::initializer_list<platform::ComponentRegistrar> registrars = {},
+                         std::filesystem::path assetsDir = {}, std::uint64_t seed = 1);
+    explicit TestRuntime(const std::vector<platform::ComponentRegistrar>& registrars,
                          std::filesystem::path assetsDir = {}, std::uint64_t seed = 1);
 
     // Ticks `frames` frames of `dt` seconds each.
