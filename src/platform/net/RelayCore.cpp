@@ -36,7 +36,9 @@ void RelayCore::OnDisconnect(ConnectionId id, double now) {
     auto it = m_connections.find(id);
     if (it == m_connections.end()) return;
     LeaveRoom(id, it->second);
+    SetInLobby(id, it->second, false);
     const std::string partition = it->second.partition;
+    if (it->second.greeted) --m_partitionPlayers[partition];
     m_connections.erase(it);
     MarkLobbyDirty(partition);
     FlushLobbies();
@@ -136,6 +138,7 @@ void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Pack
         connection.partition = *args[0].TryGet<std::string>() + "|" + *args[1].TryGet<std::string>();
         connection.nickName = *args[2].TryGet<std::string>();
         connection.userId = *args[3].TryGet<std::string>();
+        ++m_partitionPlayers[connection.partition];
         SendTo(id, Msg::Welcome, {});
         MarkLobbyDirty(connection.partition);  // the lobby's player count changed
         return;
@@ -159,12 +162,12 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
     const VariantArray& args = packet.args;
     switch (packet.type) {
         case Msg::JoinLobby:
-            connection.inLobby = true;
+            SetInLobby(id, connection, true);
             SendTo(id, Msg::LobbyJoined, {});
             SendRoomList(id, connection.partition);
             return true;
         case Msg::LeaveLobby:
-            connection.inLobby = false;
+            SetInLobby(id, connection, false);
             return true;
         case Msg::CreateRoom:
             if (!wire::HasShape(args, {VariantType::String, VariantType::Map}))
@@ -273,6 +276,16 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
         default:
             (void)id;
             return false;
+    }
+}
+
+void RelayCore::SetInLobby(ConnectionId id, Connection& connection, bool inLobby) {
+    connection.inLobby = inLobby;
+    if (inLobby) {
+        m_lobbyMembers[connection.partition].insert(id);
+    } else if (auto it = m_lobbyMembers.find(connection.partition); it != m_lobbyMembers.end()) {
+        it->second.erase(id);
+        if (it->second.empty()) m_lobbyMembers.erase(it);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ private:
     void SendRoomList(ConnectionId id, const std::string& partition);
     void FlushLobbies();
     void MarkLobbyDirty(const std::string& partition) { m_dirtyLobbies.push_back(partition); }
+    void SetInLobby(ConnectionId id, Connection& connection, bool inLobby);
     void DropBad(ConnectionId id, std::string_view why);
 
     RelaySink& m_sink;
@@ -145,6 +147,9 @@ private:
     std::map<ConnectionId, Connection> m_connections;
     std::map<std::string, Room, std::less<>> m_rooms;
     std::vector<std::string> m_dirtyLobbies;
+    // Kept per partition so a join or a hello costs the lobby's members, not every connection.
+    std::map<std::string, std::set<ConnectionId>, std::less<>> m_lobbyMembers;
+    std::map<std::string, std::int32_t, std::less<>> m_partitionPlayers;
 };
 
 }  // namespace skirmish::platform

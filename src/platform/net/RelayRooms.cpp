@@ -145,7 +145,7 @@ void RelayCore::EnterRoom(ConnectionId id, Connection& connection, Room& room, b
     room.emptySince = -1.0;
     connection.room = RoomKey(room.partition, room.name);
     connection.actor = player.actor;
-    connection.inLobby = false;
+    SetInLobby(id, connection, false);
 
     VariantArray players;
     for (const Player& p : room.players) players.push_back(PlayerRecord(room, p, p.actor == player.actor));
@@ -426,9 +426,8 @@ void RelayCore::SendRoomList(ConnectionId id, const std::string& partition) {
         inRooms += static_cast<std::int32_t>(room.players.size());
         if (room.visible) rooms.push_back(RoomRecord(room, true));
     }
-    std::int32_t playerCount = 0;
-    for (const auto& [otherId, other] : m_connections)
-        playerCount += other.greeted && other.partition == partition;
+    auto players = m_partitionPlayers.find(partition);
+    const std::int32_t playerCount = players == m_partitionPlayers.end() ? 0 : players->second;
     SendTo(id, Msg::RoomList, {std::move(rooms), roomCount, playerCount, inRooms});
 }
 
@@ -436,9 +435,10 @@ void RelayCore::FlushLobbies() {
     if (m_dirtyLobbies.empty()) return;
     const std::set<std::string> partitions(m_dirtyLobbies.begin(), m_dirtyLobbies.end());
     m_dirtyLobbies.clear();
-    for (const auto& [id, connection] : m_connections) {
-        if (connection.inLobby && partitions.contains(connection.partition))
-            SendRoomList(id, connection.partition);
+    for (const std::string& partition : partitions) {
+        auto members = m_lobbyMembers.find(partition);
+        if (members == m_lobbyMembers.end()) continue;
+        for (ConnectionId id : members->second) SendRoomList(id, partition);
     }
 }
 
