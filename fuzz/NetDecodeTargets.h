@@ -7,6 +7,7 @@
 // not form a whole record are one last packet. Selector bit 0: unreliable channel; bit 1: the
 // second client; bits 4-7: tenths of a second that pass before the packet.
 #include "platform/core/Runtime.h"
+#include "platform/net/CompactState.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/net/RelayCore.h"
 
@@ -118,6 +119,10 @@ inline void FeedClient(platform::Runtime& runtime, const std::uint8_t* data, std
                       1}));
     runtime.Tick(1.0f / 60.0f);
     for (const Record& record : SplitRecords(data, size)) {
+        // The compact player state rides inside stream values: its decoder takes raw bytes too.
+        if (auto state = platform::DecodePlayerState(record.packet)) {
+            if (!platform::EncodePlayerState(*state)) __builtin_trap();
+        }
         inbox.push_back(record.packet);
         if (record.selector & 1) runtime.Tick(1.0f / 60.0f);
     }
