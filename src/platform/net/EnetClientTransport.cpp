@@ -1,6 +1,7 @@
 #include "platform/net/EnetClientTransport.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/NetLimits.h"
 
 #include <enet/enet.h>
 
@@ -28,6 +29,7 @@ std::unique_ptr<EnetClientTransport> EnetClientTransport::Connect(const EnetEndp
         LogError("No UDP socket for a link to {}:{}", endpoint.host, endpoint.port);
         return nullptr;
     }
+    host->maximumPacketSize = ClientDecoderLimits().maxPacketBytes;
     ENetPeer* peer = enet_host_connect(host, &address, kEnetChannelCount, 0);
     if (!peer) {
         enet_host_destroy(host);

@@ -35,6 +35,10 @@ std::unique_ptr<EnetRelayHost> EnetRelayHost::Open(const EnetRelayOptions& optio
         LogError("The relay cannot listen on {}:{}", options.bindAddress, options.port);
         return nullptr;
     }
+    // ENet refuses larger packets before reassembling them, so a peer cannot make the relay
+    // hold megabytes of fragments for a message it would drop anyway.
+    host->maximumPacketSize = options.limits.maxMessageBytes;
+    host->maximumWaitingData = 64 * options.limits.maxMessageBytes;
     std::unique_ptr<EnetRelayHost> relay(new EnetRelayHost(host, options.limits));
     ENetAddress bound{};
     relay->m_port = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : options.port;
