@@ -29,9 +29,10 @@ struct NetLimits {
 
     // Messages per second a peer may send on average, and the burst it may save up. Sixteen
     // players at 20 Hz need about 20 stream updates a second per owned view, plus pings,
-    // calls and properties; a peer owning ten views with a busy fight stays under 300.
-    double messagesPerSecond = 600.0;
-    double messageBurst = 1200.0;
+    // calls and properties; the master client owns every bot, so in a room of one player and
+    // fifteen bots it streams sixteen views and sends their shots: about 500 a second.
+    double messagesPerSecond = 1500.0;
+    double messageBurst = 3000.0;
 
     // A peer whose bad or over-rate packets reach this many within the window is cut off.
     int strikesBeforeDisconnect = 64;

@@ -112,14 +112,19 @@ TEST_F(RelayLimits, AFloodIsThrottledAndThenCutOff) {
     EXPECT_EQ(sink.Count(1, Msg::PlayerLeft), 1) << "the room hears the flooder left";
 }
 
-TEST_F(RelayLimits, SixteenPlayersAtTwentyHertzStayWithinTheRate) {
+TEST_F(RelayLimits, AMasterClientWithFifteenBotsStaysWithinTheRate) {
     TwoInRoom();
-    // Ten owned views streaming at 20 Hz, a ping a second and a call every frame, for a minute.
+    // Sixteen views streaming at 20 Hz, fifteen bots firing ten shots a second, a property
+    // change and a ping a second, for a minute.
     for (int tick = 0; tick < 20 * 60; ++tick) {
         now += 0.05;
-        for (int view = 0; view < 10; ++view) Send(2, Msg::Stream, {2001 + view, tick, VariantArray{1}});
-        Send(2, Msg::Rpc, {2001, "Note", static_cast<int>(RpcTarget::Others), 0, VariantArray{"x"}});
-        if (tick % 20 == 0) Send(2, Msg::Ping, {tick});
+        for (int view = 0; view < 16; ++view) Send(2, Msg::Stream, {2001 + view, tick, VariantArray{1}});
+        for (int shot = 0; shot < 8; ++shot)
+            Send(2, Msg::Rpc, {2001, "FireSync", static_cast<int>(RpcTarget::Others), 0, VariantArray{1}});
+        if (tick % 20 == 0) {
+            Send(2, Msg::Ping, {tick});
+            Send(2, Msg::SetProperties, {2, VariantMap{{"Kills", tick}}, VariantMap{}});
+        }
     }
     EXPECT_EQ(relay.BadPackets(), 0u);
     EXPECT_TRUE(sink.closed.empty());
