@@ -28,7 +28,7 @@ function(skirmish_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} skirmish_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen\;SDL_AUDIODRIVER=dummy")
 endfunction()
 
 # skirmish_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program.

@@ -14,37 +14,12 @@
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiInput.h"
 
-// The game's component types, from whichever game folders are built.
-#if __has_include("platform/physics/PhysicsComponents.h")
-#include "platform/physics/PhysicsComponents.h"
-#define SKIRMISH_APP_PHYSICS 1
-#endif
-#if __has_include("platform/nav/NavComponents.h")
-#include "platform/nav/NavComponents.h"
-#define SKIRMISH_APP_NAV 1
-#endif
-#if __has_include("platform/net/NetComponents.h")
+#include "lobby/RegionTable.h"
+#include "lobby/RelayConnection.h"
+#include "lobby/kx_Lobby.h"
+#include "match/GameComponents.h"
+#include "match/kx_GameData.h"
 #include "platform/net/LoopbackNetwork.h"
-#include "platform/net/NetComponents.h"
-#include "platform/net/NetworkClient.h"
-#define SKIRMISH_APP_NET 1
-#endif
-#if __has_include("match/MatchComponents.h")
-#include "match/MatchComponents.h"
-#define SKIRMISH_APP_MATCH 1
-#endif
-#if __has_include("match/kx_TovoCallbacks.h")
-#include "match/kx_TovoCallbacks.h"
-#define SKIRMISH_APP_TOVO 1
-#endif
-#if __has_include("player/PlayerComponents.h")
-#include "player/PlayerComponents.h"
-#define SKIRMISH_APP_PLAYER 1
-#endif
-#if __has_include("lobby/LobbyComponents.h")
-#include "lobby/LobbyComponents.h"
-#define SKIRMISH_APP_LOBBY 1
-#endif
 
 #include <SDL.h>
 
@@ -63,29 +38,8 @@ namespace {
 void RegisterAppComponents(ComponentRegistry& registry) { registry.Register<DragLook>("DragLook"); }
 
 std::vector<ComponentRegistrar> Registrars() {
-    std::vector<ComponentRegistrar> list = {&RegisterRenderComponents, &RegisterAudioComponents, &RegisterUiComponents,
-                                            &RegisterAppComponents};
-#ifdef SKIRMISH_APP_PHYSICS
-    list.push_back(&RegisterPhysicsComponents);
-#endif
-#ifdef SKIRMISH_APP_NAV
-    list.push_back(&RegisterNavComponents);
-#endif
-#ifdef SKIRMISH_APP_NET
-    list.push_back(&RegisterNetComponents);
-#endif
-#ifdef SKIRMISH_APP_MATCH
-    list.push_back(&skirmish::RegisterMatchComponents);
-#endif
-#ifdef SKIRMISH_APP_TOVO
-    list.push_back(&skirmish::RegisterTovoComponents);
-#endif
-#ifdef SKIRMISH_APP_PLAYER
-    list.push_back(&skirmish::RegisterPlayerComponents);
-#endif
-#ifdef SKIRMISH_APP_LOBBY
-    list.push_back(&skirmish::RegisterLobbyComponents);
-#endif
+    std::vector<ComponentRegistrar> list = skirmish::AllComponentRegistrars();
+    list.push_back(&RegisterAppComponents);
     return list;
 }
 
@@ -116,16 +70,6 @@ void FollowTextFocus(Runtime& runtime) {
 
 }  // namespace
 
-#ifdef SKIRMISH_APP_NET
-// The relay runs inside the game: every connection the lobby opens is a link to it.
-void UseEmbeddedRelay(Runtime& runtime, const std::shared_ptr<LoopbackNetwork>& relay) {
-    runtime.System<NetworkClient>().SetTransportFactory([relay](const ConnectSettings& settings) {
-        LogInfo("Connecting to the embedded relay (region {})", settings.Region);
-        return relay->Connect();
-    });
-}
-#endif
-
 int RunWindowed(const WindowedOptions& options) {
     const bool screenshot = !options.screenshot.empty();
     WindowOptions windowOptions;
@@ -146,16 +90,21 @@ int RunWindowed(const WindowedOptions& options) {
     runtimeOptions.dataDir = options.dataDir;
     runtimeOptions.assetsDir = options.assetsDir;
     runtimeOptions.registrars = Registrars();
-#ifdef SKIRMISH_APP_NET
     // Outlives the runtime, whose client holds links to it.
     auto relay = std::make_shared<LoopbackNetwork>(options.seed);
-#endif
     // Declared after the window, so it goes first: the renderer needs the GL context to tidy up.
     Runtime runtime(runtimeOptions);
     RuntimeScope scope(runtime);
-#ifdef SKIRMISH_APP_NET
-    UseEmbeddedRelay(runtime, relay);
-#endif
+    if (!options.relay.empty() && !RegionTable::Of(runtime).OverrideAll(options.relay)) {
+        std::cerr << "skirmish: --relay expects host:port or \"embedded\"\n";
+        return 2;
+    }
+    UseRegionRelays(runtime, relay);
+    // Nothing can be played without the game data: say what is wrong with it and stop.
+    if (Status data = kx_GameData::EnsureLoaded(); !data) {
+        std::cerr << "skirmish: " << data.Error().ToString() << '\n';
+        return EXIT_FAILURE;
+    }
     Input& input = Input::Of(runtime);
     runtime.AddSystem<MapDressing>(runtime);
     auto& renderer = runtime.AddSystem<Renderer>(runtime, *window.Value());
@@ -163,12 +112,22 @@ int RunWindowed(const WindowedOptions& options) {
     renderer.SetPresentEachFrame(!screenshot);
     if (!screenshot) Audio::Of(runtime).OpenDevice();
     LoadFirstScene(runtime, options.scene);
+    // The lobby's quit button closes the game; each return to the lobby brings a new lobby.
+    bool quit = false;
+    Handle<kx_Lobby> watchedLobby;
+    auto watchLobby = [&] {
+        kx_Lobby* lobby = runtime.GetScene().FindObjectOfType<kx_Lobby>(true);
+        if (!lobby || watchedLobby.Get() == lobby) return;
+        watchedLobby = Handle<kx_Lobby>(lobby);
+        lobby->onQuit.Subscribe([&quit] { quit = true; });
+    };
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double frameBudget = options.fps > 0 ? 1.0 / options.fps : 0.0;
     Uint64 last = SDL_GetPerformanceCounter();
     for (int frame = 0;; ++frame) {
-        if (input.PumpSdlEvents()) break;
+        watchLobby();
+        if (input.PumpSdlEvents() || quit) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         // Screenshots step a fixed 60 Hz clock, so the same command gives the same picture.
         const float dt = screenshot ? 1.0f / 60.0f

@@ -16,6 +16,7 @@ struct WindowedOptions {
     std::string screenshot;      // write a PNG after `frames` frames and quit
     int frames = 3;
     std::string scene;           // the first scene; empty: "MainMenu" ("TestRange" is built in code)
+    std::string relay;           // "host:port" of a skirmish-relay for every region; empty: the region table
 };
 
 int RunWindowed(const WindowedOptions& options);

@@ -8,10 +8,12 @@
 #include <CLI/CLI.hpp>
 #include <SDL_hints.h>
 
-#if __has_include("match/HeadlessMatch.h")
+#include "match/kx_GameData.h"
 #include "match/HeadlessMatch.h"
-#define SKIRMISH_APP_HEADLESS_MATCH 1
-#endif
+
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -62,6 +64,36 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// Reads a password from standard input (not echoed on a terminal) and prints the hash string a
+// staff account stores; the password itself is wiped at once.
+int HashPassword() {
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::cerr << "Password: " << std::flush;
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << '\n';
+    }
+    if (password.empty()) {
+        std::cerr << "skirmish: no password given on standard input\n";
+        return 2;
+    }
+    const auto hash = skirmish::HashStaffPassword(password);  // wipes the password
+    if (!hash) {
+        std::cerr << "skirmish: the password could not be hashed\n";
+        return EXIT_FAILURE;
+    }
+    std::cout << *hash << '\n';
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,11 +102,10 @@ int main(int argc, char** argv) {
     const bool headless = HasArgument(argc, argv, "--headless") ||
                           (!skirmish::platform::DisplayAvailable() && !HasArgument(argc, argv, "--screenshot") &&
                            !HasArgument(argc, argv, "--version") && !help);
-#ifdef SKIRMISH_APP_HEADLESS_MATCH
+    if (HasArgument(argc, argv, "--hash-password")) return HashPassword();
     if (headless && !HasArgument(argc, argv, "--seconds")) {
         return skirmish::HeadlessMatchMain(argc, argv, std::cout, std::cerr);
     }
-#endif
     CLI::App app{"Skirmish: a multiplayer first-person shooter (--headless --help lists the match options)"};
     Options options;
     app.set_version_flag("--version", std::string("skirmish ") + SKIRMISH_VERSION);
@@ -89,6 +120,9 @@ int main(int argc, char** argv) {
     app.add_option("--scene", options.window.scene, "First scene to show (default MainMenu; TestRange is built in)");
     app.add_option("--screenshot", options.window.screenshot, "Render some frames, write this PNG and quit");
     app.add_option("--frames", options.window.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
+    app.add_option("--relay", options.window.relay, "host:port of a skirmish-relay to use for every region");
+    bool hashPassword = false;  // handled before parsing; listed here for --help
+    app.add_flag("--hash-password", hashPassword, "Read a staff password from standard input and print its hash");
     CLI11_PARSE(app, argc, argv);
     if (!options.size.empty() && !ParseSize(options.size, options.window.width, options.window.height)) {
         std::cerr << "skirmish: --size expects WIDTHxHEIGHT, e.g. 1280x720\n";
