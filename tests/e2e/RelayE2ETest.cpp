@@ -132,5 +132,16 @@ TEST_F(RelayE2E, APeerSendingGarbageIsCutOffAndOthersPlayOn) {
     EXPECT_NE(relay.Output().find("Relay disconnects connection"), std::string::npos) << relay.Output();
 }
 
+TEST_F(RelayE2E, ClientsHearOfTheRelayStopping) {
+    const std::size_t a = Connected("Ann");
+    sim.Net(a).CreateRoom("Arena", {});
+    ASSERT_TRUE(Until([&] { return sim.Net(a).InRoom(); }));
+    EXPECT_EQ(relay.Stop(), 0);
+    EXPECT_TRUE(Until([&] { return !sim.Net(a).IsConnected(); }))
+        << "a stopped relay tells its clients rather than leaving them to time out";
+    EXPECT_EQ(sim.Net(a).LastDisconnectCause(), platform::DisconnectCause::ConnectionLost);
+    EXPECT_FALSE(sim.Net(a).InRoom());
+}
+
 }  // namespace
 }  // namespace skirmish::e2e
