@@ -20,7 +20,7 @@ namespace skirmish::platform {
 class RelayCore {
 public:
     // Longest nickname, user id, version, region or room name taken, in bytes.
-    static constexpr std::size_t kMaxNameBytes = 128;
+    static constexpr std::size_t kMaxNameBytes = NetLimits{}.maxNameBytes;
 
     explicit RelayCore(RelaySink& sink, NetLimits limits = {});
 
