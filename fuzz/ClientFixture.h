@@ -17,8 +17,8 @@ namespace skirmish::fuzz {
 class ClientFixture {
 public:
     ClientFixture() {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("skirmish-decode-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+        m_root = std::filesystem::temp_directory_path() / ("skirmish-decode-" + std::to_string(::getpid()) +
+                                                           "-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(m_root / "assets" / "templates");
         std::ofstream(m_root / "assets" / "templates" / "Box.json")
             << R"({"name": "Box", "components": [{"type": "NetworkView"}]})";

@@ -80,7 +80,8 @@ inline void FeedRelay(const std::uint8_t* data, std::size_t size) {
         now += (record.selector >> 4) * 0.1;
         const platform::ConnectionId id = record.selector & 2 ? 2 : 1;
         relay.OnPacket(id, record.packet,
-                       record.selector & 1 ? platform::Channel::Unreliable : platform::Channel::Reliable, now);
+                       record.selector & 1 ? platform::Channel::Unreliable : platform::Channel::Reliable,
+                       now);
         relay.Update(now);
     }
     relay.OnDisconnect(1, now);
@@ -112,11 +113,12 @@ inline void FeedClient(platform::Runtime& runtime, const std::uint8_t* data, std
     std::vector<platform::Bytes> inbox;
     net.Connect(std::make_unique<ScriptedLink>(inbox), {});
     inbox.push_back(Encode(Msg::Welcome, {}));
-    inbox.push_back(Encode(
-        Msg::Joined, {platform::VariantMap{{"Name", "Arena"}}, 2, false,
-                      platform::VariantArray{platform::VariantArray{1, "P1", "U1", false, platform::VariantMap{}},
-                                             platform::VariantArray{2, "P2", "U2", false, platform::VariantMap{}}},
-                      1}));
+    inbox.push_back(
+        Encode(Msg::Joined,
+               {platform::VariantMap{{"Name", "Arena"}}, 2, false,
+                platform::VariantArray{platform::VariantArray{1, "P1", "U1", false, platform::VariantMap{}},
+                                       platform::VariantArray{2, "P2", "U2", false, platform::VariantMap{}}},
+                1}));
     runtime.Tick(1.0f / 60.0f);
     for (const Record& record : SplitRecords(data, size)) {
         // The compact player state rides inside stream values: its decoder takes raw bytes too.

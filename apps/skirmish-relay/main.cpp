@@ -17,7 +17,7 @@ void RequestStop(int) {
 }
 
 void InstallStopHandlers() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     std::string region = "eu";
     int port = options.port;
     app.add_option("--bind", options.bindAddress, "Address to listen on")->capture_default_str();
-    app.add_option("--port", port, "UDP port; 0 picks a free one")->check(CLI::Range(0, 65535))->capture_default_str();
+    app.add_option("--port", port, "UDP port; 0 picks a free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
     app.add_option("--region", region, "Region code this relay serves")->capture_default_str();
     app.add_option("--max-clients", options.maxClients, "Most clients at once")
         ->check(CLI::Range(1, 4095))

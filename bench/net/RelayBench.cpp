@@ -34,9 +34,10 @@ using Clients = std::vector<std::unique_ptr<platform::EnetClientTransport>>;
 class ServerThread {
 public:
     template <typename F>
-    explicit ServerThread(F body) : m_thread([this, body] {
-          while (!m_stop.load(std::memory_order_relaxed)) body();
-      }) {}
+    explicit ServerThread(F body)
+        : m_thread([this, body] {
+              while (!m_stop.load(std::memory_order_relaxed)) body();
+          }) {}
     ~ServerThread() {
         m_stop = true;
         m_thread.join();
@@ -49,7 +50,8 @@ private:
 
 Clients ConnectAll(std::uint16_t port) {
     Clients clients;
-    for (int i = 0; i < kClients; ++i) clients.push_back(platform::EnetClientTransport::Connect({"127.0.0.1", port}));
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(platform::EnetClientTransport::Connect({"127.0.0.1", port}));
     return clients;
 }
 
@@ -107,7 +109,8 @@ void BM_RawEnetEcho(benchmark::State& state) {
             if (enet_host_service(host, &event, 1) <= 0) return;
             do {
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                    if (enet_peer_send(event.peer, event.channelID, event.packet) < 0) enet_packet_destroy(event.packet);
+                    if (enet_peer_send(event.peer, event.channelID, event.packet) < 0)
+                        enet_packet_destroy(event.packet);
                 }
             } while (enet_host_check_events(host, &event) > 0);
             enet_host_flush(host);
@@ -147,12 +150,14 @@ void BM_RelayRoute(benchmark::State& state) {
         Clients clients = ConnectAll(relay->Port());
         std::vector<std::vector<Bytes>> inboxes(clients.size());
         for (int i = 0; i < kClients; ++i) {
-            clients[i]->Send(Encode(Msg::Hello, {"1.0", "eu", "P" + std::to_string(i), "U" + std::to_string(i)}),
-                             Channel::Reliable);
+            clients[i]->Send(
+                Encode(Msg::Hello, {"1.0", "eu", "P" + std::to_string(i), "U" + std::to_string(i)}),
+                Channel::Reliable);
         }
         clients[0]->Send(Encode(Msg::CreateRoom, {"Bench", platform::VariantMap{}}), Channel::Reliable);
         PumpUntil(clients, inboxes, [&] { return !inboxes[0].empty() && inboxes[0].size() >= 2; });
-        for (int i = 1; i < kClients; ++i) clients[i]->Send(Encode(Msg::JoinRoom, {"Bench", ""}), Channel::Reliable);
+        for (int i = 1; i < kClients; ++i)
+            clients[i]->Send(Encode(Msg::JoinRoom, {"Bench", ""}), Channel::Reliable);
         // Everyone has joined when the creator has heard of the other 99.
         const bool ready = PumpUntil(clients, inboxes, [&] {
             int joined = 0;
@@ -173,7 +178,8 @@ void BM_RelayRoute(benchmark::State& state) {
             }
             const auto countCalls = [](const std::vector<Bytes>& inbox) {
                 int n = 0;
-                for (const Bytes& b : inbox) n += !b.empty() && b.size() > 1 && b[1] == static_cast<std::uint8_t>(Msg::RpcIn);
+                for (const Bytes& b : inbox)
+                    n += !b.empty() && b.size() > 1 && b[1] == static_cast<std::uint8_t>(Msg::RpcIn);
                 return n;
             };
             // Each client answers a call it got by calling its own next player.
@@ -207,10 +213,12 @@ double LateShare(int clients, double seconds, const Bytes& payload) {
     for (int c = 0; c < clients; ++c) {
         const auto id = static_cast<platform::ConnectionId>(c + 1);
         relay.OnConnect(id, 0.0);
-        relay.OnPacket(id, Encode(Msg::Hello, {"1.0", "eu", "P" + std::to_string(c), ""}), Channel::Reliable, 0.0);
+        relay.OnPacket(id, Encode(Msg::Hello, {"1.0", "eu", "P" + std::to_string(c), ""}), Channel::Reliable,
+                       0.0);
         const std::string room = "Room" + std::to_string(c / 16);
         if (c % 16 == 0) {
-            relay.OnPacket(id, Encode(Msg::CreateRoom, {room, platform::VariantMap{}}), Channel::Reliable, 0.0);
+            relay.OnPacket(id, Encode(Msg::CreateRoom, {room, platform::VariantMap{}}), Channel::Reliable,
+                           0.0);
         } else {
             relay.OnPacket(id, Encode(Msg::JoinRoom, {room, ""}), Channel::Reliable, 0.0);
         }
@@ -231,8 +239,10 @@ double LateShare(int clients, double seconds, const Bytes& payload) {
             const double arrival = 1.0 + tick * kInterval + kInterval * c / clients;
             const double start = std::max(arrival, busyUntil);
             const auto t0 = std::chrono::steady_clock::now();
-            relay.OnPacket(static_cast<platform::ConnectionId>(c + 1), packets[c], Channel::Unreliable, arrival);
-            const double service = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            relay.OnPacket(static_cast<platform::ConnectionId>(c + 1), packets[c], Channel::Unreliable,
+                           arrival);
+            const double service =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             busyUntil = start + service;
             late += busyUntil - arrival > 0.050;
             ++total;
@@ -287,12 +297,13 @@ void BM_PlayerStateEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(encoded);
     }
     const Bytes payload = *platform::EncodePlayerState(player);
-    const VariantArray generic{player.position, player.rotation, player.headPosition, player.headRotation,
-                               player.state,    player.grounded, player.weaponId,     player.fpState,
-                               player.velocity};
+    const VariantArray generic{player.position,     player.rotation, player.headPosition,
+                               player.headRotation, player.state,    player.grounded,
+                               player.weaponId,     player.fpState,  player.velocity};
     state.counters["bytes"] = static_cast<double>(bytes);
     // The whole stream message around it, and the same nine values as plain Variants.
-    state.counters["packetBytes"] = static_cast<double>(Encode(Msg::Stream, {2001, 1234, VariantArray{payload}}).size());
+    state.counters["packetBytes"] =
+        static_cast<double>(Encode(Msg::Stream, {2001, 1234, VariantArray{payload}}).size());
     state.counters["genericBytes"] = static_cast<double>(Encode(Msg::Stream, {2001, 1234, generic}).size());
 }
 BENCHMARK(BM_PlayerStateEncode);

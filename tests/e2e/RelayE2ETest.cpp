@@ -79,7 +79,9 @@ TEST_F(RelayE2E, RoomLifeAcrossProcesses) {
     auto box = sim.With(a, [&] { return sim.Net(a).Instantiate("Box", {1, 2, 3}, glm::quat(1, 0, 0, 0)); });
     ASSERT_TRUE(box);
     const int viewId = box->GetComponent<platform::NetworkView>()->ViewID();
-    sim.With(a, [&] { box->GetComponent<platform::NetworkView>()->Rpc("Note", RpcTarget::AllBuffered, {"kept"}); });
+    sim.With(a, [&] {
+        box->GetComponent<platform::NetworkView>()->Rpc("Note", RpcTarget::AllBuffered, {"kept"});
+    });
 
     const std::size_t c = Connected("Cat");
     Join(c, "Arena");

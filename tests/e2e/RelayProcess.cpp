@@ -26,8 +26,8 @@ RelayProcess::RelayProcess() {
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        execl(SKIRMISH_RELAY_PROGRAM, SKIRMISH_RELAY_PROGRAM, "--bind", "127.0.0.1", "--port", "0", "--region",
-              "eu", "--max-clients", "32", static_cast<char*>(nullptr));
+        execl(SKIRMISH_RELAY_PROGRAM, SKIRMISH_RELAY_PROGRAM, "--bind", "127.0.0.1", "--port", "0",
+              "--region", "eu", "--max-clients", "32", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);

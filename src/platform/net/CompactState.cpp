@@ -57,7 +57,8 @@ int BitsFor(float range, float step) {
 
 std::uint32_t QuantiseRange(float value, float min, float max, int bits) {
     const double top = std::ldexp(1.0, bits) - 1.0;
-    const double clamped = std::clamp(static_cast<double>(value), static_cast<double>(min), static_cast<double>(max));
+    const double clamped =
+        std::clamp(static_cast<double>(value), static_cast<double>(min), static_cast<double>(max));
     const double steps = std::round((clamped - min) / kPositionStep);
     return static_cast<std::uint32_t>(std::clamp(steps, 0.0, top));
 }
@@ -144,7 +145,8 @@ std::optional<Bytes> EncodePlayerState(const PlayerStreamState& s, const MapBoun
     std::optional<std::uint32_t> offset[3];
     bool near = true;
     for (int axis = 0; axis < 3 && near; ++axis) {
-        offset[axis] = QuantiseSigned(s.headPosition[axis] - s.position[axis], kPositionStep, kHeadOffsetBits, false);
+        offset[axis] =
+            QuantiseSigned(s.headPosition[axis] - s.position[axis], kPositionStep, kHeadOffsetBits, false);
         near = offset[axis].has_value();
     }
     out.Write(near ? 0 : 1, 1);

@@ -24,10 +24,10 @@ struct PlayerStreamState {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 headPosition{0.0f};
     glm::quat headRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    std::int32_t state = 0;    // 0..7
+    std::int32_t state = 0;  // 0..7
     bool grounded = false;
     std::int32_t weaponId = 0;  // any; -1..61 take the short form
-    std::int32_t fpState = 0;  // 0..15
+    std::int32_t fpState = 0;   // 0..15
     glm::vec3 velocity{0.0f};
 };
 

@@ -18,7 +18,7 @@ namespace skirmish::platform {
 
 struct EnetRelayOptions {
     std::string bindAddress = "0.0.0.0";
-    std::uint16_t port = 5055;  // 0: any free port, see Port()
+    std::uint16_t port = 5055;      // 0: any free port, see Port()
     std::size_t maxClients = 4095;  // the most peers one ENet host can have
     NetLimits limits;
 };

@@ -131,8 +131,7 @@ void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Pack
         }
         if (connection.greeted) return DropBad(id, "second hello");
         for (int i = 0; i < 4; ++i) {
-            if (!NameFits(*args[i].TryGet<std::string>()))
-                return DropBad(id, "hello with an over-long name");
+            if (!NameFits(*args[i].TryGet<std::string>())) return DropBad(id, "hello with an over-long name");
         }
         connection.greeted = true;
         connection.partition = *args[0].TryGet<std::string>() + "|" + *args[1].TryGet<std::string>();
@@ -199,8 +198,7 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
                 FindFriends(id, *args[0].TryGet<VariantArray>());
             return true;
         case Msg::SetNickName: {
-            if (!wire::HasShape(args, {VariantType::String}) ||
-                !NameFits(*args[0].TryGet<std::string>())) {
+            if (!wire::HasShape(args, {VariantType::String}) || !NameFits(*args[0].TryGet<std::string>())) {
                 DropBad(id, "nickname");
                 return true;
             }

@@ -96,7 +96,8 @@ void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const Varian
     if (auto* v = MapValue<std::int32_t>(options, "EmptyRoomTtl")) room.emptyTtlMs = std::max(0, *v);
     if (lobbyKeys) {
         for (const Variant& k : *lobbyKeys) {
-            if (auto* text = k.TryGet<std::string>(); text && NameFits(*text)) room.lobbyKeys.push_back(*text);
+            if (auto* text = k.TryGet<std::string>(); text && NameFits(*text))
+                room.lobbyKeys.push_back(*text);
         }
     }
     if (initial) {

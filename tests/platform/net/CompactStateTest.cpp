@@ -10,7 +10,8 @@ namespace skirmish::platform {
 namespace {
 
 float AngleBetween(const glm::quat& a, const glm::quat& b) {
-    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+    return glm::degrees(2.0f *
+                        std::acos(std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))))));
 }
 
 PlayerStreamState Typical() {
@@ -31,7 +32,7 @@ TEST(CompactState, RoundTripsWithinItsStepsAndKeepsRuleValuesExact) {
     PlayerStreamState far = Typical();
     far.headPosition = {300.0f, 100.0f, -300.0f};  // no longer near the body
     PlayerStreamState odd = Typical();
-    odd.weaponId = 123456;  // past the short form
+    odd.weaponId = 123456;                                 // past the short form
     odd.rotation = glm::quat(-0.5f, -0.5f, -0.5f, -0.5f);  // the negated form of a rotation
     odd.state = 0;
     odd.fpState = 0;

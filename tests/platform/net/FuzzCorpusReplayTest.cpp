@@ -16,7 +16,8 @@ namespace {
 
 std::vector<std::filesystem::path> CorpusFiles(const char* target) {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SKIRMISH_FUZZ_CORPUS) / target))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(SKIRMISH_FUZZ_CORPUS) / target))
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -59,10 +60,10 @@ TEST_F(CorpusReplay, TheClientRefusesTemplatePathsFromTheNetwork) {
     ClientFixture fixture;
     platform::NetworkClient& net = fixture.Runtime().System<platform::NetworkClient>();
     const auto bad = net.BadPackets();
-    const platform::Bytes input = JoinRecords({{0, platform::wire::Encode(platform::wire::Msg::InstantiateIn,
-                                                                           {1, 1003, "../scenes/Arena", glm::vec3(0),
-                                                                            glm::quat(1, 0, 0, 0), 0,
-                                                                            platform::VariantArray{}, false})}});
+    const platform::Bytes input = JoinRecords(
+        {{0, platform::wire::Encode(platform::wire::Msg::InstantiateIn,
+                                    {1, 1003, "../scenes/Arena", glm::vec3(0), glm::quat(1, 0, 0, 0), 0,
+                                     platform::VariantArray{}, false})}});
     FeedClient(fixture.Runtime(), input.data(), input.size());
     EXPECT_EQ(net.BadPackets(), bad + 1);
 }

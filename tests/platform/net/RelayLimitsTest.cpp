@@ -66,10 +66,8 @@ TEST_F(RelayLimits, OverLimitPropertyChangesAreRefusedAndNothingIsApplied) {
         const char* what;
         VariantMap changes;
     } cases[] = {
-        {"a key longer than a name", {{longKey, 1}}},
-        {"an empty key", {{"", 1}}},
-        {"a value over the value limit", {{"Bio", bigText}}},
-        {"more keys than allowed", tooMany},
+        {"a key longer than a name", {{longKey, 1}}},          {"an empty key", {{"", 1}}},
+        {"a value over the value limit", {{"Bio", bigText}}},  {"more keys than allowed", tooMany},
         {"more bytes than one target may hold", tooMuchInAll},
     };
     for (const auto& c : cases) {
@@ -92,7 +90,8 @@ TEST_F(RelayLimits, OverLongNamesAndMessagesAreDropped) {
     TwoInRoom();
     const std::string longName(limits.maxNameBytes + 1, 'n');
     Send(2, Msg::Rpc, {2001, longName, static_cast<int>(RpcTarget::Others), 0, VariantArray{}});
-    Send(2, Msg::Instantiate, {2001, longName, glm::vec3(0), glm::quat(1, 0, 0, 0), 0, VariantArray{}, false});
+    Send(2, Msg::Instantiate,
+         {2001, longName, glm::vec3(0), glm::quat(1, 0, 0, 0), 0, VariantArray{}, false});
     relay.OnPacket(2, Bytes(limits.maxMessageBytes + 1, 0xc0), Channel::Reliable, now);
     EXPECT_EQ(sink.sent[1].size(), 0u) << "nothing reached the other player";
     EXPECT_EQ(relay.BadPackets(), 3u);
