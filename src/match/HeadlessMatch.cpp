@@ -1,5 +1,7 @@
 #include "match/HeadlessMatch.h"
 
+#include "platform/net/EnetSupport.h"
+
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
@@ -133,8 +135,8 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
         command.exitCode = 2;
         return command;
     }
-    if (!o.relay.empty()) {
-        err << "skirmish: --relay needs the UDP transport, which this build does not have yet\n";
+    if (!o.relay.empty() && !platform::ParseEnetEndpoint(o.relay)) {
+        err << "skirmish: --relay expects host:port\n" << app.help();
         command.exitCode = 2;
         return command;
     }
@@ -170,6 +172,7 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
     simOptions.conditions.latency = o.latencyMs / 1000.0;
     simOptions.conditions.jitter = o.jitterMs / 1000.0;
     simOptions.conditions.loss = o.loss;
+    simOptions.relay = o.relay;
     MatchSimulation sim(simOptions);
     for (int i = 0; i < o.players; ++i) sim.AddClient("Player" + std::to_string(i + 1));
     for (std::size_t i = 0; i < sim.Count(); ++i) {

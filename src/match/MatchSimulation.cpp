@@ -1,21 +1,16 @@
 #include "match/MatchSimulation.h"
 
-#include "match/MatchComponents.h"
+#include "match/GameComponents.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_GameManager.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/nav/NavComponents.h"
-#include "platform/net/NetComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/render/RenderComponents.h"
-#include "platform/ui/UiComponents.h"
-#include "lobby/LobbyComponents.h"
-#include "player/PlayerComponents.h"
+#include "platform/net/EnetClientTransport.h"
+#include "platform/net/EnetSupport.h"
 
 #include <atomic>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace skirmish {
@@ -49,11 +44,7 @@ std::size_t MatchSimulation::AddClient(const std::string& nickName) {
     runtime.dataDir = client->dataDir;
     // Everything a map or a character may name; without a window the render and audio
     // components are state only.
-    runtime.registrars = {&platform::RegisterNetComponents,    &platform::RegisterUiComponents,
-                          &platform::RegisterPhysicsComponents, &platform::RegisterRenderComponents,
-                          &platform::RegisterAudioComponents,   &platform::RegisterNavComponents,
-                          &RegisterPlayerComponents,            &RegisterLobbyComponents,
-                          &RegisterMatchComponents};
+    runtime.registrars = AllComponentRegistrars();
     client->runtime = std::make_unique<platform::Runtime>(runtime);
     // A late joiner starts on the others' clock.
     if (m_now > 0.0) client->runtime->Tick(static_cast<float>(m_now));
@@ -92,7 +83,12 @@ bool MatchSimulation::Connect(std::size_t i) {
     platform::ConnectSettings settings;
     settings.NickName = NickName(i);
     settings.UserId = NickName(i);
-    With(i, [&] { Net(i).Connect(m_network.Connect(), settings); });
+    With(i, [&] {
+        if (m_options.relay.empty()) return Net(i).Connect(m_network.Connect(), settings);
+        const auto endpoint = platform::ParseEnetEndpoint(m_options.relay);
+        auto link = endpoint ? platform::ConnectEnet(*endpoint) : nullptr;
+        return link ? Net(i).Connect(std::move(link), settings) : false;
+    });
     return StepUntil([&] { return Net(i).State() == ClientState::ConnectedToMaster; }, 5.0f);
 }
 
@@ -126,6 +122,10 @@ void MatchSimulation::EnsureMatchSystems(Client& client) {
 void MatchSimulation::Step(int frames) {
     for (int f = 0; f < frames; ++f) {
         m_now += m_options.frame;
+        if (!m_options.relay.empty()) {
+            std::this_thread::sleep_until(m_wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(m_now)));
+        }
         for (auto& client : m_clients) {
             client->runtime->Tick(m_options.frame);
             EnsureMatchSystems(*client);

@@ -6,6 +6,7 @@
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetworkClient.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ public:
         platform::LinkConditions conditions;
         std::filesystem::path assetsDir;  // empty: the built-in assets
         float frame = 1.0f / 60.0f;
+        // "host:port" of a skirmish-relay to join over UDP instead of the in-process relay; the
+        // clients then step in real time, since that relay keeps the real clock.
+        std::string relay;
     };
 
     explicit MatchSimulation(Options options);
@@ -73,6 +77,7 @@ private:
     std::vector<std::unique_ptr<Client>> m_clients;
     double m_now = 0.0;
     bool m_mapFailed = false;
+    std::chrono::steady_clock::time_point m_wallStart = std::chrono::steady_clock::now();
 };
 
 }  // namespace skirmish

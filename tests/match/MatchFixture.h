@@ -27,7 +27,7 @@ struct RoomSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{seed, {}, {}, 1.0f / 60.0f}) {}
+    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{seed, {}, {}, 1.0f / 60.0f, {}}) {}
 
     platform::PropertyMap Properties(const RoomSetup& setup) const {
         auto key = [](std::string_view k) { return std::string(k); };
