@@ -15,6 +15,9 @@ struct ShapeCase {
     float expectedDistance;  // from the origin along +Z, target object at z = 10
 };
 
+// Test listings name the case, not its bytes.
+void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
+
 class RaycastShapes : public PhysicsTest, public ::testing::WithParamInterface<ShapeCase> {
 public:
     using PhysicsTest::Object;
