@@ -15,7 +15,7 @@ namespace skirmish {
 struct HeadlessMatchOptions {
     int players = 4;
     GameMode mode = GameMode::TDM;
-    std::string map = "TestArena";
+    std::string map = "Outpost";
     int roundTime = 120;  // seconds
     RoundStyle style = RoundStyle::Rounds;
     int rounds = 1;  // rounds to play in a Rounds room

@@ -33,7 +33,7 @@ TEST(HeadlessMatch, BadOptionsExitWithUsage) {
 
 TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
     std::string out, err;
-    ASSERT_EQ(RunCommand({"--headless", "--players", "3", "--mode", "TDM", "--round-time", "10", "--seed", "7",
+    ASSERT_EQ(RunCommand({"--headless", "--players", "3", "--mode", "TDM", "--map", "TestArena", "--round-time", "10", "--seed", "7",
                    "--password", "pw", "--net-latency", "20", "--net-jitter", "5", "--net-loss", "0.1"},
                   out, err),
               0)
@@ -57,7 +57,7 @@ TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
 
 TEST(HeadlessMatch, OneMatchEndsWithEverybodyBackInTheLobby) {
     std::string out, err;
-    ASSERT_EQ(RunCommand({"--players", "2", "--mode", "FFA", "--round-time", "8", "--one-match"}, out, err), 0) << out << err;
+    ASSERT_EQ(RunCommand({"--players", "2", "--mode", "FFA", "--map", "TestArena", "--round-time", "8", "--one-match"}, out, err), 0) << out << err;
     EXPECT_NE(out.find("match: mode=FFA map=TestArena players=2 rounds=1"), std::string::npos) << out;
 }
 
