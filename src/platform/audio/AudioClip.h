@@ -39,7 +39,7 @@ struct ToneSpec {
 };
 
 // A generated sound, for placeholders until recorded ones exist.
-ClipPtr MakeTone(const std::string& name, const ToneSpec& spec, int sampleRate = 48000);
+ClipPtr MakeTone(const std::string& name, const ToneSpec& tone, int sampleRate = 48000);
 // Placeholder sounds by name ("fire", "reload", "hit", "explosion", "step", "pickup", "click",
 // "beep"); none for other names.
 ClipPtr MakePlaceholder(const std::string& name, int sampleRate = 48000);
