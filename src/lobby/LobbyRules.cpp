@@ -1,6 +1,7 @@
 #include "lobby/LobbyRules.h"
 
 #include "hud/kx_GameTexts.h"
+#include "match/PlayerProperties.h"
 #include "match/PropertiesKeys.h"
 #include "platform/ui/InputField.h"
 
@@ -73,14 +74,7 @@ std::string AutoRoomName(std::string_view nickname, int number) {
     return "[PUBLIC] " + std::string(platform::Utf8Prefix(nickname, 2)) + std::to_string(number);
 }
 
-std::string ModeDisplayName(GameMode mode) {
-    switch (mode) {
-        case GameMode::TDM: return std::string(kx_GameTexts::TDM);
-        case GameMode::FFA: return std::string(kx_GameTexts::FFA);
-        case GameMode::CTF: return std::string(kx_GameTexts::CTF);
-        default: return std::string(ToString(mode));
-    }
-}
+std::string ModeDisplayName(GameMode mode) { return PlayerProperties::GetName(mode); }
 
 bool ModeAllowsBots(GameMode mode) { return mode == GameMode::FFA || mode == GameMode::TDM; }
 

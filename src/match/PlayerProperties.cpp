@@ -1,5 +1,6 @@
 #include "match/PlayerProperties.h"
 
+#include "hud/kx_GameTexts.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Log.h"
@@ -147,14 +148,10 @@ std::string PlayerProperties::NickNameAndRole(const platform::NetPlayer& player)
 std::string PlayerProperties::GetName(GameMode mode) {
     // The display texts of the three modes that have one.
     switch (mode) {
-        case GameMode::TDM:
-            return "Team Death Match";
-        case GameMode::FFA:
-            return "Free For All";
-        case GameMode::CTF:
-            return "Capture The Flag";
-        default:
-            return std::string(ToString(mode));
+        case GameMode::TDM: return std::string(kx_GameTexts::TDM);
+        case GameMode::FFA: return std::string(kx_GameTexts::FFA);
+        case GameMode::CTF: return std::string(kx_GameTexts::CTF);
+        default: return std::string(ToString(mode));
     }
 }
 
