@@ -1,6 +1,5 @@
 #include "lobby/LobbyRules.h"
 
-#include "hud/kx_GameTexts.h"
 #include "match/PlayerProperties.h"
 #include "match/PropertiesKeys.h"
 #include "platform/ui/InputField.h"
