@@ -125,8 +125,16 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
     app.add_option("--relay", o.relay, "host:port of a running relay");
     app.add_option("--assets", o.assetsDir, "Folder with the game's content");
     app.add_option("--data", dataDir, "Accepted for the windowed game; every client gets its own folder");
+    // "--rounds" alone asks for the rounds style: play two rounds, so the restart shows.
+    std::vector<std::string> args;
+    for (int i = argc - 1; i >= 1; --i) {
+        const std::string arg = argv[i];
+        const bool bareRounds = arg == "--rounds" && (args.empty() || args.back().starts_with("-"));
+        args.push_back(arg);
+        if (bareRounds) args.insert(args.end() - 1, "2");
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(args);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return command;

@@ -19,6 +19,20 @@ int RunCommand(std::vector<const char*> args, std::string& out, std::string& err
     return code;
 }
 
+TEST(HeadlessMatch, RoundsAloneOrWithACount) {
+    const std::pair<std::vector<const char*>, int> cases[] = {
+        {{"--rounds"}, 2}, {{"--rounds", "--players", "3"}, 2}, {{"--rounds", "4"}, 4}, {{}, 1}};
+    for (const auto& [args, rounds] : cases) {
+        std::vector<const char*> argv = {"skirmish"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::ostringstream out, err;
+        const HeadlessMatchCommand command = ParseHeadlessMatchArgs(static_cast<int>(argv.size()), argv.data(), out, err);
+        ASSERT_TRUE(command.run) << err.str();
+        EXPECT_EQ(command.options.rounds, rounds) << (args.empty() ? "no options" : args[0]);
+        EXPECT_EQ(command.options.style, RoundStyle::Rounds);
+    }
+}
+
 TEST(HeadlessMatch, BadOptionsExitWithUsage) {
     const std::vector<std::vector<const char*>> bad = {
         {"--players", "0"}, {"--mode", "XYZ"},      {"--net-loss", "2"},      {"--round-time", "-1"},
