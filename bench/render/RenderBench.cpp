@@ -1,14 +1,13 @@
 // Frame cost of the test range at 1280x720 (on llvmpipe here, no GPU) and of the audio mix.
 #include "MapDressing.h"
 #include "TestScene.h"
-#include "platform/core/Content.h"
-#include "platform/nav/NavComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/render/RenderComponents.h"
+#include "match/GameComponents.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "player/WalkScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,12 +52,16 @@ void BM_RenderMap(benchmark::State& state) {
     auto window = OpenWindow(state);
     if (!window) return;
     RuntimeOptions options;
-    options.registrars = {&RegisterRenderComponents, &RegisterPhysicsComponents, &RegisterNavComponents};
+    options.registrars = skirmish::AllComponentRegistrars();
     Runtime runtime(options);
     RuntimeScope scope(runtime);
     runtime.AddSystem<skirmish::app::MapDressing>(runtime);
     auto& renderer = runtime.AddSystem<Renderer>(runtime, *window);
     renderer.SetPresentEachFrame(false);
+    if (!skirmish::EnterPracticeRoom(runtime, "Outpost")) {
+        state.SkipWithError("no practice room for the map");
+        return;
+    }
     if (Status loaded = runtime.Content().LoadScene("Outpost"); !loaded) {
         state.SkipWithError(loaded.Error().ToString().c_str());
         return;
@@ -68,33 +71,14 @@ void BM_RenderMap(benchmark::State& state) {
 BENCHMARK(BM_RenderMap)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame(benchmark::State& state) {
-    // Pictures without a display server: the offscreen driver (EGL surfaceless).
-    if (!DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.hidden = true;
-    options.vsync = false;
-    auto window = Window::Open(options);
-    if (!window) {
-        state.SkipWithError(window.Error().message.c_str());
-        return;
-    }
-    {
-        Runtime runtime;
-        RuntimeScope scope(runtime);
-        auto& renderer = runtime.AddSystem<Renderer>(runtime, *window.Value());
-        renderer.SetPresentEachFrame(false);
-        skirmish::app::BuildTestScene(runtime);
-        runtime.Tick(1.0f / 60.0f);
-        for (auto _ : state) {
-            runtime.Tick(1.0f / 60.0f);
-            // Wait for the GPU (here the CPU rasteriser) so the time is the whole frame.
-            glFinish();
-        }
-        state.counters["draw_calls"] = renderer.LastFrame().drawCalls;
-        state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
-    }
+    auto window = OpenWindow(state);
+    if (!window) return;
+    Runtime runtime;
+    RuntimeScope scope(runtime);
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, *window);
+    renderer.SetPresentEachFrame(false);
+    skirmish::app::BuildTestScene(runtime);
+    Measure(state, runtime, renderer);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 

@@ -30,8 +30,8 @@ void AttachLadder(platform::SceneObject& object) {
     }
 }
 
-// A map runs inside a room (without one its round clock returns to the lobby): practice in an
-// offline room of our own when the client is in none.
+}  // namespace
+
 bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map) {
     auto& net = runtime.System<platform::NetworkClient>();
     if (net.InRoom()) return true;
@@ -45,8 +45,6 @@ bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map) {
     for (int i = 0; i < 10 && !net.InRoom(); ++i) runtime.Tick(0.0f);
     return net.InRoom();
 }
-
-}  // namespace
 
 void ActivateMapVolumes(platform::Scene& scene) {
     for (platform::SceneObject* object : scene.FindAllWithTag("Ladder")) AttachLadder(*object);

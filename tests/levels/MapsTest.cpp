@@ -1,17 +1,16 @@
 // The shipped maps: they load headless with every component type the game registers, their navigation mesh covers every spawn point, and
 // the volumes later behaviours rely on are in place.
-#include "lobby/LobbyRules.h"
 #include "match/GameComponents.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/nav/NavComponents.h"
-#include "platform/net/NetworkClient.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/TerrainCollider.h"
+#include "player/WalkScene.h"
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +22,8 @@ using namespace platform;
 
 class MapTest : public ::testing::TestWithParam<const char*> {
 protected:
-    // A map runs inside a room: without one its round clock sends the player back to the lobby.
-    void EnterOfflineRoom() {
-        auto& net = rt->System<NetworkClient>();
-        net.SetOfflineMode(true);
-        for (int i = 0; i < 100 && net.State() != ClientState::ConnectedToMaster; ++i) rt.Run(1);
-        RoomSettings settings;
-        settings.levelName = GetParam();
-        net.CreateRoom("MapTest", BuildRoomOptions(settings));
-        for (int i = 0; i < 100 && !net.InRoom(); ++i) rt.Run(1);
-        ASSERT_TRUE(net.InRoom());
-    }
     void Load() {
-        EnterOfflineRoom();
+        ASSERT_TRUE(EnterPracticeRoom(*rt, GetParam()));
         LogCapture capture;
         ASSERT_TRUE(rt->Content().LoadScene(GetParam()).Ok());
         rt.Run(2);
