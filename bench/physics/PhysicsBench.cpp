@@ -1,4 +1,5 @@
 // Figures of the physics world and the navigation mesh on the shipped maps.
+#include "match/GameComponents.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -9,6 +10,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "player/WalkScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,9 +42,11 @@ struct LoadedMap {
         if (removeDataDir) std::filesystem::remove_all(dataDir);
         RuntimeOptions options;
         options.dataDir = dataDir;
-        options.registrars = {&RegisterPhysicsComponents, &RegisterNavComponents};
+        // Maps name game components too (spawn points, ladders, the match systems) and run in a room.
+        options.registrars = skirmish::AllComponentRegistrars();
         runtime = std::make_unique<Runtime>(options);
         RuntimeScope scope(*runtime);
+        if (!skirmish::EnterPracticeRoom(*runtime, map)) return;
         if (!runtime->Content().LoadScene(map)) return;
         runtime->Tick(Runtime::kFixedStep);
     }

@@ -12,6 +12,7 @@
 #include "platform/ui/UiLayout.h"
 #include "player/PlayerComponents.h"
 #include "player/WalkScene.h"
+#include "match/GameComponents.h"
 #include "player/kx_Joystick.h"
 
 #include <benchmark/benchmark.h>
@@ -24,10 +25,7 @@ static void BM_PlayerMove16(benchmark::State& state) {
     const auto data = std::filesystem::temp_directory_path() / "skirmish-bench-player";
     platform::RuntimeOptions options;
     options.dataDir = data;
-    options.registrars = {&platform::RegisterPhysicsComponents, &platform::RegisterUiComponents,
-                          &platform::RegisterAudioComponents,   &platform::RegisterRenderComponents,
-                          &platform::RegisterNetComponents,     &platform::RegisterNavComponents,
-                          &RegisterMatchComponents,             &RegisterPlayerComponents};
+    options.registrars = AllComponentRegistrars();
     platform::Runtime runtime(options);
     platform::RuntimeScope scope(runtime);
     if (!SetUpWalkScene(runtime, "Outpost").Ok()) {
