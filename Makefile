@@ -23,7 +23,7 @@ run: build
 bench: setup
 	@cmake --preset release > build-release.configure.log 2>&1 || (cat build-release.configure.log; exit 1)
 	@cmake --build --preset release -j $(JOBS)
-	@for b in build-release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build-release/bench/*/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done
 
 clean:
 	@rm -rf build build-release build-sanitize *.configure.log
