@@ -1,5 +1,6 @@
 #include "player/PlayerComponents.h"
 
+#include "player/DesktopKeys.h"
 #include "player/MouseLook.h"
 #include "player/TouchButtonBinding.h"
 #include "player/kx_FirstPersonController.h"
@@ -24,6 +25,7 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_TouchPad>("kx_TouchPad");
     registry.Register<kx_TouchBloquer>("kx_TouchBloquer");
     registry.Register<TouchButtonBinding>("TouchButtonBinding");
+    registry.Register<DesktopKeys>("DesktopKeys");
 }
 
 }  // namespace skirmish

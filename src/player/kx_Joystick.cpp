@@ -53,7 +53,13 @@ void kx_Joystick::FadeTo(const glm::vec4& color, float seconds) {
     m_fade.running = true;
 }
 
+void kx_Joystick::SetKeyVector(const glm::vec3& value) {
+    m_keyVector = glm::vec3(value.x, 0.0f, value.z);
+    if (glm::length(m_keyVector) > 1.0f) m_keyVector = glm::normalize(m_keyVector);
+}
+
 void kx_Joystick::OnDisable() {
+    m_keyVector = glm::vec3(0.0f);
     if (lastId != kNoFinger) Release();
 }
 

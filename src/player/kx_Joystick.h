@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen movement stick. One finger holds it at a time; its value is a vector of
-// length at most 1 (x horizontal, z vertical, y always 0).
+// length at most 1 (x horizontal, z vertical, y always 0). Desktop keys may set a value too;
+// a finger on the stick always wins over it.
 #include "platform/core/Handle.h"
 #include "platform/ui/PointerReceiver.h"
 
@@ -25,9 +26,11 @@ public:
     float Duration = 1.0f;
     int lastId = kNoFinger;
 
-    float Horizontal() const { return _inputVector.x; }
-    float Vertical() const { return _inputVector.z; }
-    const glm::vec3& InputVector() const { return _inputVector; }
+    float Horizontal() const { return InputVector().x; }
+    float Vertical() const { return InputVector().z; }
+    const glm::vec3& InputVector() const { return lastId != kNoFinger ? _inputVector : m_keyVector; }
+    // The value the keys ask for, used while no finger holds the stick (clamped to length 1).
+    void SetKeyVector(const glm::vec3& value);
     // Index in this frame's touch array of the finger that holds the stick, or -1.
     int GetTouchID() const;
 
@@ -48,6 +51,7 @@ private:
     platform::Handle<platform::Image> stickImage;
     platform::Handle<platform::Image> backImage;
     glm::vec3 _inputVector{0.0f};
+    glm::vec3 m_keyVector{0.0f};
 
     struct Fade {
         glm::vec4 from{1.0f};
