@@ -19,6 +19,7 @@
 #include "lobby/kx_Lobby.h"
 #include "match/GameComponents.h"
 #include "match/kx_GameData.h"
+#include "player/WalkScene.h"
 #include "platform/net/LoopbackNetwork.h"
 
 #include <SDL.h>
@@ -48,6 +49,8 @@ void LoadFirstScene(Runtime& runtime, const std::string& asked) {
     const std::string scene = asked.empty() ? "MainMenu" : asked;
     if (scene == "TestRange") return BuildTestScene(runtime);
     if (std::filesystem::exists(runtime.Content().AssetPath("scenes/" + scene + ".json"))) {
+        // A map opened straight from the command line plays in an offline practice room.
+        if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene)) LogError("No practice room for {}", scene);
         if (Status loaded = runtime.Content().LoadScene(scene); loaded) return;
         LogError("The {} scene does not load; showing the test range instead", scene);
     } else if (!asked.empty()) {

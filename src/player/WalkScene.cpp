@@ -6,6 +6,7 @@
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "player/kx_FirstPersonController.h"
+#include "player/kx_TouchHelper.h"
 #include "player/kx_JumpPlatform.h"
 #include "player/kx_Ladder.h"
 #include "platform/net/NetworkClient.h"
@@ -68,8 +69,11 @@ platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(pl
     if (platform::SceneObject* point = scene.FindWithTag("SpawnPoint")) spawn = point->GetTransform().Position() + glm::vec3(0, 1.1f, 0);
     auto player = content.Instantiate(playerTemplate, spawn, glm::quat(1, 0, 0, 0));
     if (!player) return player.Error();
-    auto controls = content.Instantiate("TouchControls");
-    if (!controls) return controls.Error();
+    // Maps with the match systems bring their own touch canvas.
+    if (!scene.FindObjectOfType<kx_TouchHelper>(true)) {
+        auto controls = content.Instantiate("TouchControls");
+        if (!controls) return controls.Error();
+    }
     kx_EventHandler::PlayerLocalSpawnEvent();
     kx_FirstPersonController* controller = player.Value()->GetComponent<kx_FirstPersonController>();
     if (!controller) {

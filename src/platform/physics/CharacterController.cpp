@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kTiny = 1e-5f;
 constexpr int kSlideIterations = 4;
+constexpr int kRecoverIterations = 4;
 
 glm::vec3 Horizontal(const glm::vec3& v) { return glm::vec3(v.x, 0.0f, v.z); }
 
@@ -116,7 +117,14 @@ std::uint32_t CharacterController::Move(const glm::vec3& motion) {
     world.Synchronize();
     const auto shape = MakeUprightCapsule(m_radius, m_height);
     const auto& convex = static_cast<const btConvexShape&>(*shape);
-    const glm::vec3 start = CapsuleCentre();
+    // A capsule placed into the floor or a wall (a spawn, a teleport) first steps out of it:
+    // a sweep that starts inside a solid cannot move at all.
+    glm::vec3 start = CapsuleCentre();
+    for (int i = 0; i < kRecoverIterations; ++i) {
+        const glm::vec3 push = world.ControllerPenetration(*this, convex, start);
+        if (glm::dot(push, push) < kTiny * kTiny) break;
+        start += push + glm::normalize(push) * m_skinWidth * 0.5f;
+    }
     const glm::vec3 horizontal = Horizontal(motion);
     const bool wasGrounded = IsGrounded();
 

@@ -138,4 +138,39 @@ std::optional<PhysicsWorld::SweepHit> PhysicsWorld::ControllerRay(const Characte
     return hit;
 }
 
+glm::vec3 PhysicsWorld::ControllerPenetration(const CharacterController& controller, const btConvexShape& shape,
+                                              const glm::vec3& position) const {
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        std::function<bool(const Collider*)> accept;
+        const btCollisionObject* probe = nullptr;
+        glm::vec3 push{0.0f};
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return accept(ColliderOf(proxy)); }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            const float depth = -point.getDistance();
+            if (depth <= 0.0f) return 0;
+            // The normal points from the second object to the first: out of the other one.
+            glm::vec3 out = FromBt(point.m_normalWorldOnB);
+            if (a->getCollisionObject() != probe) out = -out;
+            if (glm::dot(out, out) < 1e-12f) return 0;
+            out = glm::normalize(out);
+            // Contacts of one surface share a direction: count what this one still needs.
+            const float missing = depth - glm::dot(push, out);
+            if (missing > 0.0f) push += out * missing;
+            return 0;
+        }
+    } callback;
+    const int layer = controller.Object().Layer();
+    callback.accept = [&](const Collider* other) {
+        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
+               !IsIgnored(controller, *other);
+    };
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
+    callback.probe = &probe;
+    m_bullet->world.contactTest(&probe, callback);
+    return callback.push;
+}
+
 }  // namespace skirmish::platform

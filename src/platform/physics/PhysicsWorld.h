@@ -82,6 +82,10 @@ public:
     };
     std::optional<SweepHit> SweepController(const CharacterController& controller, const btConvexShape& shape,
                                             const glm::vec3& from, const glm::vec3& motion) const;
+    // How far the controller's capsule at `position` must move to stand clear of the solids it
+    // overlaps (zero when it overlaps none).
+    glm::vec3 ControllerPenetration(const CharacterController& controller, const btConvexShape& shape,
+                                    const glm::vec3& position) const;
     // Re-adds a body so the broadphase filters its pairs afresh (layer or ignore changes).
     void RefreshFilter(Collider& collider);
     // A ray that sees what the controller's capsule would collide with.

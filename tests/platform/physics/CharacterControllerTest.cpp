@@ -14,6 +14,27 @@ TEST_F(PhysicsTest, FallingCharacterLandsGroundedOnTheFloor) {
     EXPECT_NEAR(cc.FootPosition().y, 0.0f, cc.SkinWidth() + 0.01f);
 }
 
+TEST_F(PhysicsTest, CharacterPlacedIntoTheFloorOrAWallStepsOutAndMoves) {
+    Ground();
+    Box("Wall", {2, 1, 0}, {1, 4, 4});
+    struct Case {
+        const char* where;
+        glm::vec3 foot;
+    };
+    for (const Case c : {Case{"half into the floor", {0, -0.9f, 0}}, Case{"inside the wall's face", {1.3f, 0, 0}}}) {
+        auto& cc = Character(c.foot);
+        Walk(cc, {0, 0, 0}, 0.0f, 0.5f);
+        EXPECT_NEAR(cc.FootPosition().y, 0.0f, cc.SkinWidth() + 0.02f) << c.where;
+        EXPECT_TRUE(cc.IsGrounded()) << c.where;
+        const glm::vec3 before = cc.FootPosition();
+        Walk(cc, {0, 0, 1}, 3.0f, 0.5f);
+        EXPECT_GT(cc.FootPosition().z - before.z, 1.0f) << c.where << ": stuck after stepping out";
+        EXPECT_LT(cc.FootPosition().x, 1.5f - cc.Radius() + 0.05f) << c.where << ": still inside the wall";
+        rt->GetScene().Destroy(cc.Object());
+        rt.Run(1);
+    }
+}
+
 TEST_F(PhysicsTest, CharacterClimbsSlopesUpToTheLimitOnly) {
     struct Case {
         float degrees;

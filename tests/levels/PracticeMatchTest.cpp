@@ -1,0 +1,78 @@
+// The way a player meets a map: in a room, choosing a team on the match HUD spawns the local
+// character, brings up the touch controls, and the stick walks it.
+#include "match/GameComponents.h"
+#include "match/kx_GameManager.h"
+#include "platform/core/Content.h"
+#include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiLayout.h"
+#include "player/WalkScene.h"
+#include "player/kx_FirstPersonController.h"
+#include "player/kx_Joystick.h"
+#include "player/kx_TouchHelper.h"
+#include "support/TestRuntime.h"
+
+#include <gtest/gtest.h>
+
+namespace skirmish::testing {
+namespace {
+
+constexpr glm::vec2 kScreen{1280, 720};
+
+void Tap(platform::Runtime& runtime, platform::SceneObject& widget, std::int64_t finger) {
+    const auto rect = platform::ScreenRectOf(widget, kScreen);
+    ASSERT_TRUE(rect) << widget.Name() << " is not on screen";
+    platform::Input::Of(runtime).FingerDown(finger, rect->Center());
+    runtime.Tick(1.0f / 60.0f);
+    platform::Input::Of(runtime).FingerUp(finger, rect->Center());
+    runtime.Tick(1.0f / 60.0f);
+}
+
+class PracticeMatch : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PracticeMatch, ChoosingATeamSpawnsAPlayerThatTheStickWalks) {
+    TestRuntime rt{AllComponentRegistrars()};
+    ASSERT_TRUE(EnterPracticeRoom(*rt, GetParam()));
+    ASSERT_TRUE(rt->Content().LoadScene(GetParam()).Ok());
+    rt.Run(30);
+    ASSERT_EQ(rt->GetScene().Name(), GetParam()) << "the map was left for another scene";
+
+    kx_TouchHelper* touch = kx_TouchHelper::Instance();
+    ASSERT_NE(touch, nullptr) << "the map has no touch controls";
+    EXPECT_FALSE(touch->ControlsVisible()) << "controls show before the player has a body";
+
+    platform::SceneObject* delta = rt->GetScene().Find("GameManager/MatchHud/TeamMenu/DeltaButton");
+    ASSERT_NE(delta, nullptr);
+    Tap(*rt, *delta, 1);
+    rt.Run(10);
+
+    kx_GameManager* manager = kx_GameManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    platform::SceneObject* body = manager->OurPlayer.Get();
+    ASSERT_NE(body, nullptr) << "choosing Delta spawned nobody";
+    auto* controller = body->GetComponent<kx_FirstPersonController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->IsInert()) << "the local player's body must move";
+    EXPECT_TRUE(touch->ControlsVisible());
+    rt.Run(60);
+    EXPECT_TRUE(controller->isGrounded()) << "the body did not land at " << body->GetTransform().Position().y;
+
+    // One thumb pushes the stick forward: the body walks away from where it stood.
+    kx_Joystick* stick = rt->GetScene().FindObjectOfType<kx_Joystick>();
+    ASSERT_NE(stick, nullptr);
+    const auto rect = platform::ScreenRectOf(stick->Object(), kScreen);
+    ASSERT_TRUE(rect);
+    const glm::vec3 start = body->GetTransform().Position();
+    platform::Input::Of(*rt).FingerDown(2, rect->Center());
+    rt.Run(1);
+    platform::Input::Of(*rt).FingerMove(2, rect->Center() + glm::vec2(0, rect->Size().y * 0.3f));
+    rt.Run(90);
+    const glm::vec3 end = body->GetTransform().Position();
+    EXPECT_GT(glm::length(glm::vec2(end.x - start.x, end.z - start.z)), 1.0f) << "the stick did not move the body";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedMaps, PracticeMatch, ::testing::Values("Outpost", "Ridge"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace skirmish::testing
