@@ -50,7 +50,7 @@ void LoadFirstScene(Runtime& runtime, const std::string& asked) {
     if (scene == "TestRange") return BuildTestScene(runtime);
     if (std::filesystem::exists(runtime.Content().AssetPath("scenes/" + scene + ".json"))) {
         // A map opened straight from the command line plays in an offline practice room.
-        if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene)) LogError("No practice room for {}", scene);
+        if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene, true)) LogError("No practice room for {}", scene);
         if (Status loaded = runtime.Content().LoadScene(scene); loaded) return;
         LogError("The {} scene does not load; showing the test range instead", scene);
     } else if (!asked.empty()) {

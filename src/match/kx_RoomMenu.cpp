@@ -14,9 +14,11 @@
 #include "platform/core/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkClient.h"
-#include <fmt/format.h>
 #include "platform/net/NetworkView.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "player/kx_TouchHelper.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -105,6 +107,8 @@ void kx_RoomMenu::OnEnable() {
     m_died = {kx_EventHandler::OnLocalPlayerDeath(), [] {
                   if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->PlayerCanvas, false);
               }};
+    // The touch pause button opens and closes the pause menu.
+    m_touchPause = {kx_TouchHelper::OnPause(), [this] { OnPause(); }};
     m_leftRoom = {MatchRoom::Client().OnLeftRoom, [this] {
                       platform::LogInfo("OnLeftRoom (local)");
                       if (kx_RoundTime* clock = kx_RoundTime::Instance()) clock->SetEnabled(false);
@@ -117,6 +121,7 @@ void kx_RoomMenu::OnDisable() {
     kx_Tickable::OnDisable();
     m_spawned.Reset();
     m_died.Reset();
+    m_touchPause.Reset();
     m_leftRoom.Reset();
 }
 

@@ -83,6 +83,7 @@ private:
     std::vector<platform::Subscription<>> m_buttons;
     platform::Subscription<> m_spawned;
     platform::Subscription<> m_died;
+    platform::Subscription<> m_touchPause;
     platform::Subscription<> m_leftRoom;
     platform::SequenceHandle m_scoreboardRefresh;
 };

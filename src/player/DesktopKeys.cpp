@@ -67,7 +67,7 @@ void DesktopKeys::PressButtons(kx_TouchHelper& hub) {
     if (input.GetKeyDown(SDLK_r)) hub.OnReloadClicked();
     if (input.GetKeyDown(SDLK_q)) hub.SetAim();
     if (input.GetKeyDown(SDLK_g)) hub.OnKitClicked();
-    if (input.GetKeyDown(SDLK_ESCAPE)) hub.OnPauseClick();
+    // Escape is the room menu's own pause key: pressing the touch pause as well would toggle twice.
     // Last: opening the chat focuses its field, and from then on the keys are the field's.
     if (input.GetKeyDown(SDLK_t)) hub.OnChat();
 }

@@ -33,7 +33,7 @@ void AttachLadder(platform::SceneObject& object) {
 
 }  // namespace
 
-bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map) {
+bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map, bool autoTeam) {
     auto& net = runtime.System<platform::NetworkClient>();
     if (net.InRoom()) return true;
     net.SetOfflineMode(true);
@@ -42,6 +42,7 @@ bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map) {
     settings.levelName = std::string(map);
     settings.customSceneName = std::string(map);
     settings.maxKills = 0;
+    settings.autoTeam = autoTeam;
     net.CreateRoom("Practice", BuildRoomOptions(settings));
     for (int i = 0; i < 10 && !net.InRoom(); ++i) runtime.Tick(0.0f);
     return net.InRoom();

@@ -69,6 +69,19 @@ TEST_P(PracticeMatch, ChoosingATeamSpawnsAPlayerThatTheStickWalks) {
     rt.Run(90);
     const glm::vec3 end = body->GetTransform().Position();
     EXPECT_GT(glm::length(glm::vec2(end.x - start.x, end.z - start.z)), 1.0f) << "the stick did not move the body";
+    platform::Input::Of(*rt).FingerUp(2, rect->Center());
+    rt.Run(1);
+
+    // The touch pause button opens the pause menu, and closes it again.
+    platform::SceneObject* pauseButton = rt->GetScene().Find("GameManager/TouchControls/Pause");
+    platform::SceneObject* pauseMenu = rt->GetScene().FindIncludingInactive("GameManager/MatchHud/PauseMenu");
+    ASSERT_NE(pauseButton, nullptr);
+    ASSERT_NE(pauseMenu, nullptr);
+    EXPECT_FALSE(pauseMenu->ActiveInHierarchy());
+    Tap(*rt, *pauseButton, 3);
+    EXPECT_TRUE(pauseMenu->ActiveInHierarchy()) << "the touch pause did not open the pause menu";
+    Tap(*rt, *pauseButton, 3);
+    EXPECT_FALSE(pauseMenu->ActiveInHierarchy());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, PracticeMatch, ::testing::Values("Outpost", "Ridge"),

@@ -95,7 +95,7 @@ TEST_F(DesktopKeysTest, KeysPressTheButtons) {
     const Case cases[] = {
         {"space", SDLK_SPACE, kx_TouchHelper::OnJump()},   {"C", SDLK_c, kx_TouchHelper::OnCrouch()},
         {"R", SDLK_r, kx_TouchHelper::OnReload()},         {"G", SDLK_g, kx_TouchHelper::OnKit()},
-        {"escape", SDLK_ESCAPE, kx_TouchHelper::OnPause()}, {"F", SDLK_f, kx_TouchHelper::OnFireClick()},
+        {"F", SDLK_f, kx_TouchHelper::OnFireClick()},
         {"left ctrl", SDLK_LCTRL, kx_TouchHelper::OnFireClick()},
     };
     for (const Case& c : cases) {
