@@ -64,4 +64,14 @@ std::string_view ToString(JoinFailure reason) {
     return "Unknown";
 }
 
+void ApplyPropertyChanges(PropertyMap& target, const PropertyMap& changes) {
+    for (const auto& [key, value] : changes) {
+        if (value.IsNone()) {
+            target.erase(key);
+        } else {
+            target.insert_or_assign(key, value);
+        }
+    }
+}
+
 }  // namespace skirmish::platform

@@ -121,4 +121,7 @@ inline constexpr std::string_view kRoomPasswordMask = "********";
 // kViewIdsPerActor belong to objects placed in scenes.
 inline constexpr int kViewIdsPerActor = 1000;
 
+// Applies one property change set: a none value removes its key, anything else sets it.
+void ApplyPropertyChanges(PropertyMap& target, const PropertyMap& changes);
+
 }  // namespace skirmish::platform

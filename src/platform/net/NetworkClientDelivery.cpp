@@ -21,16 +21,6 @@ T MapOr(const VariantMap& map, std::string_view key, T fallback) {
     return value ? *value : fallback;
 }
 
-void ApplyChanges(PropertyMap& target, const PropertyMap& changes) {
-    for (const auto& [key, value] : changes) {
-        if (value.IsNone()) {
-            target.erase(key);
-        } else {
-            target.insert_or_assign(key, value);
-        }
-    }
-}
-
 std::vector<std::string> Strings(const VariantMap& map, std::string_view key) {
     std::vector<std::string> out;
     auto it = map.find(key);
@@ -351,14 +341,14 @@ void NetworkClient::HandleProperties(const VariantArray& args) {
     const ActorNumber target = *args[0].TryGet<std::int32_t>();
     const PropertyMap& changes = *args[1].TryGet<VariantMap>();
     if (target == 0) {
-        ApplyChanges(m_room->CustomProperties, changes);
+        ApplyPropertyChanges(m_room->CustomProperties, changes);
         OnRoomPropertiesUpdate.Raise(changes);
         return;
     }
     for (const auto& player : m_room->Players) {
         if (player->ActorNumber != target) continue;
         const std::shared_ptr<NetPlayer> keep = player;
-        ApplyChanges(keep->CustomProperties, changes);
+        ApplyPropertyChanges(keep->CustomProperties, changes);
         OnPlayerPropertiesUpdate.Raise(*keep, changes);
         return;
     }

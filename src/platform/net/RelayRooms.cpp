@@ -35,17 +35,6 @@ bool ExpectedHolds(const PropertyMap& current, const PropertyMap& expected) {
     return true;
 }
 
-void ApplyChanges(PropertyMap& target, const PropertyMap& changes) {
-    for (const auto& [key, value] : changes) {
-        // A none value removes the key, so a property can be cleared.
-        if (value.IsNone()) {
-            target.erase(key);
-        } else {
-            target.insert_or_assign(key, value);
-        }
-    }
-}
-
 std::string HashPassword(const std::string& salt, const std::string& password) {
     unsigned char digest[crypto_generichash_BYTES];
     crypto_generichash_state state;
@@ -206,7 +195,7 @@ bool RelayCore::SetProperties(Connection& connection, Room& room, const VariantA
         if (!player) return true;  // the player left meanwhile
         if (!ExpectedHolds(player->properties, expected)) return true;
         if (!PropertiesFit(player->properties, changes)) return false;
-        ApplyChanges(player->properties, changes);
+        ApplyPropertyChanges(player->properties, changes);
         visible = changes;
     }
     // Every client, the sender too, applies the change when it comes back, so all apply
@@ -231,7 +220,7 @@ void RelayCore::ApplyRoomProperties(Room& room, const PropertyMap& changes, Prop
             it->second = std::string();
         }
     }
-    ApplyChanges(room.properties, applied);
+    ApplyPropertyChanges(room.properties, applied);
     visibleChanges = std::move(applied);
 }
 
