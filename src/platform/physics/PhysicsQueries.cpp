@@ -95,17 +95,21 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     return out;
 }
 
+std::function<bool(const Collider*)> PhysicsWorld::ControllerFilter(const CharacterController& controller) const {
+    const int layer = controller.Object().Layer();
+    return [this, &controller, layer](const Collider* other) {
+        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
+               !IsIgnored(controller, *other);
+    };
+}
+
 std::optional<PhysicsWorld::SweepHit> PhysicsWorld::SweepController(const CharacterController& controller,
                                                                     const btConvexShape& shape, const glm::vec3& from,
                                                                     const glm::vec3& motion) const {
     if (glm::length(motion) < 1e-7f) return std::nullopt;
     const btTransform start(btQuaternion::getIdentity(), ToBt(from));
     const btTransform end(btQuaternion::getIdentity(), ToBt(from + motion));
-    const int layer = controller.Object().Layer();
-    ClosestSweep callback(start.getOrigin(), end.getOrigin(), [&](const Collider* other) {
-        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
-               !IsIgnored(controller, *other);
-    });
+    ClosestSweep callback(start.getOrigin(), end.getOrigin(), ControllerFilter(controller));
     m_bullet->world.convexSweepTest(&shape, start, end, callback);
     if (!callback.hasHit()) return std::nullopt;
     SweepHit hit;
@@ -118,16 +122,12 @@ std::optional<PhysicsWorld::SweepHit> PhysicsWorld::SweepController(const Charac
 
 std::optional<PhysicsWorld::SweepHit> PhysicsWorld::ControllerRay(const CharacterController& controller,
                                                                   const glm::vec3& from, const glm::vec3& to) const {
-    const int layer = controller.Object().Layer();
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         using ClosestRayResultCallback::ClosestRayResultCallback;
         std::function<bool(const Collider*)> accept;
         bool needsCollision(btBroadphaseProxy* proxy) const override { return accept(ColliderOf(proxy)); }
     } callback(ToBt(from), ToBt(to));
-    callback.accept = [&](const Collider* other) {
-        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
-               !IsIgnored(controller, *other);
-    };
+    callback.accept = ControllerFilter(controller);
     m_bullet->world.rayTest(ToBt(from), ToBt(to), callback);
     if (!callback.hasHit()) return std::nullopt;
     SweepHit hit;
@@ -160,11 +160,7 @@ glm::vec3 PhysicsWorld::ControllerPenetration(const CharacterController& control
             return 0;
         }
     } callback;
-    const int layer = controller.Object().Layer();
-    callback.accept = [&](const Collider* other) {
-        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
-               !IsIgnored(controller, *other);
-    };
+    callback.accept = ControllerFilter(controller);
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));

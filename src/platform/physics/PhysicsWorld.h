@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -82,6 +83,9 @@ public:
     };
     std::optional<SweepHit> SweepController(const CharacterController& controller, const btConvexShape& shape,
                                             const glm::vec3& from, const glm::vec3& motion) const;
+    // What the controller's capsule collides with: solids on colliding layers, not itself and
+    // not the colliders it was told to ignore.
+    std::function<bool(const Collider*)> ControllerFilter(const CharacterController& controller) const;
     // How far the controller's capsule at `position` must move to stand clear of the solids it
     // overlaps (zero when it overlaps none).
     glm::vec3 ControllerPenetration(const CharacterController& controller, const btConvexShape& shape,
