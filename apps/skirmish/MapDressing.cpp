@@ -82,13 +82,16 @@ int MapDressing::Dress() {
         sun.GetTransform().SetEulerAngles({50.0f, -30.0f, 0.0f});
         sun.AddComponent<DirectionalLight>();
     }
-    if (!scene.FindObjectOfType<RenderSettings>()) scene.CreateObject("RenderSettings").AddComponent<RenderSettings>();
+    if (!scene.FindObjectOfType<RenderSettings>())
+        scene.CreateObject("RenderSettings").AddComponent<RenderSettings>();
     if (!scene.FindObjectOfType<Camera>()) {
         const Transform& ground = terrains.front()->GetTransform();
         const Heightmap& heights = terrains.front()->Heights();
-        const glm::vec3 center = ground.Position() + glm::vec3(heights.Size().x * 0.5f, 0.0f, heights.Size().y * 0.5f);
+        const glm::vec3 center =
+            ground.Position() + glm::vec3(heights.Size().x * 0.5f, 0.0f, heights.Size().y * 0.5f);
         auto& overview = scene.CreateObject("Overview Camera");
-        overview.GetTransform().SetPosition(center + glm::vec3(0.0f, heights.MaxHeight() + 25.0f, -heights.Size().y * 0.45f));
+        overview.GetTransform().SetPosition(
+            center + glm::vec3(0.0f, heights.MaxHeight() + 25.0f, -heights.Size().y * 0.45f));
         overview.GetTransform().LookAt(center);
         overview.AddComponent<Camera>().farClipPlane = std::max(heights.Size().x, heights.Size().y) * 2.0f;
     }

@@ -98,7 +98,8 @@ void DragLook::Update() {
     if (input.GetKey(SDLK_s) || input.GetKey(SDLK_DOWN)) move.z -= 1.0f;
     if (input.GetKey(SDLK_d) || input.GetKey(SDLK_RIGHT)) move.x += 1.0f;
     if (input.GetKey(SDLK_a) || input.GetKey(SDLK_LEFT)) move.x -= 1.0f;
-    if (move != glm::vec3(0.0f)) GetTransform().Translate(move * moveSpeed * GetRuntime().DeltaTime(), Space::Self);
+    if (move != glm::vec3(0.0f))
+        GetTransform().Translate(move * moveSpeed * GetRuntime().DeltaTime(), Space::Self);
 }
 
 void BuildTestScene(Runtime& runtime) {
@@ -118,11 +119,12 @@ void BuildTestScene(Runtime& runtime) {
         const float angle = static_cast<float>(i) * 0.55f;
         const float radius = 12.0f + static_cast<float>(i) * 2.2f;
         const float size = 1.0f + static_cast<float>(i % 4) * 0.6f;
-        AddBox(scene, {std::cos(angle) * radius, 0.0f, std::sin(angle) * radius}, glm::vec3(size), teams[i % 3],
-               static_cast<float>(i) * 17.0f);
+        AddBox(scene, {std::cos(angle) * radius, 0.0f, std::sin(angle) * radius}, glm::vec3(size),
+               teams[i % 3], static_cast<float>(i) * 17.0f);
     }
     auto& ball = scene.CreateObject("Beacon");
-    ball.GetTransform().SetPosition({0.0f, HillHeight(kTerrainSize * 0.5f, kTerrainSize * 0.5f) + 1.0f, 8.0f});
+    ball.GetTransform().SetPosition(
+        {0.0f, HillHeight(kTerrainSize * 0.5f, kTerrainSize * 0.5f) + 1.0f, 8.0f});
     auto& ballRenderer = ball.AddComponent<MeshRenderer>();
     ballRenderer.shape = MeshShape::Sphere;
     ballRenderer.color = {0.95f, 0.8f, 0.2f, 1.0f};
@@ -132,7 +134,8 @@ void BuildTestScene(Runtime& runtime) {
 
     auto& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.GetTransform().SetPosition({0.0f, HillHeight(kTerrainSize * 0.5f, kTerrainSize * 0.5f) + 3.0f, -6.0f});
+    cameraObject.GetTransform().SetPosition(
+        {0.0f, HillHeight(kTerrainSize * 0.5f, kTerrainSize * 0.5f) + 3.0f, -6.0f});
     cameraObject.GetTransform().SetEulerAngles({10.0f, 0.0f, 0.0f});
     cameraObject.AddComponent<Camera>().farClipPlane = 400.0f;
     cameraObject.AddComponent<AudioListener>();

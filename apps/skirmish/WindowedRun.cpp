@@ -19,8 +19,8 @@
 #include "lobby/kx_Lobby.h"
 #include "match/GameComponents.h"
 #include "match/kx_GameData.h"
-#include "player/WalkScene.h"
 #include "platform/net/LoopbackNetwork.h"
+#include "player/WalkScene.h"
 
 #include <SDL.h>
 
@@ -36,7 +36,9 @@ using namespace platform;
 
 namespace {
 
-void RegisterAppComponents(ComponentRegistry& registry) { registry.Register<DragLook>("DragLook"); }
+void RegisterAppComponents(ComponentRegistry& registry) {
+    registry.Register<DragLook>("DragLook");
+}
 
 std::vector<ComponentRegistrar> Registrars() {
     std::vector<ComponentRegistrar> list = skirmish::AllComponentRegistrars();
@@ -50,7 +52,8 @@ void LoadFirstScene(Runtime& runtime, const std::string& asked) {
     if (scene == "TestRange") return BuildTestScene(runtime);
     if (std::filesystem::exists(runtime.Content().AssetPath("scenes/" + scene + ".json"))) {
         // A map opened straight from the command line plays in an offline practice room.
-        if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene, true)) LogError("No practice room for {}", scene);
+        if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene, true))
+            LogError("No practice room for {}", scene);
         if (Status loaded = runtime.Content().LoadScene(scene); loaded) return;
         LogError("The {} scene does not load; showing the test range instead", scene);
     } else if (!asked.empty()) {
@@ -133,8 +136,9 @@ int RunWindowed(const WindowedOptions& options) {
         if (input.PumpSdlEvents() || quit) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         // Screenshots step a fixed 60 Hz clock, so the same command gives the same picture.
-        const float dt = screenshot ? 1.0f / 60.0f
-                                    : static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
+        const float dt =
+            screenshot ? 1.0f / 60.0f
+                       : static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
         last = now;
         runtime.Tick(std::min(dt, 0.25f));
         FollowTextFocus(runtime);
@@ -150,7 +154,8 @@ int RunWindowed(const WindowedOptions& options) {
         }
         // Without vsync (or with a display faster than the target) wait out the rest of the frame.
         if (frameBudget > 0.0) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
             if (spent < frameBudget) SDL_Delay(static_cast<Uint32>((frameBudget - spent) * 1000.0));
         }
     }

@@ -12,11 +12,11 @@ struct WindowedOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    int fps = 60;                // frame-rate target when the display does not pace us
-    std::string screenshot;      // write a PNG after `frames` frames and quit
+    int fps = 60;            // frame-rate target when the display does not pace us
+    std::string screenshot;  // write a PNG after `frames` frames and quit
     int frames = 3;
-    std::string scene;           // the first scene; empty: "MainMenu" ("TestRange" is built in code)
-    std::string relay;           // "host:port" of a skirmish-relay for every region; empty: the region table
+    std::string scene;  // the first scene; empty: "MainMenu" ("TestRange" is built in code)
+    std::string relay;  // "host:port" of a skirmish-relay for every region; empty: the region table
 };
 
 int RunWindowed(const WindowedOptions& options);

@@ -5,11 +5,11 @@
 #include "platform/core/Runtime.h"
 #include "platform/render/Window.h"
 
-#include <CLI/CLI.hpp>
 #include <SDL_hints.h>
+#include <CLI/CLI.hpp>
 
-#include "match/kx_GameData.h"
 #include "match/HeadlessMatch.h"
+#include "match/kx_GameData.h"
 
 #include <sodium.h>
 #include <termios.h>
@@ -33,7 +33,8 @@ struct Options {
 bool HasArgument(int argc, char** argv, std::string_view name) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == name || (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')) return true;
+        if (arg == name || (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '='))
+            return true;
     }
     return false;
 }
@@ -99,9 +100,10 @@ int HashPassword() {
 int main(int argc, char** argv) {
     // Without a window the match runner takes the command line: it has options of its own.
     const bool help = HasArgument(argc, argv, "--help") || HasArgument(argc, argv, "-h");
-    const bool headless = HasArgument(argc, argv, "--headless") ||
-                          (!skirmish::platform::DisplayAvailable() && !HasArgument(argc, argv, "--screenshot") &&
-                           !HasArgument(argc, argv, "--version") && !help);
+    const bool headless =
+        HasArgument(argc, argv, "--headless") ||
+        (!skirmish::platform::DisplayAvailable() && !HasArgument(argc, argv, "--screenshot") &&
+         !HasArgument(argc, argv, "--version") && !help);
     if (HasArgument(argc, argv, "--hash-password")) return HashPassword();
     if (headless && !HasArgument(argc, argv, "--seconds")) {
         return skirmish::HeadlessMatchMain(argc, argv, std::cout, std::cerr);
@@ -117,12 +119,15 @@ int main(int argc, char** argv) {
     app.add_option("--size", options.size, "Window size, e.g. 1280x720");
     app.add_flag("--fullscreen", options.window.fullscreen, "Fill the screen");
     app.add_option("--fps", options.window.fps, "Frame-rate target (0: as fast as the display allows)");
-    app.add_option("--scene", options.window.scene, "First scene to show (default MainMenu; TestRange is built in)");
+    app.add_option("--scene", options.window.scene,
+                   "First scene to show (default MainMenu; TestRange is built in)");
     app.add_option("--screenshot", options.window.screenshot, "Render some frames, write this PNG and quit");
-    app.add_option("--frames", options.window.frames, "Frames to render before the screenshot")->check(CLI::PositiveNumber);
+    app.add_option("--frames", options.window.frames, "Frames to render before the screenshot")
+        ->check(CLI::PositiveNumber);
     app.add_option("--relay", options.window.relay, "host:port of a skirmish-relay to use for every region");
     bool hashPassword = false;  // handled before parsing; listed here for --help
-    app.add_flag("--hash-password", hashPassword, "Read a staff password from standard input and print its hash");
+    app.add_flag("--hash-password", hashPassword,
+                 "Read a staff password from standard input and print its hash");
     CLI11_PARSE(app, argc, argv);
     if (!options.size.empty() && !ParseSize(options.size, options.window.width, options.window.height)) {
         std::cerr << "skirmish: --size expects WIDTHxHEIGHT, e.g. 1280x720\n";

@@ -14,10 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
 #include <unistd.h>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -37,7 +37,8 @@ struct LoadedMap {
     bool removeDataDir;
     std::unique_ptr<Runtime> runtime;
 
-    explicit LoadedMap(const char* map, std::filesystem::path folder = BenchDataDir("fresh"), bool keep = false)
+    explicit LoadedMap(const char* map, std::filesystem::path folder = BenchDataDir("fresh"),
+                       bool keep = false)
         : dataDir(std::move(folder)), removeDataDir(!keep) {
         if (removeDataDir) std::filesystem::remove_all(dataDir);
         RuntimeOptions options;
@@ -146,7 +147,8 @@ void BM_FindPath(benchmark::State& state) {
         benchmark::DoNotOptimize(path);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["complete%"] = 100.0 * static_cast<double>(complete) / static_cast<double>(state.iterations());
+    state.counters["complete%"] =
+        100.0 * static_cast<double>(complete) / static_cast<double>(state.iterations());
     state.SetLabel(kMaps[state.range(0)]);
 }
 BENCHMARK(BM_FindPath)->Arg(0)->Arg(1);

@@ -1,4 +1,5 @@
 // 16 bodies running on a map, one physics step each.
+#include "match/GameComponents.h"
 #include "match/MatchComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Content.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/UiLayout.h"
 #include "player/PlayerComponents.h"
 #include "player/WalkScene.h"
-#include "match/GameComponents.h"
 #include "player/kx_Joystick.h"
 
 #include <benchmark/benchmark.h>
@@ -34,8 +34,9 @@ static void BM_PlayerMove16(benchmark::State& state) {
     }
     const auto first = runtime.GetScene().FindWithTag("Player");
     for (int i = 1; i < 16; ++i) {
-        const glm::vec3 at = first->GetTransform().Position() + glm::vec3(1.5f * static_cast<float>(i % 4), 0.5f,
-                                                                          1.5f * static_cast<float>(i / 4));
+        const glm::vec3 at =
+            first->GetTransform().Position() +
+            glm::vec3(1.5f * static_cast<float>(i % 4), 0.5f, 1.5f * static_cast<float>(i / 4));
         (void)runtime.Content().Instantiate("Player1", at, glm::quat(1, 0, 0, 0));
     }
     // One thumb holds the stick forward: every body runs.

@@ -87,7 +87,8 @@ void BM_MixVoices(benchmark::State& state) {
     ToneSpec tone;
     tone.seconds = 2.0f;
     const auto clip = MakeTone("tone", tone);
-    for (int i = 0; i < state.range(0); ++i) mixer.Play(clip, {0.5f, 0.5f, 1.0f + 0.01f * static_cast<float>(i), true, false});
+    for (int i = 0; i < state.range(0); ++i)
+        mixer.Play(clip, {0.5f, 0.5f, 1.0f + 0.01f * static_cast<float>(i), true, false});
     std::vector<float> buffer(512 * 2);
     for (auto _ : state) {
         mixer.Mix(buffer.data(), 512);

@@ -16,14 +16,18 @@ namespace {
 using Action = std::function<void(kx_Lobby&, const LobbyControl&)>;
 
 void WithField(const LobbyControl& control, const std::function<void(platform::InputField&)>& run) {
-    if (platform::InputField* input = control.field.Get()) run(*input);
-    else platform::LogWarning("Lobby action \"{}\" needs a field", control.action);
+    if (platform::InputField* input = control.field.Get())
+        run(*input);
+    else
+        platform::LogWarning("Lobby action \"{}\" needs a field", control.action);
 }
 
 const std::map<std::string, Action, std::less<>>& Actions() {
     static const std::map<std::string, Action, std::less<>> actions{
-        {"EnterName", [](kx_Lobby& l, const LobbyControl& c) { WithField(c, [&](auto& f) { l.EnterName(f); }); }},
-        {"EnterPassword", [](kx_Lobby& l, const LobbyControl& c) { WithField(c, [&](auto& f) { l.EnterPassword(f); }); }},
+        {"EnterName",
+         [](kx_Lobby& l, const LobbyControl& c) { WithField(c, [&](auto& f) { l.EnterName(f); }); }},
+        {"EnterPassword",
+         [](kx_Lobby& l, const LobbyControl& c) { WithField(c, [&](auto& f) { l.EnterPassword(f); }); }},
         {"OnEnterPassworld",
          [](kx_Lobby& l, const LobbyControl& c) { WithField(c, [&](auto& f) { l.OnEnterPassworld(f); }); }},
         {"ClosePassField", [](kx_Lobby& l, const LobbyControl&) { l.ClosePassField(); }},
@@ -52,7 +56,9 @@ const std::map<std::string, Action, std::less<>>& Actions() {
 }
 }  // namespace
 
-bool LobbyControl::IsKnownAction(std::string_view name) { return Actions().contains(name); }
+bool LobbyControl::IsKnownAction(std::string_view name) {
+    return Actions().contains(name);
+}
 
 void LobbyControl::ReadFields(platform::FieldReader& fields) {
     fields.Read("action", action);

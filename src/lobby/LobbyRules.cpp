@@ -54,7 +54,9 @@ int StepIndex(int index, int count, bool forward) {
     return index - 1 < 0 ? count - 1 : index - 1;
 }
 
-bool PingAllowsJoin(int ownPing, int roomMaxPing) { return roomMaxPing == 0 || ownPing < roomMaxPing; }
+bool PingAllowsJoin(int ownPing, int roomMaxPing) {
+    return roomMaxPing == 0 || ownPing < roomMaxPing;
+}
 
 std::string CleanNickname(std::string_view typed) {
     std::string out;
@@ -73,9 +75,13 @@ std::string AutoRoomName(std::string_view nickname, int number) {
     return "[PUBLIC] " + std::string(platform::Utf8Prefix(nickname, 2)) + std::to_string(number);
 }
 
-std::string ModeDisplayName(GameMode mode) { return PlayerProperties::GetName(mode); }
+std::string ModeDisplayName(GameMode mode) {
+    return PlayerProperties::GetName(mode);
+}
 
-bool ModeAllowsBots(GameMode mode) { return mode == GameMode::FFA || mode == GameMode::TDM; }
+bool ModeAllowsBots(GameMode mode) {
+    return mode == GameMode::FFA || mode == GameMode::TDM;
+}
 
 const std::vector<std::string>& RoomCreationKeys() {
     static const std::vector<std::string> keys{

@@ -14,8 +14,21 @@
 namespace skirmish {
 
 // Region codes as the service knows them; the values are the dropdown's ordering key.
-enum class SeverRegionCode { eu = 0, us = 1, asia = 2, jp = 3, none = 4, au = 5, usw = 6, sa = 7, cae = 8,
-                             kr = 9, in = 10, ru = 11, rue = 12 };
+enum class SeverRegionCode {
+    eu = 0,
+    us = 1,
+    asia = 2,
+    jp = 3,
+    none = 4,
+    au = 5,
+    usw = 6,
+    sa = 7,
+    cae = 8,
+    kr = 9,
+    in = 10,
+    ru = 11,
+    rue = 12
+};
 
 std::string_view ToString(SeverRegionCode code);
 std::optional<SeverRegionCode> RegionFromName(std::string_view name);

@@ -30,7 +30,9 @@ RegionTable::RegionTable(platform::Runtime& runtime) {
     LoadText(document.Value()->dump(), "regions.json");
 }
 
-RegionTable& RegionTable::Of(platform::Runtime& runtime) { return runtime.System<RegionTable>(); }
+RegionTable& RegionTable::Of(platform::Runtime& runtime) {
+    return runtime.System<RegionTable>();
+}
 
 bool RegionTable::LoadText(std::string_view json, std::string_view source) {
     const nlohmann::json document = nlohmann::json::parse(json, nullptr, false);
@@ -44,8 +46,8 @@ bool RegionTable::LoadText(std::string_view json, std::string_view source) {
         const auto code = RegionFromName(it.key());
         auto address = it->is_string() ? ParseRelayAddress(it->get<std::string>()) : std::nullopt;
         if (!code || *code == SeverRegionCode::none || !address) {
-            platform::LogError("{}: /regions/{}: expected a region code with \"embedded\" or \"host:port\"", source,
-                               it.key());
+            platform::LogError("{}: /regions/{}: expected a region code with \"embedded\" or \"host:port\"",
+                               source, it.key());
             return false;
         }
         parsed[it.key()] = std::move(*address);

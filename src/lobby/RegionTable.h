@@ -35,7 +35,9 @@ public:
     bool LoadText(std::string_view json, std::string_view source);
     // Every region to one address (a relay named on the command line).
     bool OverrideAll(std::string_view address);
-    void Set(std::string_view region, RelayAddress address) { m_regions[std::string(region)] = std::move(address); }
+    void Set(std::string_view region, RelayAddress address) {
+        m_regions[std::string(region)] = std::move(address);
+    }
 
     // A region can be connected to only when it has an address.
     bool Has(std::string_view region) const { return m_regions.contains(std::string(region)); }

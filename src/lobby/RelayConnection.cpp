@@ -10,7 +10,8 @@ namespace skirmish {
 void UseRegionRelays(platform::Runtime& runtime, std::shared_ptr<platform::LoopbackNetwork> embedded) {
     platform::Runtime* owner = &runtime;
     runtime.System<platform::NetworkClient>().SetTransportFactory(
-        [owner, embedded](const platform::ConnectSettings& settings) -> std::unique_ptr<platform::ClientTransport> {
+        [owner,
+         embedded](const platform::ConnectSettings& settings) -> std::unique_ptr<platform::ClientTransport> {
             const auto address = RegionTable::Of(*owner).Address(settings.Region);
             if (!address) {
                 platform::LogError("No relay address for region {}", settings.Region);

@@ -118,13 +118,16 @@ void kx_Lobby::ReadFields(platform::FieldReader& fields) {
     fields.Read("DefaultServer", server);
     if (!server.empty()) {
         auto code = RegionFromName(server);
-        if (!code || *code == SeverRegionCode::none) return fields.Fail("DefaultServer", "not a region code: " + server);
+        if (!code || *code == SeverRegionCode::none)
+            return fields.Fail("DefaultServer", "not a region code: " + server);
         DefaultServer = *code;
     }
     if (FadeCurve.empty()) fields.Fail("FadeCurve", "needs at least one sample");
 }
 
-kx_GameData* kx_Lobby::Data() const { return kx_GameData::isDataCached() ? kx_GameData::Instance() : nullptr; }
+kx_GameData* kx_Lobby::Data() const {
+    return kx_GameData::isDataCached() ? kx_GameData::Instance() : nullptr;
+}
 
 float kx_Lobby::FadeCurveAt(float d) const {
     if (FadeCurve.size() == 1) return FadeCurve.front();
@@ -143,7 +146,8 @@ void kx_Lobby::Awake() {
 
     if (!kx_TovoGame::Instance() && !TovoGamePrefab.empty()) {
         auto made = runtime.Content().Instantiate(TovoGamePrefab);
-        if (!made) platform::LogError("The network session object could not be made: {}", made.Error().ToString());
+        if (!made)
+            platform::LogError("The network session object could not be made: {}", made.Error().ToString());
     }
     if (!BackgroundSound.empty()) {
         platform::AudioSource* source = Object().GetComponent<platform::AudioSource>();
@@ -167,7 +171,9 @@ void kx_Lobby::Awake() {
     if (TovoStaticticsUI) TovoStaticticsUI->SetActive(ShowTovoStatistics);
 }
 
-void kx_Lobby::Start() { StartSequence(OpeningSequence()); }
+void kx_Lobby::Start() {
+    StartSequence(OpeningSequence());
+}
 
 void kx_Lobby::OnEnable() {
     platform::NetworkClient& net = platform::Network();
@@ -175,7 +181,8 @@ void kx_Lobby::OnEnable() {
     m_onJoinedLobby = {net.OnJoinedLobby, [this] { OnJoinedLobby(); }};
     m_onJoinedRoom = {net.OnJoinedRoom, [this] { OnJoinedRoom(); }};
     m_onDisconnected = {net.OnDisconnected, [this](platform::DisconnectCause c) { OnDisconnected(c); }};
-    m_onRoomList = {net.OnRoomListUpdate, [this](const std::vector<platform::RoomInfo>& r) { OnRoomListUpdate(r); }};
+    m_onRoomList = {net.OnRoomListUpdate,
+                    [this](const std::vector<platform::RoomInfo>& r) { OnRoomListUpdate(r); }};
     m_onCreateFailed = {net.OnCreateRoomFailed,
                         [this](platform::JoinFailure f, const std::string& m) { OnCreateRoomFailed(f, m); }};
     m_onJoinFailed = {net.OnJoinRoomFailed,
@@ -195,7 +202,9 @@ void kx_Lobby::OnDisable() {
     m_onRandomFailed.Reset();
 }
 
-void kx_Lobby::OnDestroy() { OnDisable(); }
+void kx_Lobby::OnDestroy() {
+    OnDisable();
+}
 
 platform::Sequence kx_Lobby::OpeningSequence() {
     SetGroupAlpha(BlackScreen, 1.0f);
@@ -246,8 +255,7 @@ void kx_Lobby::GetPlayerName() {
 void kx_Lobby::GeneratePlayerName() {
     platform::PreferenceStore& prefs = platform::Prefs();
     kx_GameData* data = Data();
-    const std::string guest =
-        fmt::format(fmt::runtime(PlayerNamePrefix), GetRuntime().Rand().Range(1, 9999));
+    const std::string guest = fmt::format(fmt::runtime(PlayerNamePrefix), GetRuntime().Rand().Range(1, 9999));
     std::string name = guest;
     if (prefs.HasKey(PropertiesKeys::PlayerName) && data && data->RememberPlayerName) {
         name = prefs.GetString(PropertiesKeys::PlayerName, guest);
@@ -293,7 +301,9 @@ void kx_Lobby::EnterPassword(platform::InputField& field) {
     ConnectTovo();
 }
 
-void kx_Lobby::ClosePassField() { SetPanel(9, false); }
+void kx_Lobby::ClosePassField() {
+    SetPanel(9, false);
+}
 
 void kx_Lobby::UpdateCoinsText() {
     kx_GameData* data = Data();
@@ -311,8 +321,10 @@ void kx_Lobby::SetPanel(int index, bool visible) {
 
 void kx_Lobby::ShowPanels(int id, int id2) {
     for (int i = 0; i < static_cast<int>(MenusUI.size()); ++i) {
-        if (i == id || i == id2) SetPanel(i, true);
-        else if (i != 1 || id == 8) SetPanel(i, false);
+        if (i == id || i == id2)
+            SetPanel(i, true);
+        else if (i != 1 || id == 8)
+            SetPanel(i, false);
     }
 }
 
@@ -404,9 +416,12 @@ void kx_Lobby::ShowNotice(Handle<platform::SceneObject>& notice, bool visible) {
 void kx_Lobby::GoToMainMenu() {
     Fade(1.2f);
     platform::NetworkClient& net = platform::Network();
-    if (!net.IsConnected()) ConnectTovo();
-    else if (!net.InLobby()) net.JoinLobby();
-    else ShowPanels(MainMenuWindow, 1);
+    if (!net.IsConnected())
+        ConnectTovo();
+    else if (!net.InLobby())
+        net.JoinLobby();
+    else
+        ShowPanels(MainMenuWindow, 1);
 }
 
 void kx_Lobby::QuitGame(bool quit) {
@@ -432,7 +447,9 @@ void kx_Lobby::ShowLevelList() {
     // The level list belongs to the level catalogue; the main menu has none to show yet.
 }
 
-void kx_Lobby::ShowBuyCoins() { platform::LogInfo("Require shop addon."); }
+void kx_Lobby::ShowBuyCoins() {
+    platform::LogInfo("Require shop addon.");
+}
 
 void kx_Lobby::LoadLocalLevel(const std::string& scene) {
     Disconect();

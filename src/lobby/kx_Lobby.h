@@ -70,22 +70,24 @@ public:
     std::string TovoGamePrefab = "LobbyNetworkGame";
     platform::Handle<platform::SceneObject> EnterPasswordUI, SeekingMatchUI, KickMessageUI, PingKickMessageUI,
         AFKKickMessageUI, MaxPingMessageUI, DisconnectCauseUI, TovoStaticticsUI;
-    platform::Handle<platform::Text> PlayerNameText, PlayerCoinsText, MaxPlayerText, RoundTimeText, GameModeText,
-        MaxKillsText, MaxPingText, MapNameText, BDRoundText, PasswordLogText, LoadingScreenText, NoRoomText;
+    platform::Handle<platform::Text> PlayerNameText, PlayerCoinsText, MaxPlayerText, RoundTimeText,
+        GameModeText, MaxKillsText, MaxPingText, MapNameText, BDRoundText, PasswordLogText, LoadingScreenText,
+        NoRoomText;
     platform::Handle<platform::Image> MapPreviewImage, LevelIcon;
     platform::Handle<platform::InputField> PlayerNameField, RoomNameField, PassWordField;
-    platform::Handle<platform::Slider> VolumeSlider, BackgroundVolumeSlider, SensitivitySlider, AimSensitivitySlider,
-        WeaponFOVSlider;
+    platform::Handle<platform::Slider> VolumeSlider, BackgroundVolumeSlider, SensitivitySlider,
+        AimSensitivitySlider, WeaponFOVSlider;
     platform::Handle<platform::Dropdown> QualityDropdown, AnisoDropdown, ServersDropdown;
-    platform::Handle<platform::Toggle> MuteVoiceToggle, PushToTalkToogle, InvertMouseXToogle, InvertMouseYToogle,
-        FrameRateToggle, WithBotsToggle;
+    platform::Handle<platform::Toggle> MuteVoiceToggle, PushToTalkToogle, InvertMouseXToogle,
+        InvertMouseYToogle, FrameRateToggle, WithBotsToggle;
     LevelUI m_LevelUI;
 
     // State.
     std::optional<std::string> playerName;
     std::string CachePlayerName;
     std::string hostName;
-    int players = 0, r_Time = 0, CurrentMaxKills = 0, CurrentMaxPing = 0, CurrentGameMode = 0, CurrentScene = 0;
+    int players = 0, r_Time = 0, CurrentMaxKills = 0, CurrentMaxPing = 0, CurrentGameMode = 0,
+        CurrentScene = 0;
     bool GamePerRounds = false, AutoTeamSelection = false, FriendlyFire = false;
     std::vector<GameModesEnabled> GameModes;
     std::vector<platform::Handle<platform::SceneObject>> CacheRoomList;

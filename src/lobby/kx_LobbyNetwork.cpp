@@ -62,8 +62,8 @@ void kx_Lobby::ChangeServerCloud(int index) {
     if (net.IsConnected()) return;
     const std::string code(ToString(RegionForDropdownIndex(index)));
     if (!RegionTable::Of(GetRuntime()).Has(code)) {
-        platform::LogWarning("A relay address for region \"{}\" must be configured before the region can be changed",
-                             code);
+        platform::LogWarning(
+            "A relay address for region \"{}\" must be configured before the region can be changed", code);
         return;
     }
     if (!FirstConnectionMade) {
@@ -152,8 +152,10 @@ void kx_Lobby::OnRoomListUpdate(const std::vector<platform::RoomInfo>& rooms) {
     platform::LogInfo("We received a new room list, total rooms: {}", rooms.size());
     for (auto& entry : CacheRoomList) {
         if (platform::SceneObject* row = entry.Get()) {
-            if (RoomListPanel) RoomListPanel->RemoveRow(*row);
-            else GetScene().Destroy(*row);
+            if (RoomListPanel)
+                RoomListPanel->RemoveRow(*row);
+            else
+                GetScene().Destroy(*row);
         }
     }
     CacheRoomList.clear();
@@ -208,7 +210,8 @@ void kx_Lobby::OnEnterPassworld(platform::InputField& field) {
         return;
     }
     platform::NetworkClient& net = platform::Network();
-    if (!PingAllowsJoin(net.Ping(), IntProperty(checkingRoom->CustomProperties, PropertiesKeys::MaxPing))) return;
+    if (!PingAllowsJoin(net.Ping(), IntProperty(checkingRoom->CustomProperties, PropertiesKeys::MaxPing)))
+        return;
     const std::string password = field.GetText();
     field.SetTextWithoutNotify("");
     ShowFadeImage(2.0f);
@@ -234,7 +237,8 @@ void kx_Lobby::OnJoinRoomFailed(platform::JoinFailure reason, const std::string&
 RoomSettings kx_Lobby::PanelRoom() const {
     RoomSettings s;
     auto pick = [](const std::vector<int>& list, int index, int fallback) {
-        return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : fallback;
+        return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)]
+                                                                   : fallback;
     };
     s.maxPlayers = pick(maxPlayers, players, 6);
     s.timeRoom = pick(RoomTime, r_Time, 600);
@@ -243,7 +247,8 @@ RoomSettings kx_Lobby::PanelRoom() const {
     if (CurrentGameMode >= 0 && CurrentGameMode < static_cast<int>(GameModes.size())) {
         s.mode = GameModes[static_cast<std::size_t>(CurrentGameMode)].m_GameMode;
     }
-    if (kx_GameData* data = Data(); data && CurrentScene >= 0 && CurrentScene < static_cast<int>(data->AllScenes.size())) {
+    if (kx_GameData* data = Data();
+        data && CurrentScene >= 0 && CurrentScene < static_cast<int>(data->AllScenes.size())) {
         const SceneInfo& scene = data->AllScenes[static_cast<std::size_t>(CurrentScene)];
         s.levelName = scene.RealSceneName;
         s.customSceneName = scene.ShowName;
@@ -259,7 +264,8 @@ RoomSettings kx_Lobby::PanelRoom() const {
 void kx_Lobby::CreateRoom() {
     platform::NetworkClient& net = platform::Network();
     if (playerName) net.SetNickName(*playerName);
-    if (hostName.empty()) hostName = fmt::format(fmt::runtime(RoomNamePrefix), GetRuntime().Rand().Range(10, 999));
+    if (hostName.empty())
+        hostName = fmt::format(fmt::runtime(RoomNamePrefix), GetRuntime().Rand().Range(10, 999));
     RoomSettings settings = PanelRoom();
     if (settings.levelName.empty()) {
         platform::LogError("A room needs a map: the game data lists no scenes");
@@ -311,7 +317,9 @@ void kx_Lobby::CreateRandomRoom() {
         platform::LogError("A room cannot be matched: the game data or the lobby lists are empty");
         return ShowFailure(platform::ToString(platform::JoinFailure::InvalidOperation));
     }
-    auto draw = [&random](std::size_t count) { return static_cast<std::size_t>(random.Range(0, static_cast<int>(count))); };
+    auto draw = [&random](std::size_t count) {
+        return static_cast<std::size_t>(random.Range(0, static_cast<int>(count)));
+    };
     const std::string name = AutoRoomName(net.NickName(), random.Range(0, 9999));
     const SceneInfo& scene = data->AllScenes[draw(data->AllScenes.size())];
     RoomSettings s;

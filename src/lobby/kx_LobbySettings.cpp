@@ -96,8 +96,10 @@ void kx_Lobby::RefreshOptionTexts(bool fromSetUp) {
     if (const int* count = At(maxPlayers, players)) {
         Show(MaxPlayerText, fmt::format("{0} {1}", *count, kx_GameTexts::Players));
     }
-    if (const int* seconds = At(RoomTime, r_Time)) Show(RoundTimeText, std::to_string(*seconds / 60) + " Minutes");
-    if (const int* kills = At(RoomKills, CurrentMaxKills)) Show(MaxKillsText, std::to_string(*kills) + " Kills");
+    if (const int* seconds = At(RoomTime, r_Time))
+        Show(RoundTimeText, std::to_string(*seconds / 60) + " Minutes");
+    if (const int* kills = At(RoomKills, CurrentMaxKills))
+        Show(MaxKillsText, std::to_string(*kills) + " Kills");
     if (const GameModesEnabled* mode = At(GameModes, CurrentGameMode)) {
         Show(GameModeText, ModeDisplayName(mode->m_GameMode));
     }
@@ -137,7 +139,9 @@ void kx_Lobby::OnChangeClass(int playerClass) {
 
 // ---- Settings ------------------------------------------------------------------------------
 
-void kx_Lobby::ChangeWeaponFov(float value) { m_WeaponFov = static_cast<int>(std::floor(value)); }
+void kx_Lobby::ChangeWeaponFov(float value) {
+    m_WeaponFov = static_cast<int>(std::floor(value));
+}
 
 void kx_Lobby::OnBackgroundVolume(float value) {
     BackgroundVolume = value;
@@ -234,7 +238,8 @@ void kx_Lobby::SetUpUI() {
     const int savedClass = platform::Prefs().GetInt(PropertiesKeys::PlayerClassKey(), 0);
     const int shownClass = savedClass >= 1 && savedClass <= 3 ? savedClass : 0;
     for (int i = 0; i < Count(ClassButtons); ++i) {
-        if (auto* button = ClassButtons[static_cast<std::size_t>(i)].Get()) button->interactable = i != shownClass;
+        if (auto* button = ClassButtons[static_cast<std::size_t>(i)].Get())
+            button->interactable = i != shownClass;
     }
     if (FrameRateToggle) FrameRateToggle->SetIsOnWithoutNotify(FrameRate);
     if (InvertMouseYToogle) InvertMouseYToogle->SetIsOnWithoutNotify(imv);
@@ -242,7 +247,8 @@ void kx_Lobby::SetUpUI() {
     if (MuteVoiceToggle) MuteVoiceToggle->SetIsOnWithoutNotify(MuteVoice);
     if (PushToTalkToogle) PushToTalkToogle->SetIsOnWithoutNotify(PushToTalk);
     if (BDRoundText) {
-        if (platform::Transform* parent = BDRoundText->GetTransform().Parent()) parent->Object().SetActive(false);
+        if (platform::Transform* parent = BDRoundText->GetTransform().Parent())
+            parent->Object().SetActive(false);
     }
     // No level catalogue yet, so no level icon is shown.
     if (LevelIcon) LevelIcon->Object().SetActive(false);
@@ -251,14 +257,19 @@ void kx_Lobby::SetUpUI() {
 
 // Widgets the lobby reads report their changes straight to it.
 void kx_Lobby::BindControls() {
-    if (PlayerNameField) PlayerNameField->onSubmit.Subscribe([h = Handle<kx_Lobby>(this)](const std::string&) {
-        if (kx_Lobby* self = h.Get(); self && self->PlayerNameField) self->EnterName(*self->PlayerNameField);
-    });
+    if (PlayerNameField)
+        PlayerNameField->onSubmit.Subscribe([h = Handle<kx_Lobby>(this)](const std::string&) {
+            if (kx_Lobby* self = h.Get(); self && self->PlayerNameField)
+                self->EnterName(*self->PlayerNameField);
+        });
     if (RoomNameField) RoomNameField->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeRoomName));
     if (VolumeSlider) VolumeSlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeVolume));
-    if (BackgroundVolumeSlider) BackgroundVolumeSlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnBackgroundVolume));
-    if (SensitivitySlider) SensitivitySlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeSensitivity));
-    if (AimSensitivitySlider) AimSensitivitySlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeAimSensitivity));
+    if (BackgroundVolumeSlider)
+        BackgroundVolumeSlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnBackgroundVolume));
+    if (SensitivitySlider)
+        SensitivitySlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeSensitivity));
+    if (AimSensitivitySlider)
+        AimSensitivitySlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeAimSensitivity));
     if (WeaponFOVSlider) WeaponFOVSlider->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeWeaponFov));
     if (QualityDropdown) QualityDropdown->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangeQuality));
     if (AnisoDropdown) AnisoDropdown->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangeAniso));
@@ -267,7 +278,8 @@ void kx_Lobby::BindControls() {
         ServersDropdown->onValueChanged.Subscribe(Bind(this, &kx_Lobby::ChangeServerCloud));
     }
     if (MuteVoiceToggle) MuteVoiceToggle->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangeMuteVoice));
-    if (PushToTalkToogle) PushToTalkToogle->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangePushToTalk));
+    if (PushToTalkToogle)
+        PushToTalkToogle->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangePushToTalk));
     if (InvertMouseXToogle) InvertMouseXToogle->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangeIMH));
     if (InvertMouseYToogle) InvertMouseYToogle->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangeIMV));
     if (FrameRateToggle) FrameRateToggle->onValueChanged.Subscribe(Bind(this, &kx_Lobby::OnChangeFrameRate));

@@ -16,7 +16,8 @@ class kx_Lobby;
 
 class kx_RoomInfo : public platform::Component {
 public:
-    platform::Handle<platform::Text> RoomNameText, MapNameText, PlayersText, GameModeText, PingText, MaxKillText;
+    platform::Handle<platform::Text> RoomNameText, MapNameText, PlayersText, GameModeText, PingText,
+        MaxKillText;
     platform::Handle<platform::Button> JoinButton;
     platform::Handle<platform::SceneObject> FullText, PrivateUI;
 

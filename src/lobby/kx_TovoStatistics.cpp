@@ -17,7 +17,9 @@ glm::vec4 PingColor(int ping) {
     return {1.0f, 0.0f, 0.0f, 1.0f};
 }
 
-float PingFill(int ping) { return 1.0f - static_cast<float>(ping * 100 / 500) / 100.0f; }
+float PingFill(int ping) {
+    return 1.0f - static_cast<float>(ping * 100 / 500) / 100.0f;
+}
 
 void kx_TovoStatistics::ReadFields(platform::FieldReader& fields) {
     fields.Read("RandomTime", RandomTime);
@@ -36,7 +38,9 @@ void kx_TovoStatistics::ShowRoot(bool visible) {
     if (RootUI) RootUI->SetActive(visible);
 }
 
-void kx_TovoStatistics::Awake() { ShowRoot(platform::Network().IsConnected()); }
+void kx_TovoStatistics::Awake() {
+    ShowRoot(platform::Network().IsConnected());
+}
 
 void kx_TovoStatistics::OnEnable() {
     platform::NetworkClient& net = platform::Network();

@@ -25,7 +25,8 @@ public:
     float RandomTime = 2.0f;
     float UpdateEach = 10.0f;
     platform::Handle<platform::SceneObject> RootUI;
-    platform::Handle<platform::Text> AllRoomText, AllPlayerText, AllPlayerInRoomText, AllPlayerInLobbyText, PingText;
+    platform::Handle<platform::Text> AllRoomText, AllPlayerText, AllPlayerInRoomText, AllPlayerInLobbyText,
+        PingText;
     platform::Handle<platform::Image> PingImage;
     int AllRooms = 0, AllPlayers = 0, AllPlayerInRoom = 0, AllPlayerInLobby = 0;
     float GetTime = 0.0f;

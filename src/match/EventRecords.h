@@ -17,8 +17,8 @@ struct DamageData {
     DamageCause Cause = DamageCause::Player;
     glm::vec3 Direction{0.0f};  // where the damage came from
     bool isHeadShot = false;
-    int GunID = 0;     // catalogue id of the weapon; 103 marks fall damage
-    int Actor = -1;    // actor number of the client on which the damage arose; never transmitted
+    int GunID = 0;   // catalogue id of the weapon; 103 marks fall damage
+    int Actor = -1;  // actor number of the client on which the damage arose; never transmitted
 };
 
 // A weapon picked up from the world.

@@ -14,11 +14,16 @@
 namespace skirmish {
 
 std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
-    return {&platform::RegisterUiComponents,    &platform::RegisterPhysicsComponents,
-            &platform::RegisterNavComponents,   &platform::RegisterRenderComponents,
-            &platform::RegisterAudioComponents, &platform::RegisterNetComponents,
-            &RegisterTovoComponents,            &RegisterMatchComponents,
-            &RegisterPlayerComponents,          &RegisterLobbyComponents};
+    return {&platform::RegisterUiComponents,
+            &platform::RegisterPhysicsComponents,
+            &platform::RegisterNavComponents,
+            &platform::RegisterRenderComponents,
+            &platform::RegisterAudioComponents,
+            &platform::RegisterNetComponents,
+            &RegisterTovoComponents,
+            &RegisterMatchComponents,
+            &RegisterPlayerComponents,
+            &RegisterLobbyComponents};
 }
 
 void RegisterAllComponents(platform::ComponentRegistry& registry) {

@@ -12,8 +12,8 @@
 #include "platform/core/Log.h"
 #include "platform/net/NetworkClient.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +28,9 @@ namespace {
 
 constexpr const char* kRoomName = "Headless";
 
-std::string Key(std::string_view key) { return std::string(key); }
+std::string Key(std::string_view key) {
+    return std::string(key);
+}
 
 platform::PropertyMap RoomProperties(const HeadlessMatchOptions& o) {
     return {{Key(PropertiesKeys::TimeRoomKey), Variant(o.roundTime)},
@@ -99,7 +101,8 @@ std::string ScoreboardOf() {
     return line;
 }
 
-HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out,
+                                            std::ostream& err) {
     HeadlessMatchCommand command;
     HeadlessMatchOptions& o = command.options;
     CLI::App app{"skirmish --headless: a whole match on a virtual clock"};
@@ -114,13 +117,17 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
     app.add_option("--mode", mode, "Game mode")->check(CLI::IsMember({"TDM", "FFA", "CTF", "DM"}));
     app.add_option("--map", o.map, "Scene of the match");
     app.add_option("--round-time", o.roundTime, "Round length in seconds")->check(CLI::Range(1, 86400));
-    auto* rounds = app.add_option("--rounds", o.rounds, "Rounds to play in the same map")->check(CLI::Range(1, 1000));
-    app.add_flag("--one-match", oneMatch, "One round, then the summary and back to the lobby")->excludes(rounds);
+    auto* rounds =
+        app.add_option("--rounds", o.rounds, "Rounds to play in the same map")->check(CLI::Range(1, 1000));
+    app.add_flag("--one-match", oneMatch, "One round, then the summary and back to the lobby")
+        ->excludes(rounds);
     app.add_option("--max-kills", o.maxKills, "Score limit (0: none)")->check(CLI::Range(0, 100000));
     app.add_option("--seed", o.seed, "Seed of the random numbers");
     app.add_option("--password", o.password, "Room password");
-    app.add_option("--net-latency", o.latencyMs, "One-way latency in milliseconds")->check(CLI::Range(0.0, 10000.0));
-    app.add_option("--net-jitter", o.jitterMs, "Added random delay in milliseconds")->check(CLI::Range(0.0, 10000.0));
+    app.add_option("--net-latency", o.latencyMs, "One-way latency in milliseconds")
+        ->check(CLI::Range(0.0, 10000.0));
+    app.add_option("--net-jitter", o.jitterMs, "Added random delay in milliseconds")
+        ->check(CLI::Range(0.0, 10000.0));
     app.add_option("--net-loss", o.loss, "Share of unreliable packets lost")->check(CLI::Range(0.0, 1.0));
     app.add_option("--relay", o.relay, "host:port of a running relay");
     app.add_option("--assets", o.assetsDir, "Folder with the game's content");
@@ -161,12 +168,14 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
     const auto wallStart = std::chrono::steady_clock::now();
     MatchResult result;
     if (!PlayMatch(o, result)) return 1;
-    for (const auto& [client, board] : result.scoreboards) out << "scoreboard[" << client << "]: " << board << "\n";
+    for (const auto& [client, board] : result.scoreboards)
+        out << "scoreboard[" << client << "]: " << board << "\n";
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    out << fmt::format("match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
-                       "speed={:.1f}x\n",
-                       ToString(o.mode), o.map, o.players, result.rounds, result.winner, result.simSeconds, wall,
-                       wall > 0.0 ? result.simSeconds / wall : 0.0);
+    out << fmt::format(
+        "match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
+        "speed={:.1f}x\n",
+        ToString(o.mode), o.map, o.players, result.rounds, result.winner, result.simSeconds, wall,
+        wall > 0.0 ? result.simSeconds / wall : 0.0);
     out.flush();
     return result.finished ? 0 : 1;
 }
@@ -219,7 +228,8 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
                     state.scoreboard = ScoreboardOf();
                     if (i == 0) {
                         result.rounds = clock->RoundsPlayed;
-                        if (const kx_RoomSettings* settings = kx_RoomSettings::Instance()) result.winner = settings->GetWinnerName();
+                        if (const kx_RoomSettings* settings = kx_RoomSettings::Instance())
+                            result.winner = settings->GetWinnerName();
                     }
                 }
                 if (!state.snapped) ChooseTeamIfIdle(state, i, sim.Now());
@@ -232,7 +242,8 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
             break;
         }
     }
-    for (std::size_t i = 0; i < sim.Count(); ++i) result.scoreboards.emplace_back(sim.NickName(i), states[i].scoreboard);
+    for (std::size_t i = 0; i < sim.Count(); ++i)
+        result.scoreboards.emplace_back(sim.NickName(i), states[i].scoreboard);
     result.simSeconds = sim.Now();
     result.finished = finished;
     if (!finished) platform::LogError("The match did not finish within {:.0f} s of game time", limit);

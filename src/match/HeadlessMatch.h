@@ -36,7 +36,8 @@ struct HeadlessMatchCommand {
     bool run = false;
     int exitCode = 0;
 };
-HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out,
+                                            std::ostream& err);
 
 // Runs the match; prints one scoreboard line per client and the closing "match:" line.
 // 0 when the match ran to its end, 1 when it could not be set up or did not finish.

@@ -5,19 +5,25 @@
 
 namespace skirmish {
 
-MatchHud* MatchHud::Find() { return platform::Runtime::Current().GetScene().FindObjectOfType<MatchHud>(true); }
+MatchHud* MatchHud::Find() {
+    return platform::Runtime::Current().GetScene().FindObjectOfType<MatchHud>(true);
+}
 
 void MatchHud::SetText(const Ref<platform::Text>& text, std::string_view value) {
     if (text) text->SetText(std::string(value));
 }
 
-std::string MatchHud::GetText(const Ref<platform::Text>& text) { return text ? text->GetText() : std::string(); }
+std::string MatchHud::GetText(const Ref<platform::Text>& text) {
+    return text ? text->GetText() : std::string();
+}
 
 void MatchHud::Show(const Ref<platform::SceneObject>& object, bool visible) {
     if (object) object->SetActive(visible);
 }
 
-bool MatchHud::Visible(const Ref<platform::SceneObject>& object) { return object && object->ActiveInHierarchy(); }
+bool MatchHud::Visible(const Ref<platform::SceneObject>& object) {
+    return object && object->ActiveInHierarchy();
+}
 
 void MatchHud::ShowWaiting(std::string_view text) {
     SetText(WaitingText, text);

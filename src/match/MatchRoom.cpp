@@ -10,11 +10,17 @@ using platform::NetPlayer;
 using platform::NetworkClient;
 using platform::Variant;
 
-NetworkClient& MatchRoom::Client() { return platform::Runtime::Current().System<NetworkClient>(); }
+NetworkClient& MatchRoom::Client() {
+    return platform::Runtime::Current().System<NetworkClient>();
+}
 
-bool MatchRoom::InRoom() { return Client().InRoom(); }
+bool MatchRoom::InRoom() {
+    return Client().InRoom();
+}
 
-bool MatchRoom::IsMaster() { return Client().IsMasterClient(); }
+bool MatchRoom::IsMaster() {
+    return Client().IsMasterClient();
+}
 
 int MatchRoom::PlayerInt(const NetPlayer& player, std::string_view key) {
     const Variant* value = player.Property(key);
@@ -28,7 +34,9 @@ std::string MatchRoom::PlayerText(const NetPlayer& player, std::string_view key)
     return text ? *text : std::string();
 }
 
-bool MatchRoom::HasPlayerKey(const NetPlayer& player, std::string_view key) { return player.Property(key) != nullptr; }
+bool MatchRoom::HasPlayerKey(const NetPlayer& player, std::string_view key) {
+    return player.Property(key) != nullptr;
+}
 
 Team MatchRoom::PlayerTeam(const NetPlayer& player) {
     const std::string text = PlayerText(player, PropertiesKeys::TeamKey);
@@ -82,7 +90,8 @@ GameMode MatchRoom::RoomMode() {
 
 int MatchRoom::CountInTeam(std::string_view teamName) {
     int count = 0;
-    for (const NetPlayer* player : Players()) count += PlayerText(*player, PropertiesKeys::TeamKey) == teamName;
+    for (const NetPlayer* player : Players())
+        count += PlayerText(*player, PropertiesKeys::TeamKey) == teamName;
     return count;
 }
 

@@ -8,10 +8,10 @@
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/EnetSupport.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <random>
 #include <thread>
-#include <unistd.h>
 
 namespace skirmish {
 
@@ -92,8 +92,8 @@ bool MatchSimulation::Connect(std::size_t i) {
     return StepUntil([&] { return Net(i).State() == ClientState::ConnectedToMaster; }, 5.0f);
 }
 
-bool MatchSimulation::CreateRoom(std::size_t i, const std::string& room, const platform::PropertyMap& properties,
-                                 int maxPlayers) {
+bool MatchSimulation::CreateRoom(std::size_t i, const std::string& room,
+                                 const platform::PropertyMap& properties, int maxPlayers) {
     platform::RoomOptions options;
     options.MaxPlayers = maxPlayers;
     options.CustomRoomProperties = properties;
@@ -123,8 +123,9 @@ void MatchSimulation::Step(int frames) {
     for (int f = 0; f < frames; ++f) {
         m_now += m_options.frame;
         if (!m_options.relay.empty()) {
-            std::this_thread::sleep_until(m_wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(m_now)));
+            std::this_thread::sleep_until(m_wallStart +
+                                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double>(m_now)));
         }
         for (auto& client : m_clients) {
             client->runtime->Tick(m_options.frame);

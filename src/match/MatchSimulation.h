@@ -52,7 +52,8 @@ public:
 
     bool Connect(std::size_t i);
     // Client i creates the room with these custom properties (the map is "LevelName").
-    bool CreateRoom(std::size_t i, const std::string& room, const platform::PropertyMap& properties, int maxPlayers = 0);
+    bool CreateRoom(std::size_t i, const std::string& room, const platform::PropertyMap& properties,
+                    int maxPlayers = 0);
     bool JoinRoom(std::size_t i, const std::string& room, const std::string& password = "");
 
     void Step(int frames = 1);

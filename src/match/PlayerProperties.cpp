@@ -148,10 +148,14 @@ std::string PlayerProperties::NickNameAndRole(const platform::NetPlayer& player)
 std::string PlayerProperties::GetName(GameMode mode) {
     // The display texts of the three modes that have one.
     switch (mode) {
-        case GameMode::TDM: return std::string(kx_GameTexts::TDM);
-        case GameMode::FFA: return std::string(kx_GameTexts::FFA);
-        case GameMode::CTF: return std::string(kx_GameTexts::CTF);
-        default: return std::string(ToString(mode));
+        case GameMode::TDM:
+            return std::string(kx_GameTexts::TDM);
+        case GameMode::FFA:
+            return std::string(kx_GameTexts::FFA);
+        case GameMode::CTF:
+            return std::string(kx_GameTexts::CTF);
+        default:
+            return std::string(ToString(mode));
     }
 }
 

@@ -15,8 +15,8 @@ namespace skirmish {
 class kx_EventHandler {
 public:
     using FallEvent = platform::Event<float>;
-    using KillFeedEvent =
-        platform::Event<const std::string&, const std::string&, const std::string&, const std::string&, int, int>;
+    using KillFeedEvent = platform::Event<const std::string&, const std::string&, const std::string&,
+                                          const std::string&, int, int>;
     using ItemsPickUp = platform::Event<int>;
     using KitAir = platform::Event<const glm::vec3&, int>;
     using AmmoKit = platform::Event<int, int, int>;

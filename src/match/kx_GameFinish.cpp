@@ -1,5 +1,6 @@
 #include "match/kx_GameFinish.h"
 
+#include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
 #include "match/MatchHud.h"
 #include "match/MatchRoom.h"
@@ -10,7 +11,6 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetworkClient.h"
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
@@ -70,18 +70,22 @@ void kx_GameFinish::CollectData() {
     Last = s;
 
     const int headshots = manager ? manager->Headshots : 0;
-    const auto line = [](std::string_view label, int value) { return fmt::format("{0}: <b>{1}</b>", Upper(label), value); };
+    const auto line = [](std::string_view label, int value) {
+        return fmt::format("{0}: <b>{1}</b>", Upper(label), value);
+    };
     MatchHud::SetText(PlayerNameText, local->NickName);
     MatchHud::SetText(KillsText, line(kx_GameTexts::Kills, s.kills));
     MatchHud::SetText(DeathsText, line(kx_GameTexts::Deaths, s.deaths));
     MatchHud::SetText(ScoreText, line(kx_GameTexts::Score, s.score - headshots * rewards.ScorePerHeadShot));
     MatchHud::SetText(WinScoreText, fmt::format(fmt::runtime(kx_GameTexts::WinMatch), s.winBonus));
     MatchHud::SetText(KDRText, fmt::format("{0}\n<size=10>KDR</size>", s.kdr));
-    MatchHud::SetText(TimePlayedText, fmt::format("{0} <b>{1:02}:{2:02}</b> +{3}", Upper(kx_GameTexts::TimePlayed),
-                                                  s.timePlayed / 60, s.timePlayed % 60, s.timeBonus));
-    MatchHud::SetText(HeadshotsText, fmt::format("{0} <b>{1}</b> +{2}", Upper(kx_GameTexts::HeadShot), headshots,
-                                                 headshots * rewards.ScorePerHeadShot));
-    MatchHud::SetText(TotalScoreText, fmt::format("{0}\n<size=9>{1}</size>", s.total, Upper(kx_GameTexts::TotalScore)));
+    MatchHud::SetText(TimePlayedText,
+                      fmt::format("{0} <b>{1:02}:{2:02}</b> +{3}", Upper(kx_GameTexts::TimePlayed),
+                                  s.timePlayed / 60, s.timePlayed % 60, s.timeBonus));
+    MatchHud::SetText(HeadshotsText, fmt::format("{0} <b>{1}</b> +{2}", Upper(kx_GameTexts::HeadShot),
+                                                 headshots, headshots * rewards.ScorePerHeadShot));
+    MatchHud::SetText(TotalScoreText,
+                      fmt::format("{0}\n<size=9>{1}</size>", s.total, Upper(kx_GameTexts::TotalScore)));
     MatchHud::SetText(CoinsText, fmt::format("+{0}\n<size=9>COINS</size>", s.coins));
     if (s.coins >= 1 && data) {
         data->VirtualCoins.SetCoins(s.coins, local->NickName);
@@ -94,7 +98,9 @@ void kx_GameFinish::Show() {
     After(kAutoLeaveSeconds, [this] { GoToLobby(); });
 }
 
-bool kx_GameFinish::Shown() const { return m_shown; }
+bool kx_GameFinish::Shown() const {
+    return m_shown;
+}
 
 void kx_GameFinish::GoToLobby() {
     StopAllSequences();

@@ -1,5 +1,6 @@
 #include "match/kx_GameManager.h"
 
+#include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
 #include "match/MatchHud.h"
 #include "match/MatchRoom.h"
@@ -13,7 +14,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetworkClient.h"
-#include <fmt/format.h>
 #include "platform/net/NetworkView.h"
 
 #include <algorithm>
@@ -44,7 +44,9 @@ kx_GameManager* kx_GameManager::Instance() {
     return kept.Get();
 }
 
-platform::NetworkView* kx_GameManager::SharedView() const { return Object().GetComponent<platform::NetworkView>(); }
+platform::NetworkView* kx_GameManager::SharedView() const {
+    return Object().GetComponent<platform::NetworkView>();
+}
 
 void kx_GameManager::Awake() {
     g_instance.Get() = this;
@@ -85,10 +87,12 @@ void kx_GameManager::OnEnable() {
     m_playerLeft = {client.OnPlayerLeftRoom,
                     [](const NetPlayer& p) { LogInfo("Player disconnected: {}", p.NickName); }};
     m_masterSwitched = {client.OnMasterClientSwitched, [this](const NetPlayer& p) { OnMasterSwitched(p); }};
-    m_playerProps = {client.OnPlayerPropertiesUpdate, [this](const NetPlayer& p, const platform::PropertyMap& changed) {
+    m_playerProps = {client.OnPlayerPropertiesUpdate,
+                     [this](const NetPlayer& p, const platform::PropertyMap& changed) {
                          OnPlayerPropertiesChanged(p, changed);
                      }};
-    m_disconnected = {client.OnDisconnected, [this](platform::DisconnectCause cause) { OnDisconnected(cause); }};
+    m_disconnected = {client.OnDisconnected,
+                      [this](platform::DisconnectCause cause) { OnDisconnected(cause); }};
     m_actorsChange = {kx_EventHandler::RemoteActorsChange(),
                       [this](platform::Transform* actor, bool spawning, bool isRealPlayer) {
                           OnRemoteActorChange(actor, spawning, isRealPlayer);
@@ -110,7 +114,9 @@ void kx_GameManager::OnDestroy() {
     if (g_instance.Get() == this) g_instance.Get() = nullptr;
 }
 
-void kx_GameManager::ReadFields(platform::FieldReader& fields) { fields.Read("m_RoomCamera", m_RoomCamera); }
+void kx_GameManager::ReadFields(platform::FieldReader& fields) {
+    fields.Read("m_RoomCamera", m_RoomCamera);
+}
 
 // ---- match state ---------------------------------------------------------------------------
 
@@ -143,7 +149,8 @@ bool kx_GameManager::WaitForPlayers(int MinPlayers) {
     const int count = static_cast<int>(players.size());
     if (MatchRoom::RoomMode() == GameMode::FFA) {
         if (count >= MinPlayers) return false;
-    } else if (count >= MinPlayers && MatchRoom::CountInTeam("Delta") > 0 && MatchRoom::CountInTeam("Recon") > 0) {
+    } else if (count >= MinPlayers && MatchRoom::CountInTeam("Delta") > 0 &&
+               MatchRoom::CountInTeam("Recon") > 0) {
         return false;
     }
     WaitingPlayersAmount = MinPlayers;
@@ -219,7 +226,8 @@ void kx_GameManager::SpawnPlayer(Team team) {
     if (const kx_RoomMenu* menu = kx_RoomMenu::Instance(); menu && menu->SpectatorMode) return;
     DestroyPlayer(false);
     if (GameFinish) return MatchHud::Show(m_RoomCamera, true);
-    MatchRoom::Client().SetLocalPlayerProperties({{std::string(PropertiesKeys::TeamKey), Variant(ToString(team))}});
+    MatchRoom::Client().SetLocalPlayerProperties(
+        {{std::string(PropertiesKeys::TeamKey), Variant(ToString(team))}});
     LocalPlayerTeam = team;
     SpawnCharacter(team);
     MatchHud::Show(m_RoomCamera, false);
@@ -236,7 +244,9 @@ const kx_GameManager::SpawnList& kx_GameManager::UsableList(Team team) {
     for (SpawnList* list : {&AllSpawnPoints, &DeltaSpawnPoint, &ReconSpawnPoint}) {
         std::erase_if(*list, [](const auto& point) { return !point; });
     }
-    const SpawnList& own = team == Team::Delta ? DeltaSpawnPoint : team == Team::Recon ? ReconSpawnPoint : AllSpawnPoints;
+    const SpawnList& own = team == Team::Delta   ? DeltaSpawnPoint
+                           : team == Team::Recon ? ReconSpawnPoint
+                                                 : AllSpawnPoints;
     if (!own.empty()) return own;
     if (!AllSpawnPoints.empty()) {
         LogWarning("No spawn point for team {}, using the points for all teams", ToString(team));
@@ -251,21 +261,25 @@ const kx_GameManager::SpawnList& kx_GameManager::UsableList(Team team) {
 
 void kx_GameManager::SpawnCharacter(Team team) {
     const kx_GameData* data = kx_GameData::Instance();
-    std::string templateName = team == Team::Delta ? (data ? data->Player1 : "Player1") : (data ? data->Player2 : "Player2");
+    std::string templateName =
+        team == Team::Delta ? (data ? data->Player1 : "Player1") : (data ? data->Player2 : "Player2");
     const SpawnList& list = UsableList(team);
     glm::vec3 position{0.0f, 0.55f, 0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     if (list.empty()) {
         LogWarning("The scene has no spawn point, spawning at the origin");
     } else {
-        SceneObject& point = *list[static_cast<std::size_t>(GetRuntime().Rand().Range(0, static_cast<int>(list.size())))];
+        SceneObject& point =
+            *list[static_cast<std::size_t>(GetRuntime().Rand().Range(0, static_cast<int>(list.size())))];
         const kx_SpawnPoint* marker = point.GetComponent<kx_SpawnPoint>();
-        const glm::vec3 offset = GetRuntime().Rand().InsideUnitSphere() * (marker ? marker->SpawnSpace : 3.0f);
+        const glm::vec3 offset =
+            GetRuntime().Rand().InsideUnitSphere() * (marker ? marker->SpawnSpace : 3.0f);
         position = point.GetTransform().Position() + glm::vec3(offset.x, 0.55f, offset.z);
         rotation = point.GetTransform().Rotation();
     }
     OurPlayer = MatchRoom::Client().Instantiate(templateName, position, rotation, 0);
-    if (!OurPlayer) return platform::LogError("Could not spawn the player from template \"{}\"", templateName);
+    if (!OurPlayer)
+        return platform::LogError("Could not spawn the player from template \"{}\"", templateName);
     LocalActor.Name = OurPlayer->Name();
     LocalActor.Actor = &OurPlayer->GetTransform();
     LocalActor.ActorView = OurPlayer->GetComponent<platform::NetworkView>();
@@ -298,7 +312,9 @@ platform::Transform* kx_GameManager::GetAnTeamSpawnPoint(Team team, bool sequenc
 }
 
 void kx_GameManager::RegisterSpawnPoint(kx_SpawnPoint& point) {
-    SpawnList& list = point.m_Team == Team::Delta ? DeltaSpawnPoint : point.m_Team == Team::Recon ? ReconSpawnPoint : AllSpawnPoints;
+    SpawnList& list = point.m_Team == Team::Delta   ? DeltaSpawnPoint
+                      : point.m_Team == Team::Recon ? ReconSpawnPoint
+                                                    : AllSpawnPoints;
     // A point enabled again (or found at creation and then enabled) is listed once.
     SceneObject* object = &point.Object();
     if (std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.Get() == object; })) return;
@@ -358,6 +374,8 @@ const SceneActors* kx_GameManager::FindActor(const std::string& actorName) const
     return nullptr;
 }
 
-float kx_GameManager::PlayedTime() const { return static_cast<float>(GetRuntime().Time() - StartPlayTime); }
+float kx_GameManager::PlayedTime() const {
+    return static_cast<float>(GetRuntime().Time() - StartPlayTime);
+}
 
 }  // namespace skirmish

@@ -32,7 +32,9 @@ const platform::RuntimeLocal<platform::Handle<kx_RoomMenu>> g_instance;
 constexpr int kAnnounceWeapon = 777;
 constexpr int kAnnounceMarker = 30;
 
-platform::Input* Keys() { return platform::Runtime::Current().FindSystem<platform::Input>(); }
+platform::Input* Keys() {
+    return platform::Runtime::Current().FindSystem<platform::Input>();
+}
 
 std::string TeamDisplayName(Team team) {
     const kx_GameData* data = kx_GameData::Instance();
@@ -58,7 +60,8 @@ void kx_RoomMenu::Awake() {
     Mode = MatchRoom::RoomMode();
     showMenu = true;
     const int stored = platform::Prefs().GetInt(PropertiesKeys::PlayerClassKey(), 0);
-    PlayerClass.Get() = stored >= 1 && stored <= 3 ? *PlayerClassFromInt(stored) : skirmish::PlayerClass::Assault;
+    PlayerClass.Get() =
+        stored >= 1 && stored <= 3 ? *PlayerClassFromInt(stored) : skirmish::PlayerClass::Assault;
     imv = platform::Prefs().GetInt(PropertiesKeys::InvertMouseVertical, 0) == 1;
     imh = platform::Prefs().GetInt(PropertiesKeys::InvertMouseHorizontal, 0) == 1;
     if (MatchHud* hud = MatchHud::Find()) {
@@ -147,7 +150,8 @@ void kx_RoomMenu::OnUpdate() {
     }
     if (RotateCamera && !isPlaying && !SpectatorMode) {
         const float degrees = CameraRotationSpeed * GetRuntime().DeltaTime();
-        GetTransform().SetRotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)) * GetTransform().Rotation());
+        GetTransform().SetRotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)) *
+                                   GetTransform().Rotation());
     }
     if (AutoTeamSelection && !AlredyAuto) AutoTeam();
     if (platform::Input* keys = Keys(); keys && isPlaying && keys->GetKeyDown(ChangeClassKey)) {
@@ -165,16 +169,19 @@ void kx_RoomMenu::OnUpdate() {
 }
 
 int kx_RoomMenu::GetSortPlayerByKills(const NetPlayer& a, const NetPlayer& b) {
-    if (!MatchRoom::HasPlayerKey(a, PropertiesKeys::KillsKey) || !MatchRoom::HasPlayerKey(b, PropertiesKeys::KillsKey)) {
+    if (!MatchRoom::HasPlayerKey(a, PropertiesKeys::KillsKey) ||
+        !MatchRoom::HasPlayerKey(b, PropertiesKeys::KillsKey)) {
         return 0;
     }
-    return MatchRoom::PlayerInt(b, PropertiesKeys::KillsKey) - MatchRoom::PlayerInt(a, PropertiesKeys::KillsKey);
+    return MatchRoom::PlayerInt(b, PropertiesKeys::KillsKey) -
+           MatchRoom::PlayerInt(a, PropertiesKeys::KillsKey);
 }
 
 std::vector<const NetPlayer*> kx_RoomMenu::RankByKills(std::vector<const NetPlayer*> players) {
     std::erase(players, nullptr);
     std::stable_sort(players.begin(), players.end(), [](const NetPlayer* a, const NetPlayer* b) {
-        return MatchRoom::PlayerInt(*a, PropertiesKeys::KillsKey) > MatchRoom::PlayerInt(*b, PropertiesKeys::KillsKey);
+        return MatchRoom::PlayerInt(*a, PropertiesKeys::KillsKey) >
+               MatchRoom::PlayerInt(*b, PropertiesKeys::KillsKey);
     });
     return players;
 }
@@ -216,18 +223,25 @@ void kx_RoomMenu::JoinTeam(int id) {
     if (Mode == GameMode::FFA) {
         Announce(std::string(kx_GameTexts::JoinedInMatch), std::string(ToString(team)));
     } else {
-        Announce(fmt::format("{0} {1}", kx_GameTexts::JoinIn, TeamDisplayName(team)), std::string(ToString(team)));
+        Announce(fmt::format("{0} {1}", kx_GameTexts::JoinIn, TeamDisplayName(team)),
+                 std::string(ToString(team)));
     }
     showMenu = false;
     isPlaying = true;
     if (kx_GameManager* manager = kx_GameManager::Instance()) manager->SpawnPlayer(team);
 }
 
-int kx_RoomMenu::GetPlayerInDeltaCount() const { return MatchRoom::CountInTeam("Delta"); }
+int kx_RoomMenu::GetPlayerInDeltaCount() const {
+    return MatchRoom::CountInTeam("Delta");
+}
 
-int kx_RoomMenu::GetPlayerInReconCount() const { return MatchRoom::CountInTeam("Recon"); }
+int kx_RoomMenu::GetPlayerInReconCount() const {
+    return MatchRoom::CountInTeam("Recon");
+}
 
-std::vector<const NetPlayer*> kx_RoomMenu::GetPlayerList() const { return MatchRoom::Players(); }
+std::vector<const NetPlayer*> kx_RoomMenu::GetPlayerList() const {
+    return MatchRoom::Players();
+}
 
 const NetPlayer* kx_RoomMenu::GetPlayerStar() const {
     const auto ranked = RankByKills(MatchRoom::Players());
@@ -303,7 +317,9 @@ void kx_RoomMenu::OnSpectator(bool active) {
 
 // ---- pause and scoreboard ------------------------------------------------------------------
 
-void kx_RoomMenu::OnPause() { TogglePause(); }
+void kx_RoomMenu::OnPause() {
+    TogglePause();
+}
 
 void kx_RoomMenu::TogglePause() {
     const kx_GameManager* manager = kx_GameManager::Instance();

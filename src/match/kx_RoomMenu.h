@@ -59,7 +59,8 @@ public:
     static int GetSortPlayerByKills(const platform::NetPlayer& a, const platform::NetPlayer& b);
     // The room's players ranked by kills, most first; a missing "Kills" counts as 0 and
     // equal kills keep room order, so the ranking is a strict weak ordering.
-    static std::vector<const platform::NetPlayer*> RankByKills(std::vector<const platform::NetPlayer*> players);
+    static std::vector<const platform::NetPlayer*> RankByKills(
+        std::vector<const platform::NetPlayer*> players);
     void SetIMV(bool value);
     void SetIMH(bool value);
     // The round timer starts a new round: the player chooses a team again.

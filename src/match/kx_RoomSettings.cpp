@@ -1,5 +1,6 @@
 #include "match/kx_RoomSettings.h"
 
+#include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
 #include "match/MatchHud.h"
 #include "match/MatchRoom.h"
@@ -12,7 +13,6 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/RuntimeLocal.h"
 #include "platform/net/NetworkClient.h"
-#include <fmt/format.h>
 
 namespace skirmish {
 
@@ -22,7 +22,9 @@ namespace {
 
 const platform::RuntimeLocal<platform::Handle<kx_RoomSettings>> g_instance;
 
-std::string Key(std::string_view key) { return std::string(key); }
+std::string Key(std::string_view key) {
+    return std::string(key);
+}
 
 }  // namespace
 
@@ -42,8 +44,9 @@ void kx_RoomSettings::Awake() {
 
 void kx_RoomSettings::OnEnable() {
     kx_Tickable::OnEnable();
-    m_roomProps = {MatchRoom::Client().OnRoomPropertiesUpdate,
-                   [this](const platform::PropertyMap& changed) { OnTovoCustomRoomPropertiesChanged(changed); }};
+    m_roomProps = {MatchRoom::Client().OnRoomPropertiesUpdate, [this](const platform::PropertyMap& changed) {
+                       OnTovoCustomRoomPropertiesChanged(changed);
+                   }};
     m_roundEnd = {kx_EventHandler::OnRoundEnd(), [] {}};
 }
 
@@ -62,14 +65,16 @@ void kx_RoomSettings::ResetRoom() {
     platform::NetworkClient& client = MatchRoom::Client();
     if (!client.InRoom()) return;
     if (client.IsMasterClient()) {
-        client.SetRoomProperties({{Key(PropertiesKeys::Team1Score), Variant(0)}, {Key(PropertiesKeys::Team2Score), Variant(0)}});
+        client.SetRoomProperties(
+            {{Key(PropertiesKeys::Team1Score), Variant(0)}, {Key(PropertiesKeys::Team2Score), Variant(0)}});
     }
     const kx_GameData* data = kx_GameData::Instance();
-    client.SetLocalPlayerProperties({{Key(PropertiesKeys::TeamKey), Variant("None")},
-                                     {Key(PropertiesKeys::KillsKey), Variant(0)},
-                                     {Key(PropertiesKeys::DeathsKey), Variant(0)},
-                                     {Key(PropertiesKeys::ScoreKey), Variant(0)},
-                                     {Key(PropertiesKeys::UserRole), Variant(data ? data->RolePrefix() : std::string())}});
+    client.SetLocalPlayerProperties(
+        {{Key(PropertiesKeys::TeamKey), Variant("None")},
+         {Key(PropertiesKeys::KillsKey), Variant(0)},
+         {Key(PropertiesKeys::DeathsKey), Variant(0)},
+         {Key(PropertiesKeys::ScoreKey), Variant(0)},
+         {Key(PropertiesKeys::UserRole), Variant(data ? data->RolePrefix() : std::string())}});
 }
 
 void kx_RoomSettings::GetRoomInfo() {
@@ -83,7 +88,8 @@ void kx_RoomSettings::GetRoomInfo() {
         if (m_GameMode == GameMode::DM) MatchHud::Show(hud->KillLimit, false);
     }
     if (manager) {
-        if (m_GameMode == GameMode::TDM || m_GameMode == GameMode::FFA) manager->SetGameState(MatchState::Starting);
+        if (m_GameMode == GameMode::TDM || m_GameMode == GameMode::FFA)
+            manager->SetGameState(MatchState::Starting);
         if (m_GameMode == GameMode::CTF) manager->WaitForPlayers(2);
     }
     if (kx_RoundTime* clock = kx_RoundTime::Instance()) {
@@ -91,7 +97,8 @@ void kx_RoomSettings::GetRoomInfo() {
         clock->m_RoundStyle = RoundStyleFromInt(style).value_or(RoundStyle::Rounds);
     }
     if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) {
-        menu->AutoTeamSelection = MatchRoom::RoomBool(PropertiesKeys::TeamSelectionKey).value_or(menu->AutoTeamSelection);
+        menu->AutoTeamSelection =
+            MatchRoom::RoomBool(PropertiesKeys::TeamSelectionKey).value_or(menu->AutoTeamSelection);
     }
     MaxKills = MatchRoom::RoomInt(PropertiesKeys::RoomMaxKills).value_or(0);
     // A newcomer hears of the scores only at their next change: start from the room's.
@@ -103,7 +110,9 @@ void kx_RoomSettings::OnUpdate() {
     if (m_GameMode != GameMode::FFA) return;
     MatchHud* hud = MatchHud::Find();
     const kx_RoomMenu* menu = kx_RoomMenu::Instance();
-    if (hud && menu) MatchHud::SetText(hud->FFAScoreText, fmt::format(fmt::runtime(kx_GameTexts::PlayerStart), menu->PlayerStar));
+    if (hud && menu)
+        MatchHud::SetText(hud->FFAScoreText,
+                          fmt::format(fmt::runtime(kx_GameTexts::PlayerStart), menu->PlayerStar));
 }
 
 void kx_RoomSettings::OnTovoCustomRoomPropertiesChanged(const platform::PropertyMap& changed) {

@@ -1,5 +1,6 @@
 #include "match/kx_RoundTime.h"
 
+#include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
 #include "match/MatchHud.h"
 #include "match/MatchRoom.h"
@@ -14,7 +15,6 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/RuntimeLocal.h"
 #include "platform/net/NetworkClient.h"
-#include <fmt/format.h>
 #include "platform/net/NetworkView.h"
 
 #include <algorithm>
@@ -53,7 +53,8 @@ void kx_RoundTime::Awake() {
     kx_Tickable::Awake();
     Pause = false;
     if (platform::NetworkView* view = Object().GetComponent<platform::NetworkView>()) {
-        view->RegisterRpc(*this, "RpcStartTime", {platform::VariantType::Int}, platform::RpcSender::MasterClient,
+        view->RegisterRpc(*this, "RpcStartTime", {platform::VariantType::Int},
+                          platform::RpcSender::MasterClient,
                           [this](const platform::VariantArray& args, const platform::RpcInfo&) {
                               RpcStartTime(*args[0].TryGet<std::int32_t>());
                           });
@@ -65,7 +66,8 @@ void kx_RoundTime::OnEnable() {
     // A stamp that arrives after the clock started (the master stamped after our sync, or a
     // new round) is taken at once.
     m_roomProps = {MatchRoom::Client().OnRoomPropertiesUpdate, [this](const platform::PropertyMap& changed) {
-                       if (Initialized && !MatchRoom::IsMaster() && changed.contains(StartTimeKey)) ReadReference();
+                       if (Initialized && !MatchRoom::IsMaster() && changed.contains(StartTimeKey))
+                           ReadReference();
                    }};
 }
 
@@ -136,7 +138,9 @@ void kx_RoundTime::Refresh() {
     }
 }
 
-bool kx_RoundTime::GetTimeServed() const { return GetRuntime().Time() - m_sceneStart > 7.0; }
+bool kx_RoundTime::GetTimeServed() const {
+    return GetRuntime().Time() - m_sceneStart > 7.0;
+}
 
 void kx_RoundTime::OnFixedUpdate() {
     // Once the round is over the countdown runs; the clock must not end it again each step.
@@ -166,14 +170,17 @@ void kx_RoundTime::OnFixedUpdate() {
     }
 }
 
-void kx_RoundTime::OnUpdate() { TimeControll(); }
+void kx_RoundTime::OnUpdate() {
+    TimeControll();
+}
 
 void kx_RoundTime::TimeControll() {
     if (CurrentTime == 0.0f) return;
     const float t = std::ceil(CurrentTime);
     const int minutes = static_cast<int>(std::floor(std::fmod(t / 60.0f, 60.0f)));
     const int seconds = static_cast<int>(std::floor(std::fmod(t, 60.0f)));
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::SetText(hud->TimeText, fmt::format("{:02}:{:02}", minutes, seconds));
+    if (MatchHud* hud = MatchHud::Find())
+        MatchHud::SetText(hud->TimeText, fmt::format("{:02}:{:02}", minutes, seconds));
 }
 
 void kx_RoundTime::FinishRound() {

@@ -16,8 +16,9 @@ void kx_SpawnPoint::OnEnable() {
 }
 
 void kx_SpawnPoint::ReadFields(platform::FieldReader& fields) {
-    fields.ReadEnum("m_Team", m_Team,
-                    {{"None", Team::None}, {"Delta", Team::Delta}, {"Recon", Team::Recon}, {"All", Team::All}});
+    fields.ReadEnum(
+        "m_Team", m_Team,
+        {{"None", Team::None}, {"Delta", Team::Delta}, {"Recon", Team::Recon}, {"All", Team::All}});
     fields.Read("SpawnSpace", SpawnSpace);
 }
 

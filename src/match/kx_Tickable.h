@@ -37,9 +37,12 @@ public:
     static void DescribeType(platform::ComponentTypeInfo& info) {
         kx_TovoHelper::DescribeType<T>(info);
         if (!std::is_same_v<decltype(&T::OnUpdate), void (kx_Tickable::*)()>) info.extraHooks |= kTickRegular;
-        if (!std::is_same_v<decltype(&T::OnFixedUpdate), void (kx_Tickable::*)()>) info.extraHooks |= kTickFixed;
-        if (!std::is_same_v<decltype(&T::OnSlowUpdate), void (kx_Tickable::*)()>) info.extraHooks |= kTickSlow;
-        if (!std::is_same_v<decltype(&T::OnLateUpdate), void (kx_Tickable::*)()>) info.extraHooks |= kTickLate;
+        if (!std::is_same_v<decltype(&T::OnFixedUpdate), void (kx_Tickable::*)()>)
+            info.extraHooks |= kTickFixed;
+        if (!std::is_same_v<decltype(&T::OnSlowUpdate), void (kx_Tickable::*)()>)
+            info.extraHooks |= kTickSlow;
+        if (!std::is_same_v<decltype(&T::OnLateUpdate), void (kx_Tickable::*)()>)
+            info.extraHooks |= kTickLate;
     }
 };
 

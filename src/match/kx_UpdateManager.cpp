@@ -14,7 +14,8 @@ const platform::RuntimeLocal<platform::Handle<kx_UpdateManager>> g_instance;
 kx_UpdateManager* kx_UpdateManager::instance() {
     auto& kept = g_instance.Get();
     if (kx_UpdateManager* alive = kept.Get()) return alive;
-    kept = platform::Handle<kx_UpdateManager>(platform::Runtime::Current().GetScene().FindObjectOfType<kx_UpdateManager>());
+    kept = platform::Handle<kx_UpdateManager>(
+        platform::Runtime::Current().GetScene().FindObjectOfType<kx_UpdateManager>());
     return kept.Get();
 }
 
@@ -31,7 +32,8 @@ void kx_UpdateManager::RemoveSpecificItemAndDestroyIt(kx_Tickable& component) {
     component.GetScene().Destroy(component.Object());
 }
 
-kx_UpdateManager::TickArray kx_UpdateManager::ExtendAndAddItemToArray(const TickArray& array, kx_Tickable& item) {
+kx_UpdateManager::TickArray kx_UpdateManager::ExtendAndAddItemToArray(const TickArray& array,
+                                                                      kx_Tickable& item) {
     size = static_cast<int>(array.size());
     TickArray extended;
     extended.reserve(array.size() + 1);
@@ -59,19 +61,27 @@ bool kx_UpdateManager::CheckIfArrayContainsItem(const TickArray& array, const kx
 
 kx_UpdateManager::TickArray& kx_UpdateManager::ArrayOf(PassIndex pass) {
     switch (pass) {
-        case kRegular: return regularArray;
-        case kFixed: return fixedArray;
-        case kSlow: return slowArray;
-        default: return lateArray;
+        case kRegular:
+            return regularArray;
+        case kFixed:
+            return fixedArray;
+        case kSlow:
+            return slowArray;
+        default:
+            return lateArray;
     }
 }
 
 int& kx_UpdateManager::CountOf(PassIndex pass) {
     switch (pass) {
-        case kRegular: return regularUpdateArrayCount;
-        case kFixed: return fixedUpdateArrayCount;
-        case kSlow: return slowUpdateArrayCount;
-        default: return lateUpdateArrayCount;
+        case kRegular:
+            return regularUpdateArrayCount;
+        case kFixed:
+            return fixedUpdateArrayCount;
+        case kSlow:
+            return slowUpdateArrayCount;
+        default:
+            return lateUpdateArrayCount;
     }
 }
 
@@ -119,7 +129,8 @@ void kx_UpdateManager::RunPass(PassIndex pass, void (kx_Tickable::*operation)())
     cursor.running = true;
     // Count and array are read again at every index: a component added during the pass is
     // called in the same pass.
-    for (cursor.index = 0; cursor.index < CountOf(pass) && cursor.index < static_cast<int>(ArrayOf(pass).size());
+    for (cursor.index = 0;
+         cursor.index < CountOf(pass) && cursor.index < static_cast<int>(ArrayOf(pass).size());
          ++cursor.index) {
         kx_Tickable* element = ArrayOf(pass)[cursor.index].Get();
         if (!element || !element->Enabled()) continue;
@@ -133,7 +144,9 @@ void kx_UpdateManager::RunPass(PassIndex pass, void (kx_Tickable::*operation)())
     cursor.running = false;
 }
 
-void kx_UpdateManager::Start() { Initializate = true; }
+void kx_UpdateManager::Start() {
+    Initializate = true;
+}
 
 void kx_UpdateManager::Update() {
     if (!Initializate) return;
@@ -162,6 +175,8 @@ void kx_UpdateManager::OnDestroy() {
     if (g_instance.Get().Get() == this) g_instance.Get().Reset();
 }
 
-void kx_UpdateManager::ReadFields(platform::FieldReader& fields) { fields.Read("SlowUpdateTime", SlowUpdateTime); }
+void kx_UpdateManager::ReadFields(platform::FieldReader& fields) {
+    fields.Read("SlowUpdateTime", SlowUpdateTime);
+}
 
 }  // namespace skirmish

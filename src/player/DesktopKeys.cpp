@@ -15,9 +15,12 @@
 namespace skirmish {
 namespace {
 
-bool Held(const platform::Input& input, SDL_Keycode a, SDL_Keycode b) { return input.GetKey(a) || input.GetKey(b); }
+bool Held(const platform::Input& input, SDL_Keycode a, SDL_Keycode b) {
+    return input.GetKey(a) || input.GetKey(b);
+}
 
-int Axis(const platform::Input& input, SDL_Keycode plusA, SDL_Keycode plusB, SDL_Keycode minusA, SDL_Keycode minusB) {
+int Axis(const platform::Input& input, SDL_Keycode plusA, SDL_Keycode plusB, SDL_Keycode minusA,
+         SDL_Keycode minusB) {
     return (Held(input, plusA, plusB) ? 1 : 0) - (Held(input, minusA, minusB) ? 1 : 0);
 }
 
@@ -30,7 +33,8 @@ glm::vec3 DesktopKeys::StickValue(int right, int forward, bool run) {
         const float side = std::sqrt(1.0f - kRunForward * kRunForward);
         return glm::vec3(static_cast<float>(right) * side, 0.0f, kRunForward);
     }
-    return glm::normalize(glm::vec3(static_cast<float>(right), 0.0f, static_cast<float>(forward))) * kWalkLength;
+    return glm::normalize(glm::vec3(static_cast<float>(right), 0.0f, static_cast<float>(forward))) *
+           kWalkLength;
 }
 
 void DesktopKeys::Update() {
@@ -94,8 +98,12 @@ void DesktopKeys::ReleaseAll() {
     SetTalkHeld(hub, false);
 }
 
-void DesktopKeys::OnDisable() { ReleaseAll(); }
+void DesktopKeys::OnDisable() {
+    ReleaseAll();
+}
 
-void DesktopKeys::ReadFields(platform::FieldReader& fields) { fields.Read("Stick", Stick); }
+void DesktopKeys::ReadFields(platform::FieldReader& fields) {
+    fields.Read("Stick", Stick);
+}
 
 }  // namespace skirmish

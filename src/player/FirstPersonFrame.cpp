@@ -38,7 +38,8 @@ void kx_FirstPersonController::OnUpdate() {
         VelocityMagnitude = glm::length(Velocity);
     }
     // The view still turns after the round has ended.
-    if (MouseLook* look = m_MouseLook.Get(); look && HeatRoot) look->LookRotation(GetTransform(), HeatRoot->GetTransform());
+    if (MouseLook* look = m_MouseLook.Get(); look && HeatRoot)
+        look->LookRotation(GetTransform(), HeatRoot->GetTransform());
     const kx_GameData* data = kx_GameData::Instance();
     if (Finish || (data && data->isChating)) return;
 
@@ -98,7 +99,8 @@ void kx_FirstPersonController::CheckFallDamage() {
     if (GetRuntime().Time() - fallingTime <= kMinFallSeconds) return;
     // PostGroundVerticalPos holds the peak of a rising arc too, so landing on a ledge while
     // still rising measures from the real top and not from an older jump.
-    const float top = JumpDirection == -1 ? PostGroundVerticalPos : std::max(HigherPointOnJump, PostGroundVerticalPos);
+    const float top =
+        JumpDirection == -1 ? PostGroundVerticalPos : std::max(HigherPointOnJump, PostGroundVerticalPos);
     const float percent = FallDamagePercent(top - Height(), SafeFallDistance, DeathFallDistance);
     if (percent <= 0.0f) return;
     ApplyFallDamage(Object(), percent);

@@ -125,8 +125,8 @@ void kx_FirstPersonController::PlayFootStepAudio(bool /*b*/) {
     } else {
         platform::PhysicsWorld& world = GetRuntime().System<platform::PhysicsWorld>();
         const std::uint32_t mask = platform::kAllLayers & ~platform::LayerBit(Object().Layer());
-        if (auto hit = world.Raycast(GetTransform().Position(), glm::vec3(0.0f, -1.0f, 0.0f), kFootRayLength, mask,
-                                     platform::QueryTriggers::Ignore)) {
+        if (auto hit = world.Raycast(GetTransform().Position(), glm::vec3(0.0f, -1.0f, 0.0f), kFootRayLength,
+                                     mask, platform::QueryTriggers::Ignore)) {
             if (hit->Tag() == "Water") clips = &library->WatertepSounds;
             if (hit->Tag() == "Metal") clips = &library->MetalStepSounds;
         }

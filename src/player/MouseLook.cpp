@@ -7,7 +7,8 @@
 
 namespace skirmish {
 
-void MouseLook::Init(const platform::Transform& character, const platform::Transform& camera, float sensitivity) {
+void MouseLook::Init(const platform::Transform& character, const platform::Transform& camera,
+                     float sensitivity) {
     m_CharacterTargetRot = character.LocalRotation();
     m_CameraTargetRot = camera.LocalRotation();
     XSensitivity = YSensitivity = sensitivity;

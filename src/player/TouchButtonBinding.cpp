@@ -19,14 +19,30 @@ void TouchButtonBinding::OnPointerDown(const platform::PointerEventData& event) 
             m_holding = true;
             hub->EnableMicro(true);
             break;
-        case TouchAction::Aim: hub->SetAim(); break;
-        case TouchAction::Reload: hub->OnReloadClicked(); break;
-        case TouchAction::Crouch: hub->OnCrouchClicked(); break;
-        case TouchAction::Jump: hub->OnJumpClicked(); break;
-        case TouchAction::Kit: hub->OnKitClicked(); break;
-        case TouchAction::Pause: hub->OnPauseClick(); break;
-        case TouchAction::Chat: hub->OnChat(); break;
-        case TouchAction::JumpLadder: hub->OnJumpLadderClicked(); break;
+        case TouchAction::Aim:
+            hub->SetAim();
+            break;
+        case TouchAction::Reload:
+            hub->OnReloadClicked();
+            break;
+        case TouchAction::Crouch:
+            hub->OnCrouchClicked();
+            break;
+        case TouchAction::Jump:
+            hub->OnJumpClicked();
+            break;
+        case TouchAction::Kit:
+            hub->OnKitClicked();
+            break;
+        case TouchAction::Pause:
+            hub->OnPauseClick();
+            break;
+        case TouchAction::Chat:
+            hub->OnChat();
+            break;
+        case TouchAction::JumpLadder:
+            hub->OnJumpLadderClicked();
+            break;
     }
 }
 

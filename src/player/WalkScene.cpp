@@ -5,12 +5,12 @@
 #include "match/kx_UpdateManager.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
-#include "player/kx_FirstPersonController.h"
-#include "player/kx_TouchHelper.h"
-#include "player/kx_JumpPlatform.h"
-#include "player/kx_Ladder.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/physics/Collider.h"
+#include "player/kx_FirstPersonController.h"
+#include "player/kx_JumpPlatform.h"
+#include "player/kx_Ladder.h"
+#include "player/kx_TouchHelper.h"
 
 namespace skirmish {
 namespace {
@@ -37,7 +37,8 @@ bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map, bool au
     auto& net = runtime.System<platform::NetworkClient>();
     if (net.InRoom()) return true;
     net.SetOfflineMode(true);
-    for (int i = 0; i < 10 && net.State() != platform::ClientState::ConnectedToMaster; ++i) runtime.Tick(0.0f);
+    for (int i = 0; i < 10 && net.State() != platform::ClientState::ConnectedToMaster; ++i)
+        runtime.Tick(0.0f);
     RoomSettings settings;
     settings.levelName = std::string(map);
     settings.customSceneName = std::string(map);
@@ -55,19 +56,21 @@ void ActivateMapVolumes(platform::Scene& scene) {
     }
 }
 
-platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(platform::Runtime& runtime,
-                                                                             std::string_view map,
-                                                                             std::string_view playerTemplate) {
+platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(
+    platform::Runtime& runtime, std::string_view map, std::string_view playerTemplate) {
     platform::RuntimeScope scope(runtime);
     platform::ContentLoader& content = runtime.Content();
-    if (!EnterPracticeRoom(runtime, map)) return platform::AssetError{std::string(map), "", "no practice room could be made"};
+    if (!EnterPracticeRoom(runtime, map))
+        return platform::AssetError{std::string(map), "", "no practice room could be made"};
     if (platform::Status loaded = content.LoadScene(map); !loaded) return loaded.Error();
     platform::Scene& scene = runtime.GetScene();
-    if (!scene.FindObjectOfType<kx_UpdateManager>(true)) scene.CreateObject("UpdateManager").AddComponent<kx_UpdateManager>();
+    if (!scene.FindObjectOfType<kx_UpdateManager>(true))
+        scene.CreateObject("UpdateManager").AddComponent<kx_UpdateManager>();
     ActivateMapVolumes(scene);
 
     glm::vec3 spawn{0.0f, 2.0f, 0.0f};
-    if (platform::SceneObject* point = scene.FindWithTag("SpawnPoint")) spawn = point->GetTransform().Position() + glm::vec3(0, 1.1f, 0);
+    if (platform::SceneObject* point = scene.FindWithTag("SpawnPoint"))
+        spawn = point->GetTransform().Position() + glm::vec3(0, 1.1f, 0);
     auto player = content.Instantiate(playerTemplate, spawn, glm::quat(1, 0, 0, 0));
     if (!player) return player.Error();
     // Maps with the match systems bring their own touch canvas.
@@ -78,7 +81,8 @@ platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(pl
     kx_EventHandler::PlayerLocalSpawnEvent();
     kx_FirstPersonController* controller = player.Value()->GetComponent<kx_FirstPersonController>();
     if (!controller) {
-        return platform::AssetError{std::string(playerTemplate), "", "the template has no kx_FirstPersonController"};
+        return platform::AssetError{std::string(playerTemplate), "",
+                                    "the template has no kx_FirstPersonController"};
     }
     return platform::Handle<kx_FirstPersonController>(controller);
 }

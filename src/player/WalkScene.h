@@ -21,8 +21,7 @@ void ActivateMapVolumes(platform::Scene& scene);
 
 // Loads `map`, spawns `playerTemplate` and the touch canvas; the runtime needs the physics,
 // UI, audio, render, net, match and player registrars.
-platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(platform::Runtime& runtime,
-                                                                             std::string_view map,
-                                                                             std::string_view playerTemplate = "Player1");
+platform::Expected<platform::Handle<kx_FirstPersonController>> SetUpWalkScene(
+    platform::Runtime& runtime, std::string_view map, std::string_view playerTemplate = "Player1");
 
 }  // namespace skirmish

@@ -37,7 +37,9 @@ glm::vec3 ProjectOnPlane(const glm::vec3& v, const glm::vec3& normal) {
 
 }  // namespace
 
-void kx_FirstPersonController::speed(float value) { _speed = std::clamp(value - static_cast<float>(WeaponWeight), 2.0f, 10.0f); }
+void kx_FirstPersonController::speed(float value) {
+    _speed = std::clamp(value - static_cast<float>(WeaponWeight), 2.0f, 10.0f);
+}
 
 bool kx_FirstPersonController::isGrounded() const {
     const platform::CharacterController* cc = m_controller.Get();
@@ -70,7 +72,8 @@ void kx_FirstPersonController::Awake() {
     m_controller.Reset(Object().GetComponent<platform::CharacterController>());
     m_MouseLook.Reset(Object().GetComponent<MouseLook>());
     if (!FootStepLibrary) FootStepLibrary.Reset(Object().GetComponentInChildren<kx_FootStepsLibrary>(true));
-    if (platform::SceneObject* camera = CameraRoot.Get()) defaultCameraRPosition = camera->GetTransform().LocalPosition();
+    if (platform::SceneObject* camera = CameraRoot.Get())
+        defaultCameraRPosition = camera->GetTransform().LocalPosition();
     m_cameraBaseY = defaultCameraRPosition.y;
     m_Jumping = false;
 
@@ -90,14 +93,16 @@ void kx_FirstPersonController::Awake() {
 void kx_FirstPersonController::OnEnable() {
     if (m_inert) return;
     kx_Tickable::OnEnable();
-    m_roundEndSubscription = platform::Subscription<>(kx_EventHandler::OnRoundEnd(), [this] { Finish = true; });
+    m_roundEndSubscription =
+        platform::Subscription<>(kx_EventHandler::OnRoundEnd(), [this] { Finish = true; });
     m_weaponSubscription = platform::Subscription<int>(kx_EventHandler::OnChangeWeapon(), [this](int id) {
         const kx_GameData* data = kx_GameData::Instance();
         if (const kx_GunInfo* gun = data ? data->GetWeapon(id) : nullptr) WeaponWeight = gun->Weight;
     });
     m_crouchSubscription = platform::Subscription<>(kx_TouchHelper::OnCrouch(), [this] { ToggleCrouch(); });
     m_jumpSubscription = platform::Subscription<>(kx_TouchHelper::OnJump(), [this] { RequestJump(); });
-    m_jumpLadderSubscription = platform::Subscription<>(kx_TouchHelper::OnJumpLadder(), [this] { JumpOffLadder(); });
+    m_jumpLadderSubscription =
+        platform::Subscription<>(kx_TouchHelper::OnJumpLadder(), [this] { JumpOffLadder(); });
 }
 
 void kx_FirstPersonController::OnDisable() {
@@ -216,7 +221,9 @@ void kx_FirstPersonController::PlayOnce(const std::string& clip) {
     if (platform::AudioSource* source = m_AudioSource.Get()) source->PlayOneShot(clip);
 }
 
-float kx_FirstPersonController::Height() const { return GetTransform().Position().y; }
+float kx_FirstPersonController::Height() const {
+    return GetTransform().Position().y;
+}
 
 void kx_FirstPersonController::ReadFields(platform::FieldReader& fields) {
     fields.Read("WalkSpeed", WalkSpeed);

@@ -96,7 +96,8 @@ void kx_Joystick::DragTo(glm::vec2 screenPoint, glm::vec2 screenSize) {
     const auto high = platform::ScreenPointToLocal(Object(), rect->max, screenSize);
     if (!low || !high) return;
     const glm::vec2 size = *high - *low;
-    knob->anchoredPosition = glm::vec2(_inputVector.x * size.x * EdgeWidth, _inputVector.z * size.y * EdgeWidth);
+    knob->anchoredPosition =
+        glm::vec2(_inputVector.x * size.x * EdgeWidth, _inputVector.z * size.y * EdgeWidth);
 }
 
 void kx_Joystick::Release() {

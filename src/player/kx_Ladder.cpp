@@ -26,7 +26,9 @@ void kx_Ladder::SetToTop() {
     HasPending = true;
 }
 
-void kx_Ladder::JumpOut() { LastTime = GetRuntime().Time(); }
+void kx_Ladder::JumpOut() {
+    LastTime = GetRuntime().Time();
+}
 
 glm::vec3 kx_Ladder::GetCurrent() const {
     if (CurrentPoint >= 0 && CurrentPoint < static_cast<int>(Points.size())) {
@@ -37,10 +39,14 @@ glm::vec3 kx_Ladder::GetCurrent() const {
     return GetTransform().Position();
 }
 
-bool kx_Ladder::CanUse() const { return GetRuntime().Time() - LastTime > kReuseDelay; }
+bool kx_Ladder::CanUse() const {
+    return GetRuntime().Time() - LastTime > kReuseDelay;
+}
 
 namespace {
-bool ForwardRunsUp(const platform::Transform& t) { return std::abs(t.Forward().y) > 0.5f; }
+bool ForwardRunsUp(const platform::Transform& t) {
+    return std::abs(t.Forward().y) > 0.5f;
+}
 }  // namespace
 
 glm::vec3 kx_Ladder::ClimbDirection() const {
@@ -60,7 +66,8 @@ glm::vec3 kx_Ladder::AwayFromFace() const {
 
 void kx_Ladder::Awake() {
     if (platform::Collider* top = TopCollider.Get()) top->Object().SetName(std::string(TopColName));
-    if (platform::Collider* bottom = BottomCollider.Get()) bottom->Object().SetName(std::string(BottomColName));
+    if (platform::Collider* bottom = BottomCollider.Get())
+        bottom->Object().SetName(std::string(BottomColName));
 }
 
 void kx_Ladder::ReadFields(platform::FieldReader& fields) {

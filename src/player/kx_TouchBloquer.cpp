@@ -39,9 +39,11 @@ void kx_TouchBloquer::OnPointer(const platform::PointerEvent& event) {
             break;
         case platform::PointerKind::Up:
         case platform::PointerKind::Cancel:
-            if (std::find(m_held.begin(), m_held.end(), event.fingerId) != m_held.end()) OnPointerUp(event.fingerId);
+            if (std::find(m_held.begin(), m_held.end(), event.fingerId) != m_held.end())
+                OnPointerUp(event.fingerId);
             break;
-        case platform::PointerKind::Drag: break;
+        case platform::PointerKind::Drag:
+            break;
     }
 }
 
@@ -55,7 +57,8 @@ bool kx_TouchBloquer::PressesThisControl(int finger) const {
     const platform::Input& input = platform::Input::Of(GetRuntime());
     const std::optional<platform::Touch> touch = input.FindTouch(finger);
     if (!touch) return false;
-    const platform::SceneObject* hit = ui.HitObject(touch->position, platform::Screen::Of(GetRuntime()).Size());
+    const platform::SceneObject* hit =
+        ui.HitObject(touch->position, platform::Screen::Of(GetRuntime()).Size());
     return hit && InSubtree(*hit, Object());
 }
 

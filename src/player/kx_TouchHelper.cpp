@@ -40,24 +40,58 @@ kx_TouchHelper* kx_TouchHelper::Instance() {
     return state.instance.Get();
 }
 
-kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnFireClick() { return g_hub->onFireClick; }
-kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnReload() { return g_hub->onReload; }
-kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnCrouch() { return g_hub->onCrouch; }
-kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnJump() { return g_hub->onJump; }
-kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnKit() { return g_hub->onKit; }
-kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnPause() { return g_hub->onPause; }
-kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnJumpLadder() { return g_hub->onJumpLadder; }
-kx_TouchHelper::BoolEvent& kx_TouchHelper::OnTransmit() { return g_hub->onTransmit; }
-int& kx_TouchHelper::m_Touch() { return g_hub->followedTouch; }
+kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnFireClick() {
+    return g_hub->onFireClick;
+}
+kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnReload() {
+    return g_hub->onReload;
+}
+kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnCrouch() {
+    return g_hub->onCrouch;
+}
+kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnJump() {
+    return g_hub->onJump;
+}
+kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnKit() {
+    return g_hub->onKit;
+}
+kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnPause() {
+    return g_hub->onPause;
+}
+kx_TouchHelper::ButtonEvent& kx_TouchHelper::OnJumpLadder() {
+    return g_hub->onJumpLadder;
+}
+kx_TouchHelper::BoolEvent& kx_TouchHelper::OnTransmit() {
+    return g_hub->onTransmit;
+}
+int& kx_TouchHelper::m_Touch() {
+    return g_hub->followedTouch;
+}
 
-void kx_TouchHelper::OnFireClicked() { OnFireClick().Raise(); }
-void kx_TouchHelper::OnReloadClicked() { OnReload().Raise(); }
-void kx_TouchHelper::OnCrouchClicked() { OnCrouch().Raise(); }
-void kx_TouchHelper::OnJumpClicked() { OnJump().Raise(); }
-void kx_TouchHelper::OnKitClicked() { OnKit().Raise(); }
-void kx_TouchHelper::OnPauseClick() { OnPause().Raise(); }
-void kx_TouchHelper::OnJumpLadderClicked() { OnJumpLadder().Raise(); }
-void kx_TouchHelper::EnableMicro(bool yes) { OnTransmit().Raise(yes); }
+void kx_TouchHelper::OnFireClicked() {
+    OnFireClick().Raise();
+}
+void kx_TouchHelper::OnReloadClicked() {
+    OnReload().Raise();
+}
+void kx_TouchHelper::OnCrouchClicked() {
+    OnCrouch().Raise();
+}
+void kx_TouchHelper::OnJumpClicked() {
+    OnJump().Raise();
+}
+void kx_TouchHelper::OnKitClicked() {
+    OnKit().Raise();
+}
+void kx_TouchHelper::OnPauseClick() {
+    OnPause().Raise();
+}
+void kx_TouchHelper::OnJumpLadderClicked() {
+    OnJumpLadder().Raise();
+}
+void kx_TouchHelper::EnableMicro(bool yes) {
+    OnTransmit().Raise(yes);
+}
 
 void kx_TouchHelper::OnPushToTalkChange(bool active) {
     if (platform::SceneObject* button = PushToTalkButton.Get()) button->SetActive(active);
@@ -89,7 +123,9 @@ bool kx_TouchHelper::ControlsVisible() const {
     return canvas && canvas->Object().ActiveInHierarchy();
 }
 
-bool kx_TouchHelper::IsIgnored(int finger) const { return Contains(ActiveIgnoreTouches, finger); }
+bool kx_TouchHelper::IsIgnored(int finger) const {
+    return Contains(ActiveIgnoreTouches, finger);
+}
 
 void kx_TouchHelper::DropClaimsOfLiftedFingers(const platform::Input& input) {
     std::erase_if(ActiveIgnoreTouches, [&input](int finger) { return !input.FindTouch(finger).has_value(); });
@@ -144,7 +180,8 @@ void kx_TouchHelper::Awake() {
         if (!m_Canvas) m_Canvas.Reset(Object().GetComponent<platform::Canvas>());
     }
     // Kept until destruction: the hub sits inside the canvas it hides.
-    m_spawnSubscription = platform::Subscription<>(kx_EventHandler::OnLocalPlayerSpawn(), [this] { OnSpawn(); });
+    m_spawnSubscription =
+        platform::Subscription<>(kx_EventHandler::OnLocalPlayerSpawn(), [this] { OnSpawn(); });
     ShowControls(false);
 }
 

@@ -1,5 +1,5 @@
-// The shipped maps: they load headless with every component type the game registers, their navigation mesh covers every spawn point, and
-// the volumes later behaviours rely on are in place.
+// The shipped maps: they load headless with every component type the game registers, their navigation mesh
+// covers every spawn point, and the volumes later behaviours rely on are in place.
 #include "match/GameComponents.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
@@ -55,13 +55,16 @@ TEST_P(MapTest, EverySpawnPointStandsFreeOnTheNavmeshAndReachesTheOthers) {
         auto onMesh = nav.SamplePosition(p, 1.0f);
         ASSERT_TRUE(onMesh) << name << " is off the navigation mesh";
         EXPECT_NEAR(onMesh->y, p.y, 0.5f) << name;
-        auto ground = physics.Raycast(p + glm::vec3(0, 1, 0), {0, -1, 0}, 1.5f, kAllLayers, QueryTriggers::Ignore);
+        auto ground =
+            physics.Raycast(p + glm::vec3(0, 1, 0), {0, -1, 0}, 1.5f, kAllLayers, QueryTriggers::Ignore);
         ASSERT_TRUE(ground) << name << " has no ground below";
         EXPECT_NEAR(ground->point.y, p.y, 0.3f) << name << " floats or is buried";
-        EXPECT_TRUE(physics.OverlapSphere(p + glm::vec3(0, 1.0f, 0), 0.45f, kAllLayers, QueryTriggers::Ignore).empty())
+        EXPECT_TRUE(physics.OverlapSphere(p + glm::vec3(0, 1.0f, 0), 0.45f, kAllLayers, QueryTriggers::Ignore)
+                        .empty())
             << name << " is inside something";
         const NavPath path = nav.FindPath(spawns.front()->GetTransform().Position(), p);
-        EXPECT_EQ(path.status, NavPathStatus::Complete) << spawns.front()->Name() << " cannot walk to " << name;
+        EXPECT_EQ(path.status, NavPathStatus::Complete)
+            << spawns.front()->Name() << " cannot walk to " << name;
     }
     EXPECT_GE(delta, 2);
     EXPECT_GE(recon, 2);
@@ -71,8 +74,8 @@ TEST_P(MapTest, EverySpawnPointStandsFreeOnTheNavmeshAndReachesTheOthers) {
 TEST_P(MapTest, PlacesTheMarkersAndVolumesTheGameLooksFor) {
     Load();
     Scene& scene = rt->GetScene();
-    for (const char* tag : {"Ladder", "JumpPlatform", "DeathZone", "Water", "Metal", "Wood", "Concrete", "Dirt",
-                            "CoverPoint", "KitPoint", "FlagPoint"}) {
+    for (const char* tag : {"Ladder", "JumpPlatform", "DeathZone", "Water", "Metal", "Wood", "Concrete",
+                            "Dirt", "CoverPoint", "KitPoint", "FlagPoint"}) {
         EXPECT_FALSE(scene.FindAllWithTag(tag).empty()) << "no object tagged " << tag;
     }
     for (const char* tag : {"Ladder", "JumpPlatform", "DeathZone"}) {

@@ -68,7 +68,8 @@ TEST_P(PracticeMatch, ChoosingATeamSpawnsAPlayerThatTheStickWalks) {
     platform::Input::Of(*rt).FingerMove(2, rect->Center() + glm::vec2(0, rect->Size().y * 0.3f));
     rt.Run(90);
     const glm::vec3 end = body->GetTransform().Position();
-    EXPECT_GT(glm::length(glm::vec2(end.x - start.x, end.z - start.z)), 1.0f) << "the stick did not move the body";
+    EXPECT_GT(glm::length(glm::vec2(end.x - start.x, end.z - start.z)), 1.0f)
+        << "the stick did not move the body";
     platform::Input::Of(*rt).FingerUp(2, rect->Center());
     rt.Run(1);
 

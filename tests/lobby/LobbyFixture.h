@@ -10,10 +10,10 @@
 #include "platform/net/NetworkClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Toggle.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UiComponents.h"
 #include "support/TestRuntime.h"
 
@@ -46,7 +46,9 @@ public:
     }
     platform::NetworkClient& Net() { return runtime.System<platform::NetworkClient>(); }
     kx_Lobby* Lobby() { return runtime.GetScene().FindObjectOfType<kx_Lobby>(true); }
-    platform::SceneObject* Find(std::string_view path) { return runtime.GetScene().FindIncludingInactive(path); }
+    platform::SceneObject* Find(std::string_view path) {
+        return runtime.GetScene().FindIncludingInactive(path);
+    }
     bool Shown(std::string_view path) {
         platform::SceneObject* object = Find(path);
         return object && object->ActiveInHierarchy();
@@ -75,8 +77,8 @@ public:
     platform::Runtime runtime;
 
 private:
-    static platform::RuntimeOptions Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir,
-                                            std::uint64_t seed) {
+    static platform::RuntimeOptions Options(const std::filesystem::path& assets,
+                                            const std::filesystem::path& dataDir, std::uint64_t seed) {
         platform::RuntimeOptions options;
         options.name = "lobby" + std::to_string(seed);
         options.seed = seed;
@@ -89,8 +91,12 @@ private:
 
 inline constexpr std::string_view kPanels = "Canvas/Panels/";
 inline constexpr std::string_view kNotices = "Canvas/Notices/";
-inline std::string PanelPath(std::string_view rest) { return std::string(kPanels) + std::string(rest); }
-inline std::string NoticePath(std::string_view rest) { return std::string(kNotices) + std::string(rest); }
+inline std::string PanelPath(std::string_view rest) {
+    return std::string(kPanels) + std::string(rest);
+}
+inline std::string NoticePath(std::string_view rest) {
+    return std::string(kNotices) + std::string(rest);
+}
 
 class LobbyTest : public ::testing::Test {
 protected:

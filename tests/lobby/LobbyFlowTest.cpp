@@ -1,6 +1,6 @@
 // Whole lobby journeys on the loopback relay, driven through the shipped scene's widgets.
-#include "lobby/kx_RoomInfo.h"
 #include "lobby/LobbyFixture.h"
+#include "lobby/kx_RoomInfo.h"
 #include "match/PropertiesKeys.h"
 #include "platform/core/Log.h"
 
@@ -14,20 +14,24 @@ TEST_F(LobbyTest, TwoClientsMeetInACreatedRoomAndBothLoadItsMapWithDeliveryPause
     ToMainMenu(guest, "Guesty");
     EXPECT_EQ(host.TextOf(PanelPath("TopBar/PlayerNameText")), "Hosty");
     EXPECT_TRUE(host.Shown(PanelPath("TopBar"))) << "panel 1 stays with the main menu";
-    EXPECT_EQ(guest.TextOf(PanelPath("RoomList/NoRoomText")), "THERE ARE NOT ROOMS CREATED YET, CREATE ONE TO PLAY.");
+    EXPECT_EQ(guest.TextOf(PanelPath("RoomList/NoRoomText")),
+              "THERE ARE NOT ROOMS CREATED YET, CREATE ONE TO PLAY.");
 
     host.Press(PanelPath("MainMenu/CreateRoom"));
     ASSERT_TRUE(host.Shown(PanelPath("CreateRoom")));
     host.Type(PanelPath("CreateRoom/Form/NameRow/RoomNameField"), "Hosty's Room");
     host.Press(PanelPath("CreateRoom/Create"));
-    ASSERT_TRUE(StepUntil([&] { return host.runtime.GetScene().Name() == "Outpost"; })) << "host enters the map";
+    ASSERT_TRUE(StepUntil([&] { return host.runtime.GetScene().Name() == "Outpost"; }))
+        << "host enters the map";
     EXPECT_TRUE(host.Net().QueuePaused()) << "the match scene resumes delivery, not the lobby";
 
     guest.Press(PanelPath("MainMenu/BrowseRooms"));
     ASSERT_TRUE(StepUntil([&] { return guest.Lobby()->CacheRoomList.size() == 1; }));
     platform::SceneObject* row = guest.Lobby()->CacheRoomList.front().Get();
     ASSERT_NE(row, nullptr);
-    auto text = [&](const char* name) { return row->GetTransform().Find(name)->Object().GetComponent<platform::Text>()->GetText(); };
+    auto text = [&](const char* name) {
+        return row->GetTransform().Find(name)->Object().GetComponent<platform::Text>()->GetText();
+    };
     EXPECT_EQ(text("RoomNameText"), "Hosty's Room");
     EXPECT_EQ(text("MapNameText"), "Outpost");
     EXPECT_EQ(text("GameModeText"), "TDM");
@@ -37,8 +41,10 @@ TEST_F(LobbyTest, TwoClientsMeetInACreatedRoomAndBothLoadItsMapWithDeliveryPause
     EXPECT_FALSE(row->GetTransform().Find("PrivateUI")->Object().ActiveSelf());
     EXPECT_EQ(guest.TextOf(PanelPath("RoomList/NoRoomText")), "");
 
-    guest.With([&] { row->GetTransform().Find("JoinButton")->Object().GetComponent<platform::Button>()->Press(); });
-    ASSERT_TRUE(StepUntil([&] { return guest.runtime.GetScene().Name() == "Outpost"; })) << "guest enters the map";
+    guest.With(
+        [&] { row->GetTransform().Find("JoinButton")->Object().GetComponent<platform::Button>()->Press(); });
+    ASSERT_TRUE(StepUntil([&] { return guest.runtime.GetScene().Name() == "Outpost"; }))
+        << "guest enters the map";
     EXPECT_TRUE(guest.Net().QueuePaused());
     EXPECT_EQ(guest.Net().Room()->Name, "Hosty's Room");
     EXPECT_NE(guest.runtime.GetScene().Find("MapMarker"), nullptr);
@@ -57,7 +63,8 @@ TEST_F(LobbyTest, TheRoomPasswordIsCheckedByTheRelayAndNeverListed) {
     ASSERT_TRUE(StepUntil([&] { return guest.Lobby()->CacheRoomList.size() == 1; }));
     platform::SceneObject* row = guest.Lobby()->CacheRoomList.front().Get();
     auto* info = row->GetComponent<kx_RoomInfo>();
-    EXPECT_TRUE(row->GetTransform().Find("PrivateUI")->Object().ActiveSelf()) << "a private room shows its mark";
+    EXPECT_TRUE(row->GetTransform().Find("PrivateUI")->Object().ActiveSelf())
+        << "a private room shows its mark";
     EXPECT_NE(StringProperty(info->cacheInfo.CustomProperties, PropertiesKeys::RoomPassworld), "hunter2");
 
     guest.With([&] { info->JoinRoom(); });
@@ -98,8 +105,10 @@ TEST_F(LobbyTest, AFailedCreateBringsBackAUsableMainMenuWithANotice) {
         second.Lobby()->CreateRoom();
     });
     ASSERT_TRUE(StepUntil([&] { return second.Shown(NoticePath("DisconnectCauseUI")); }));
-    EXPECT_NE(second.TextOf(NoticePath("DisconnectCauseUI/Text")).find("GameIdAlreadyExists"), std::string::npos);
-    ASSERT_TRUE(StepUntil([&] { return second.Shown(PanelPath("MainMenu")) && !second.Shown("Canvas/FadeImage"); }));
+    EXPECT_NE(second.TextOf(NoticePath("DisconnectCauseUI/Text")).find("GameIdAlreadyExists"),
+              std::string::npos);
+    ASSERT_TRUE(
+        StepUntil([&] { return second.Shown(PanelPath("MainMenu")) && !second.Shown("Canvas/FadeImage"); }));
     second.Press(NoticePath("DisconnectCauseUI/Close"));
     EXPECT_FALSE(second.Shown(NoticePath("DisconnectCauseUI")));
     second.Press(PanelPath("MainMenu/QuickMatch"));
@@ -123,7 +132,8 @@ TEST_F(LobbyTest, AutoMatchPressedTwiceSearchesOnceAndNamesTheRoomFromAOneLetter
     ASSERT_TRUE(mode.has_value());
     EXPECT_EQ(*room.Property(PropertiesKeys::WithBotsKey), platform::Variant(ModeAllowsBots(*mode)))
         << "bots follow the mode the room plays";
-    EXPECT_EQ(*room.Property(PropertiesKeys::RoomRoundKey), platform::Variant(static_cast<int>(RoundStyle::OneMacht)));
+    EXPECT_EQ(*room.Property(PropertiesKeys::RoomRoundKey),
+              platform::Variant(static_cast<int>(RoundStyle::OneMacht)));
     EXPECT_EQ(room.CustomRoomPropertiesForLobby, RoomCreationKeys());
 }
 

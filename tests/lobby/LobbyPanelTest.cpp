@@ -14,7 +14,11 @@ namespace {
 using Steps = LobbyTest;
 
 TEST(LobbyRules, StepsWrapAtBothEndsAndLeaveAStrayIndexAlone) {
-    struct Case { int index, count; bool forward; int expected; };
+    struct Case {
+        int index, count;
+        bool forward;
+        int expected;
+    };
     for (const Case& c : {Case{3, 4, true, 0}, Case{0, 4, false, 3}, Case{1, 4, true, 2}, Case{7, 4, true, 7},
                           Case{-1, 4, false, -1}, Case{0, 0, true, 0}}) {
         EXPECT_EQ(StepIndex(c.index, c.count, c.forward), c.expected) << c.index << " of " << c.count;
@@ -22,16 +26,24 @@ TEST(LobbyRules, StepsWrapAtBothEndsAndLeaveAStrayIndexAlone) {
 }
 
 TEST(LobbyRules, PingEqualToTheLimitCannotJoinAndZeroMeansNoLimit) {
-    struct Case { int ping, limit; bool allowed; };
-    for (const Case& c : {Case{99, 100, true}, Case{100, 100, false}, Case{101, 100, false}, Case{5000, 0, true}}) {
+    struct Case {
+        int ping, limit;
+        bool allowed;
+    };
+    for (const Case& c :
+         {Case{99, 100, true}, Case{100, 100, false}, Case{101, 100, false}, Case{5000, 0, true}}) {
         EXPECT_EQ(PingAllowsJoin(c.ping, c.limit), c.allowed) << c.ping << " against " << c.limit;
     }
 }
 
 TEST(LobbyRules, NicknamesLoseLineBreaksAndTagBrackets) {
-    struct Case { const char* typed; const char* clean; };
-    for (const Case& c : {Case{"Bob", "Bob"}, Case{"<b>[Admin]</b> Bob", "b[Admin]/b Bob"},
-                          Case{"Line\nBreak\r", "LineBreak"}, Case{"  <>  ", ""}, Case{"<KarvAdmin>", "KarvAdmin"}}) {
+    struct Case {
+        const char* typed;
+        const char* clean;
+    };
+    for (const Case& c :
+         {Case{"Bob", "Bob"}, Case{"<b>[Admin]</b> Bob", "b[Admin]/b Bob"},
+          Case{"Line\nBreak\r", "LineBreak"}, Case{"  <>  ", ""}, Case{"<KarvAdmin>", "KarvAdmin"}}) {
         EXPECT_EQ(CleanNickname(c.typed), c.clean) << c.typed;
     }
     EXPECT_EQ(AutoRoomName("Q", 42), "[PUBLIC] Q42");
@@ -39,9 +51,13 @@ TEST(LobbyRules, NicknamesLoseLineBreaksAndTagBrackets) {
 }
 
 TEST(LobbyRules, RegionRowsSkipNoneBothWays) {
-    struct Case { int row; SeverRegionCode code; };
-    for (const Case& c : {Case{0, SeverRegionCode::eu}, Case{3, SeverRegionCode::jp}, Case{4, SeverRegionCode::au},
-                          Case{5, SeverRegionCode::usw}, Case{11, SeverRegionCode::rue}}) {
+    struct Case {
+        int row;
+        SeverRegionCode code;
+    };
+    for (const Case& c :
+         {Case{0, SeverRegionCode::eu}, Case{3, SeverRegionCode::jp}, Case{4, SeverRegionCode::au},
+          Case{5, SeverRegionCode::usw}, Case{11, SeverRegionCode::rue}}) {
         EXPECT_EQ(RegionForDropdownIndex(c.row), c.code) << c.row;
         EXPECT_EQ(DropdownIndexForRegion(c.code), c.row) << ToString(c.code);
     }
@@ -87,7 +103,8 @@ TEST_F(Steps, CreatePanelTextsFollowTheSteppers) {
         EXPECT_TRUE(client.Find(PanelPath("CreateRoom/Switches/WithBotsToggle"))->ActiveSelf());
         lobby.ChangeGameMode(true);
         EXPECT_EQ(client.TextOf(form + "Mode/GameModeText"), "Capture The Flag");
-        EXPECT_FALSE(client.Find(PanelPath("CreateRoom/Switches/WithBotsToggle"))->ActiveSelf()) << "no bots in CTF";
+        EXPECT_FALSE(client.Find(PanelPath("CreateRoom/Switches/WithBotsToggle"))->ActiveSelf())
+            << "no bots in CTF";
         lobby.ChangeGameMode(true);
         EXPECT_EQ(client.TextOf(form + "Mode/GameModeText"), "DM");
         lobby.MaxPing = {100, 0};
@@ -114,17 +131,24 @@ TEST_F(Steps, SettingsReadTheirDefaultsAndReadBackWhatWasSaved) {
     EXPECT_FLOAT_EQ(lobby.AimSensitivity, 2.0f);
     EXPECT_EQ(lobby.m_WeaponFov, 60);
     EXPECT_FALSE(lobby.FrameRate || lobby.imv || lobby.imh || lobby.MuteVoice || lobby.PushToTalk);
-    EXPECT_EQ(client.Get<platform::Dropdown>(PanelPath("Settings/Windows/Video/QualityDropdownRow/QualityDropdown"))
-                  ->CaptionString(),
-              "HIGH");
+    EXPECT_EQ(
+        client
+            .Get<platform::Dropdown>(PanelPath("Settings/Windows/Video/QualityDropdownRow/QualityDropdown"))
+            ->CaptionString(),
+        "HIGH");
 
     client.With([&] {
-        client.Get<platform::Slider>(PanelPath("Settings/Windows/Controls/SensitivitySliderRow/SensitivitySlider"))
+        client
+            .Get<platform::Slider>(
+                PanelPath("Settings/Windows/Controls/SensitivitySliderRow/SensitivitySlider"))
             ->SetValue(12.5f);
-        client.Get<platform::Slider>(PanelPath("Settings/Windows/Controls/WeaponFOVSliderRow/WeaponFOVSlider"))
+        client
+            .Get<platform::Slider>(PanelPath("Settings/Windows/Controls/WeaponFOVSliderRow/WeaponFOVSlider"))
             ->SetValue(75.0f);
-        client.Get<platform::Toggle>(PanelPath("Settings/Windows/Controls/InvertMouseYToogle"))->SetIsOn(true);
-        EXPECT_FALSE(platform::Prefs().HasKey(PropertiesKeys::Sensitivity)) << "the lobby stores only on save";
+        client.Get<platform::Toggle>(PanelPath("Settings/Windows/Controls/InvertMouseYToogle"))
+            ->SetIsOn(true);
+        EXPECT_FALSE(platform::Prefs().HasKey(PropertiesKeys::Sensitivity))
+            << "the lobby stores only on save";
         lobby.Save();
         lobby.m_sensitive = 1.0f;
         lobby.ResetSettings();
@@ -176,7 +200,8 @@ TEST_F(Steps, StaffSignInGoesThroughTheGameDataCheckAndIsNotRemembered) {
     });
     client.Type(PanelPath("Nickname/PlayerNameField"), "<KarvAdmin>");
     client.Press(PanelPath("Nickname/Continue"));
-    ASSERT_TRUE(client.Shown(PanelPath("StaffPassword"))) << "a name that cleans to a staff name must sign in";
+    ASSERT_TRUE(client.Shown(PanelPath("StaffPassword")))
+        << "a name that cleans to a staff name must sign in";
     const std::string field = PanelPath("StaffPassword/PasswordField");
     client.Type(field, "guess");
     client.Press(PanelPath("StaffPassword/SignIn"));
@@ -213,7 +238,10 @@ TEST_F(Steps, TheStoredRegionIsTheOneConnectedTo) {
 TEST_F(Steps, ARoomRowTellsFullAndPrivateRoomsAndAFullRoomIsNotJoined) {
     LobbyClient& client = AddClient();
     ToMainMenu(client, "Viewer");
-    struct Case { int count, max; bool password, joinShown; };
+    struct Case {
+        int count, max;
+        bool password, joinShown;
+    };
     for (const Case& c : {Case{1, 6, false, true}, Case{6, 6, false, false}, Case{3, 0, true, true}}) {
         platform::RoomInfo room;
         room.Name = "R";

@@ -172,7 +172,8 @@ TEST(GameDataStaffFileTest, TheEnvironmentVariableNamesAnotherFile) {
     ::unsetenv(kStaffFileVariable);
 
     ASSERT_FALSE(missing) << "a named file that is not there is an error, not a silent default";
-    EXPECT_NE(missing.Error().file.find("owner-hashes.json"), std::string::npos) << missing.Error().ToString();
+    EXPECT_NE(missing.Error().file.find("owner-hashes.json"), std::string::npos)
+        << missing.Error().ToString();
     ASSERT_TRUE(loaded) << loaded.Error().ToString();
     std::string password = "from env";
     EXPECT_TRUE(loaded.Value().CheckPasswordUse("KarvAdmin", password));

@@ -40,7 +40,9 @@ TEST_F(GameManagerSpawn, SpawnsTheTeamsCharacterNearATeamPoint) {
         Team team;
         const char* templateName;
         const char* pointPrefix;
-    } cases[] = {{Team::Delta, "Player1", "SpawnDelta"}, {Team::Recon, "Player2", "SpawnRecon"}, {Team::All, "Player2", "SpawnAll"}};
+    } cases[] = {{Team::Delta, "Player1", "SpawnDelta"},
+                 {Team::Recon, "Player2", "SpawnRecon"},
+                 {Team::All, "Player2", "SpawnAll"}};
     for (const Case& c : cases) {
         gm().SpawnPlayer(c.team);
         ASSERT_TRUE(gm().OurPlayer) << ToString(c.team);
@@ -51,7 +53,8 @@ TEST_F(GameManagerSpawn, SpawnsTheTeamsCharacterNearATeamPoint) {
         bool nearOne = false;
         for (kx_SpawnPoint* p : scene().FindObjectsOfType<kx_SpawnPoint>()) {
             const glm::vec3 d = at - p->GetTransform().Position();
-            nearOne |= p->Object().Name().starts_with(c.pointPrefix) && glm::length(glm::vec2(d.x, d.z)) <= p->SpawnSpace;
+            nearOne |= p->Object().Name().starts_with(c.pointPrefix) &&
+                       glm::length(glm::vec2(d.x, d.z)) <= p->SpawnSpace;
         }
         EXPECT_TRUE(nearOne) << ToString(c.team) << " spawned away from its points";
         EXPECT_EQ(gm().LocalPlayerTeam, c.team);
@@ -84,7 +87,8 @@ TEST_F(GameManagerSpawn, SequentialTeamPointsStartAtTheSecondAndWrap) {
     const platform::Transform* expected[] = {&gm().DeltaSpawnPoint[1]->GetTransform(),
                                              &gm().DeltaSpawnPoint[2]->GetTransform(),
                                              &gm().DeltaSpawnPoint[0]->GetTransform()};
-    for (const platform::Transform* want : expected) EXPECT_EQ(gm().GetAnTeamSpawnPoint(Team::Delta, true), want);
+    for (const platform::Transform* want : expected)
+        EXPECT_EQ(gm().GetAnTeamSpawnPoint(Team::Delta, true), want);
     // Teams other than Delta share Recon's counter.
     gm().currentReconSpawnPoint = 0;
     gm().GetAnTeamSpawnPoint(Team::All, true);
@@ -117,7 +121,8 @@ TEST_F(GameManagerSpawn, ActorRegistryReusesRecordsByName) {
 
     gm().SpawnPlayer(Team::Delta);
     const int ownView = gm().OurPlayer->GetComponent<platform::NetworkView>()->ViewID();
-    EXPECT_EQ(gm().FindActor(ownView), &gm().OurPlayer->GetTransform()) << "the local character is found last";
+    EXPECT_EQ(gm().FindActor(ownView), &gm().OurPlayer->GetTransform())
+        << "the local character is found last";
     EXPECT_EQ(gm().FindActor(ownView + 1), nullptr);
     EXPECT_EQ(gm().FindActorOf(f.sim.Net(0).LocalActor()), &gm().OurPlayer->GetTransform());
     EXPECT_EQ(gm().FindActor(std::string("P0")), &gm().LocalActor);

@@ -27,7 +27,8 @@ struct RoomSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{seed, {}, {}, 1.0f / 60.0f, {}}) {}
+    explicit MatchFixture(std::uint64_t seed = 1)
+        : sim(MatchSimulation::Options{seed, {}, {}, 1.0f / 60.0f, {}}) {}
 
     platform::PropertyMap Properties(const RoomSetup& setup) const {
         auto key = [](std::string_view k) { return std::string(k); };
@@ -43,7 +44,8 @@ public:
     std::size_t Enter(const RoomSetup& setup) {
         const std::size_t i = sim.AddClient("P" + std::to_string(m_named++));
         EXPECT_TRUE(sim.Connect(i)) << "client " << i << " did not connect";
-        const bool entered = i == 0 ? sim.CreateRoom(i, "Arena", Properties(setup)) : sim.JoinRoom(i, "Arena");
+        const bool entered =
+            i == 0 ? sim.CreateRoom(i, "Arena", Properties(setup)) : sim.JoinRoom(i, "Arena");
         EXPECT_TRUE(entered) << "client " << i << " did not enter the match";
         sim.Step(5);
         return i;
@@ -53,12 +55,24 @@ public:
     decltype(auto) On(std::size_t i, F&& action) {
         return sim.With(i, std::forward<F>(action));
     }
-    kx_GameManager& Manager(std::size_t i) { return *On(i, [] { return kx_GameManager::Instance(); }); }
-    kx_RoundTime& Clock(std::size_t i) { return *On(i, [] { return kx_RoundTime::Instance(); }); }
-    kx_RoomMenu& Menu(std::size_t i) { return *On(i, [] { return kx_RoomMenu::Instance(); }); }
-    kx_RoomSettings& Settings(std::size_t i) { return *On(i, [] { return kx_RoomSettings::Instance(); }); }
-    MatchHud& Hud(std::size_t i) { return *On(i, [] { return MatchHud::Find(); }); }
-    void JoinTeam(std::size_t i, int id) { On(i, [&] { Menu(i).JoinTeam(id); }); }
+    kx_GameManager& Manager(std::size_t i) {
+        return *On(i, [] { return kx_GameManager::Instance(); });
+    }
+    kx_RoundTime& Clock(std::size_t i) {
+        return *On(i, [] { return kx_RoundTime::Instance(); });
+    }
+    kx_RoomMenu& Menu(std::size_t i) {
+        return *On(i, [] { return kx_RoomMenu::Instance(); });
+    }
+    kx_RoomSettings& Settings(std::size_t i) {
+        return *On(i, [] { return kx_RoomSettings::Instance(); });
+    }
+    MatchHud& Hud(std::size_t i) {
+        return *On(i, [] { return MatchHud::Find(); });
+    }
+    void JoinTeam(std::size_t i, int id) {
+        On(i, [&] { Menu(i).JoinTeam(id); });
+    }
     std::string TeamOf(std::size_t viewer, std::size_t player) {
         return On(viewer, [&] {
             const platform::NetPlayer* p = sim.Net(viewer).Player(sim.Net(player).LocalActor());

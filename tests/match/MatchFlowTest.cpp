@@ -56,10 +56,12 @@ TEST(MatchFlow, RoundEndsByTimeOnEveryClientAtOnceAndOnlyOnce) {
     std::vector<int> roundEnds(3, 0);
     std::vector<platform::Subscription<>> subs;
     for (std::size_t i = 0; i < 3; ++i) {
-        f.On(i, [&] { subs.emplace_back(kx_EventHandler::OnRoundEnd(), [&roundEnds, i] { ++roundEnds[i]; }); });
+        f.On(i,
+             [&] { subs.emplace_back(kx_EventHandler::OnRoundEnd(), [&roundEnds, i] { ++roundEnds[i]; }); });
         f.JoinTeam(i, i % 2 ? 2 : 1);
     }
-    ASSERT_TRUE(f.sim.StepUntil([&] { return f.Clock(0).isFinish || f.Clock(1).isFinish || f.Clock(2).isFinish; }, 20.0f));
+    ASSERT_TRUE(f.sim.StepUntil(
+        [&] { return f.Clock(0).isFinish || f.Clock(1).isFinish || f.Clock(2).isFinish; }, 20.0f));
     // Each client's estimate of the relay's clock is good to about a frame.
     f.sim.Step(2);
     EXPECT_TRUE(f.AllFinished()) << "every client ends the round at the same moment";
@@ -95,11 +97,14 @@ TEST(MatchFlow, RoundsRestartWithZeroScoresAndTeamsChosenAgain) {
     for (int i = 0; i < 3; ++i) f.Enter(tdm);
     for (std::size_t i = 0; i < 3; ++i) f.JoinTeam(i, i % 2 ? 2 : 1);
     f.sim.Step(30);
-    f.On(0, [&] { f.sim.Net(0).SetRoomProperties({{"Team1Score", platform::Variant(3)}, {"Team2Score", platform::Variant(1)}}); });
+    f.On(0, [&] {
+        f.sim.Net(0).SetRoomProperties(
+            {{"Team1Score", platform::Variant(3)}, {"Team2Score", platform::Variant(1)}});
+    });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.AllFinished(); }, 2.0f));
     const float lastStamp = f.Clock(0).m_Reference;
-    ASSERT_TRUE(f.sim.StepUntil([&] { return !f.Clock(0).isFinish && !f.Clock(1).isFinish && !f.Clock(2).isFinish; },
-                                12.0f));
+    ASSERT_TRUE(f.sim.StepUntil(
+        [&] { return !f.Clock(0).isFinish && !f.Clock(1).isFinish && !f.Clock(2).isFinish; }, 12.0f));
     f.sim.Step(30);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(f.Settings(i).Team_1_Score, 0) << "client " << i << " kept a stale Delta score";
@@ -147,7 +152,9 @@ TEST(MatchFlow, OneMatchShowsTheSummaryAndLeavesAfterAMinute) {
     f.On(0, [&] { f.sim.Net(0).SetRoomProperties({{"Team1Score", platform::Variant(2)}}); });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.AllFinished(); }, 2.0f));
     EXPECT_EQ(MatchHud::GetText(f.Hud(1).FinalText), kx_GameTexts::FinalOneMatch);
-    auto summary = [&](std::size_t i) { return f.On(i, [&] { return f.sim.Runtime(i).GetScene().FindObjectOfType<kx_GameFinish>(true); }); };
+    auto summary = [&](std::size_t i) {
+        return f.On(i, [&] { return f.sim.Runtime(i).GetScene().FindObjectOfType<kx_GameFinish>(true); });
+    };
     f.sim.Step(11 * 60);
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(summary(i)->Shown()) << "client " << i;
@@ -168,7 +175,8 @@ TEST(MatchFlow, NewMasterKeepsTheStampAndServesLaterNewcomers) {
     f.sim.Step(60);
     const float stamp = f.Clock(1).m_Reference;
     f.sim.RemoveClient(0);
-    ASSERT_TRUE(f.sim.StepUntil([&] { return f.sim.Net(0).IsMasterClient() || f.sim.Net(1).IsMasterClient(); }, 3.0f));
+    ASSERT_TRUE(f.sim.StepUntil(
+        [&] { return f.sim.Net(0).IsMasterClient() || f.sim.Net(1).IsMasterClient(); }, 3.0f));
     f.sim.Step(60);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_FLOAT_EQ(f.Clock(i).m_Reference, stamp) << "the new master must not restamp the round";
@@ -203,7 +211,8 @@ TEST(MatchFlow, MatchStateFromANonMasterIsDropped) {
     ASSERT_EQ(f.Manager(2).GameMatchState, MatchState::Playing);
     for (const char* call : {"RPCMatchState", "RPCSyncGame"}) {
         f.On(1, [&] {
-            f.Manager(1).SharedView()->Rpc(call, platform::RpcTarget::Others, {static_cast<int>(MatchState::Finishing)});
+            f.Manager(1).SharedView()->Rpc(call, platform::RpcTarget::Others,
+                                           {static_cast<int>(MatchState::Finishing)});
         });
         f.sim.Step(10);
         EXPECT_EQ(f.Manager(0).GameMatchState, MatchState::Playing) << call << " obeyed from a non-master";

@@ -26,7 +26,8 @@ TEST(HeadlessMatch, RoundsAloneOrWithACount) {
         std::vector<const char*> argv = {"skirmish"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::ostringstream out, err;
-        const HeadlessMatchCommand command = ParseHeadlessMatchArgs(static_cast<int>(argv.size()), argv.data(), out, err);
+        const HeadlessMatchCommand command =
+            ParseHeadlessMatchArgs(static_cast<int>(argv.size()), argv.data(), out, err);
         ASSERT_TRUE(command.run) << err.str();
         EXPECT_EQ(command.options.rounds, rounds) << (args.empty() ? "no options" : args[0]);
         EXPECT_EQ(command.options.style, RoundStyle::Rounds);
@@ -35,8 +36,13 @@ TEST(HeadlessMatch, RoundsAloneOrWithACount) {
 
 TEST(HeadlessMatch, BadOptionsExitWithUsage) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--players", "0"}, {"--mode", "XYZ"},      {"--net-loss", "2"},      {"--round-time", "-1"},
-        {"--rounds", "2", "--one-match"},           {"--frobnicate"},         {"--players", "many"},
+        {"--players", "0"},
+        {"--mode", "XYZ"},
+        {"--net-loss", "2"},
+        {"--round-time", "-1"},
+        {"--rounds", "2", "--one-match"},
+        {"--frobnicate"},
+        {"--players", "many"},
     };
     for (const auto& args : bad) {
         std::string out, err;
@@ -47,12 +53,14 @@ TEST(HeadlessMatch, BadOptionsExitWithUsage) {
 
 TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
     std::string out, err;
-    ASSERT_EQ(RunCommand({"--headless", "--players", "3", "--mode", "TDM", "--map", "TestArena", "--round-time", "10", "--seed", "7",
-                   "--password", "pw", "--net-latency", "20", "--net-jitter", "5", "--net-loss", "0.1"},
-                  out, err),
+    ASSERT_EQ(RunCommand({"--headless", "--players", "3", "--mode", "TDM", "--map", "TestArena",
+                          "--round-time", "10", "--seed", "7", "--password", "pw", "--net-latency", "20",
+                          "--net-jitter", "5", "--net-loss", "0.1"},
+                         out, err),
               0)
         << out << err;
-    const std::regex board(R"(scoreboard\[Player[123]\]: Player1 (Delta|Recon) 0 0 0; Player2 (Delta|Recon) 0 0 0; Player3 (Delta|Recon) 0 0 0)");
+    const std::regex board(
+        R"(scoreboard\[Player[123]\]: Player1 (Delta|Recon) 0 0 0; Player2 (Delta|Recon) 0 0 0; Player3 (Delta|Recon) 0 0 0)");
     std::istringstream lines(out);
     std::string line;
     int boards = 0;
@@ -65,13 +73,20 @@ TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
         last = line;
     }
     EXPECT_EQ(boards, 3);
-    EXPECT_TRUE(std::regex_match(last, std::regex(R"(match: mode=TDM map=TestArena players=3 rounds=1 winner=No One sim_seconds=\d+\.\d wall_seconds=\d+\.\d\d speed=\d+\.\dx)")))
+    EXPECT_TRUE(std::regex_match(
+        last,
+        std::regex(
+            R"(match: mode=TDM map=TestArena players=3 rounds=1 winner=No One sim_seconds=\d+\.\d wall_seconds=\d+\.\d\d speed=\d+\.\dx)")))
         << last;
 }
 
 TEST(HeadlessMatch, OneMatchEndsWithEverybodyBackInTheLobby) {
     std::string out, err;
-    ASSERT_EQ(RunCommand({"--players", "2", "--mode", "FFA", "--map", "TestArena", "--round-time", "8", "--one-match"}, out, err), 0) << out << err;
+    ASSERT_EQ(RunCommand({"--players", "2", "--mode", "FFA", "--map", "TestArena", "--round-time", "8",
+                          "--one-match"},
+                         out, err),
+              0)
+        << out << err;
     EXPECT_NE(out.find("match: mode=FFA map=TestArena players=2 rounds=1"), std::string::npos) << out;
 }
 

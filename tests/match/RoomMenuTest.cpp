@@ -29,7 +29,8 @@ TEST(RoomMenuRanking, MissingKillsRankAsZeroAndTiesKeepRoomOrder) {
     std::vector<int> order;
     for (const NetPlayer* p : kx_RoomMenu::RankByKills(input)) order.push_back(p->ActorNumber);
     EXPECT_EQ(order, (std::vector<int>{4, 2, 6, 1, 3, 5}));
-    EXPECT_EQ(kx_RoomMenu::GetSortPlayerByKills(players[0], players[3]), 0) << "a player without Kills compares equal";
+    EXPECT_EQ(kx_RoomMenu::GetSortPlayerByKills(players[0], players[3]), 0)
+        << "a player without Kills compares equal";
     EXPECT_EQ(kx_RoomMenu::GetSortPlayerByKills(players[1], players[3]), 2);
 }
 
@@ -42,7 +43,8 @@ TEST(GameFinishFigures, KillDeathRatioAndCoins) {
     }
     struct Coins {
         int total, value, expected;
-    } coins[] = {{999, 1000, 0}, {1000, 1000, 0}, {2500, 1000, 2}, {2500, 0, 0}, {-5, 1000, 0}, {1001, 1000, 1}};
+    } coins[] = {{999, 1000, 0}, {1000, 1000, 0}, {2500, 1000, 2},
+                 {2500, 0, 0},   {-5, 1000, 0},   {1001, 1000, 1}};
     for (const Coins& c : coins) {
         EXPECT_EQ(kx_GameFinish::CoinsFor(c.total, c.value), c.expected) << c.total << " at " << c.value;
     }
@@ -118,7 +120,9 @@ TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
         f.On(0, [&] {
             MatchHud& hud = f.Hud(0);
             MatchHud::Show(hud.TeamMenu, true);  // as at the start of each round
-            platform::Button* button = c.button == 1 ? hud.DeltaButton.Get() : c.button == 2 ? hud.ReconButton.Get() : hud.AllButton.Get();
+            platform::Button* button = c.button == 1   ? hud.DeltaButton.Get()
+                                       : c.button == 2 ? hud.ReconButton.Get()
+                                                       : hud.AllButton.Get();
             ASSERT_NE(button, nullptr);
             button->Press();
         });

@@ -59,7 +59,9 @@ struct SchedulerTest : ::testing::Test {
     T& Add(const std::string& name) {
         return rt->GetScene().CreateObject(name).AddComponent<T>();
     }
-    int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+    int Count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
 };
 
 TEST_F(SchedulerTest, JoinsOnlyOverriddenPasses) {
@@ -201,7 +203,8 @@ TEST(EventBus, EventsWithoutRaisersReachSubscribersAndStayInTheirRuntime) {
     float fell = 0.0f;
     int damaged = 0;
     auto fall = kx_EventHandler::OnFall().Subscribe([&](float amount) { fell = amount; });
-    kx_EventHandler::OnDamage().Subscribe([&](const DamageData& d) { damaged += static_cast<int>(d.Damage); });
+    kx_EventHandler::OnDamage().Subscribe(
+        [&](const DamageData& d) { damaged += static_cast<int>(d.Damage); });
     kx_EventHandler::EventFall(3.5f);
     kx_EventHandler::eDamage(DamageData{});
     EXPECT_FLOAT_EQ(fell, 3.5f);

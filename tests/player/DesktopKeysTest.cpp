@@ -93,8 +93,10 @@ TEST_F(DesktopKeysTest, KeysPressTheButtons) {
         kx_TouchHelper::ButtonEvent& event;
     };
     const Case cases[] = {
-        {"space", SDLK_SPACE, kx_TouchHelper::OnJump()},   {"C", SDLK_c, kx_TouchHelper::OnCrouch()},
-        {"R", SDLK_r, kx_TouchHelper::OnReload()},         {"G", SDLK_g, kx_TouchHelper::OnKit()},
+        {"space", SDLK_SPACE, kx_TouchHelper::OnJump()},
+        {"C", SDLK_c, kx_TouchHelper::OnCrouch()},
+        {"R", SDLK_r, kx_TouchHelper::OnReload()},
+        {"G", SDLK_g, kx_TouchHelper::OnKit()},
         {"F", SDLK_f, kx_TouchHelper::OnFireClick()},
         {"left ctrl", SDLK_LCTRL, kx_TouchHelper::OnFireClick()},
     };
@@ -115,7 +117,8 @@ TEST_F(DesktopKeysTest, HeldAndToggledKeys) {
     EXPECT_FALSE(Hub().FireDown);
 
     std::vector<bool> talk;
-    platform::Subscription<bool> listen(kx_TouchHelper::OnTransmit(), [&talk](bool on) { talk.push_back(on); });
+    platform::Subscription<bool> listen(kx_TouchHelper::OnTransmit(),
+                                        [&talk](bool on) { talk.push_back(on); });
     Down({SDLK_v});
     rt.Run(2);
     Up({SDLK_v});
@@ -148,7 +151,8 @@ TEST_F(DesktopKeysTest, FingerOnTheStickWinsOverTheKeys) {
     EXPECT_NEAR(Stick().Vertical(), -0.5f, 1e-3f);
     Fingers().FingerUp(finger, StickPoint({0.5f, -0.5f}));
     rt.Run(1);
-    EXPECT_NEAR(Stick().Vertical(), DesktopKeys::kWalkLength, 1e-5f) << "the keys take over again once the finger lifts";
+    EXPECT_NEAR(Stick().Vertical(), DesktopKeys::kWalkLength, 1e-5f)
+        << "the keys take over again once the finger lifts";
 }
 
 TEST_F(DesktopKeysTest, TypingInTheChatNeverMovesThePlayer) {
@@ -184,7 +188,8 @@ TEST_F(DesktopKeysTest, HiddenControlsIgnoreKeysAndLetGo) {
     Down({SDLK_w, SDLK_f, SDLK_v});
     ASSERT_TRUE(Hub().FireDown);
     std::vector<bool> talk;
-    platform::Subscription<bool> listen(kx_TouchHelper::OnTransmit(), [&talk](bool on) { talk.push_back(on); });
+    platform::Subscription<bool> listen(kx_TouchHelper::OnTransmit(),
+                                        [&talk](bool on) { talk.push_back(on); });
     Hub().ShowControls(false);
     rt.Run(1);
     EXPECT_FALSE(Hub().FireDown);

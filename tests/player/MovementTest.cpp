@@ -43,7 +43,8 @@ TEST(FallDamageRule, PercentOfAFall) {
         float distance, expected;
     };
     const Case cases[] = {{15, 100}, {6, 40}, {3, 0}, {2, 0}, {30, 200}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(FallDamagePercent(c.distance, 3, 15), c.expected) << c.distance;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(FallDamagePercent(c.distance, 3, 15), c.expected) << c.distance;
 }
 
 TEST_F(MovementTest, SpeedFollowsTheStickAndTheWeaponWeight) {
@@ -167,11 +168,13 @@ TEST_F(MovementTest, JumpPadThrowsThePlayerAndItsLandingIsFree) {
     RunUntil([&] { return player.hasPlatformJump || player.State == PlayerState::Jumping; }, 3.0f);
     ASSERT_TRUE(player.JumpInmune) << "the pad never took the player";
     bool airborne = false;
-    RunUntil([&] {
-        peak = std::max(peak, player.GetTransform().Position().y);
-        airborne = airborne || !player.isGrounded();
-        return airborne && player.isGrounded() && player.m_PreviouslyGrounded;
-    }, 4.0f);
+    RunUntil(
+        [&] {
+            peak = std::max(peak, player.GetTransform().Position().y);
+            airborne = airborne || !player.isGrounded();
+            return airborne && player.isGrounded() && player.m_PreviouslyGrounded;
+        },
+        4.0f);
     ReleaseStick();
     EXPECT_GT(player.GetTransform().Position().z, 4.5f) << "landed on the pad again";
     EXPECT_GT(peak, 5.0f) << "the pad's throw";

@@ -104,7 +104,8 @@ TEST_F(TouchControlsTest, StillOrAbsentFingerReadsAsNoMovement) {
 TEST_F(TouchControlsTest, StickValueIsClampedToLengthOne) {
     struct Case {
         const char* name;
-        glm::vec2 press;  // on the stick, -1..1 across it (its upper and right edges belong to its neighbours)
+        glm::vec2
+            press;  // on the stick, -1..1 across it (its upper and right edges belong to its neighbours)
         glm::vec3 expected;
     };
     const float d = 1.0f / std::sqrt(2.0f);
@@ -183,7 +184,8 @@ TEST_F(TouchControlsTest, ButtonsRaiseTheirEvents) {
         EXPECT_EQ(raised, 1) << c.button;
     }
     std::vector<bool> talk;
-    platform::Subscription<bool> listen(kx_TouchHelper::OnTransmit(), [&talk](bool on) { talk.push_back(on); });
+    platform::Subscription<bool> listen(kx_TouchHelper::OnTransmit(),
+                                        [&talk](bool on) { talk.push_back(on); });
     const glm::vec2 ptt = CentreOf("TouchControls/PushToTalk");
     Lift(Press(ptt), ptt);
     EXPECT_EQ(talk, (std::vector<bool>{true, false}));
@@ -208,10 +210,12 @@ TEST_F(TouchControlsTest, UnbalancedClaimsOnlyWarn) {
     kx_TouchBloquer& bloquer = *Scene().Find("TouchControls/Jump")->GetComponent<kx_TouchBloquer>();
     bloquer.OnPointerDown(7);
     bloquer.OnPointerDown(7);
-    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "Touch 7 is already in the list of active touches to ignore!"));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning,
+                             "Touch 7 is already in the list of active touches to ignore!"));
     bloquer.OnPointerUp(7);
     bloquer.OnPointerUp(7);
-    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "Touch 7 is not in the list of active touches to ignore!"));
+    EXPECT_TRUE(
+        log.Contains(platform::LogLevel::Warning, "Touch 7 is not in the list of active touches to ignore!"));
     EXPECT_TRUE(Hub().ActiveIgnoreTouches.empty());
 }
 
@@ -219,7 +223,8 @@ TEST(PitchClamp, KeepsPitchInsideTheLimits) {
     struct Case {
         float pitch, min, max, expected;
     };
-    const Case cases[] = {{30, -90, 90, 30}, {-120, -90, 90, -90}, {100, -90, 90, 90}, {45, -30, 30, 30}, {0, -90, 90, 0}};
+    const Case cases[] = {
+        {30, -90, 90, 30}, {-120, -90, 90, -90}, {100, -90, 90, 90}, {45, -30, 30, 30}, {0, -90, 90, 0}};
     for (const Case& c : cases) {
         const glm::quat q = glm::angleAxis(glm::radians(c.pitch), glm::vec3(1, 0, 0));
         const glm::quat clamped = glm::normalize(kx_TouchHelper::ClampRotationAroundXAxis(q, c.min, c.max));

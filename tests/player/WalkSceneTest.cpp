@@ -27,7 +27,8 @@ TEST(WalkScene, EveryMapTakesThePlayerTemplates) {
             kx_FirstPersonController* body = controller.Value().Get();
             ASSERT_NE(body, nullptr);
             EXPECT_FALSE(body->IsInert()) << "the local player's body must move";
-            EXPECT_TRUE(body->isGrounded()) << map << "/" << player << " at " << body->GetTransform().Position().y;
+            EXPECT_TRUE(body->isGrounded())
+                << map << "/" << player << " at " << body->GetTransform().Position().y;
         }
     }
 }

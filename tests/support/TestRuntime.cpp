@@ -1,17 +1,17 @@
 #include "support/TestRuntime.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <random>
-#include <unistd.h>
 
 namespace skirmish::testing {
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device seed;
-    m_path = std::filesystem::temp_directory_path() /
-             ("skirmish-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-              std::to_string(seed()));
+    m_path =
+        std::filesystem::temp_directory_path() / ("skirmish-test-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(counter++) + "-" + std::to_string(seed()));
     std::filesystem::create_directories(m_path);
 }
 

@@ -38,9 +38,13 @@ void PanGains(float pan, float& left, float& right) {
 
 Audio::Audio(Runtime& runtime) : m_runtime(runtime) {}
 
-Audio::~Audio() { CloseDevice(); }
+Audio::~Audio() {
+    CloseDevice();
+}
 
-Audio& Audio::Of(Runtime& runtime) { return runtime.System<Audio>(); }
+Audio& Audio::Of(Runtime& runtime) {
+    return runtime.System<Audio>();
+}
 
 bool Audio::OpenDevice() {
     if (m_device) return true;
@@ -106,16 +110,23 @@ ClipPtr Audio::Clip(const std::string& name) {
     return clip;
 }
 
-AudioListener* Audio::Listener() const { return m_listeners.empty() ? nullptr : m_listeners.front(); }
+AudioListener* Audio::Listener() const {
+    return m_listeners.empty() ? nullptr : m_listeners.front();
+}
 
 void Audio::Register(AudioListener* listener) {
-    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end()) m_listeners.push_back(listener);
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
 }
-void Audio::Unregister(AudioListener* listener) { std::erase(m_listeners, listener); }
+void Audio::Unregister(AudioListener* listener) {
+    std::erase(m_listeners, listener);
+}
 void Audio::Register(AudioSource* source) {
     if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end()) m_sources.push_back(source);
 }
-void Audio::Unregister(AudioSource* source) { std::erase(m_sources, source); }
+void Audio::Unregister(AudioSource* source) {
+    std::erase(m_sources, source);
+}
 
 void Audio::SpatialGains(const glm::vec3& position, float volume, float minDistance, float maxDistance,
                          float spatialBlend, float& left, float& right) const {
@@ -135,7 +146,8 @@ void Audio::SpatialGains(const glm::vec3& position, float volume, float minDista
     right = volume * ((1.0f - blend) + blend * gain * panRight);
 }
 
-VoiceId Audio::PlayClipAtPoint(const std::string& clip, const glm::vec3& position, float volume, float maxDistance) {
+VoiceId Audio::PlayClipAtPoint(const std::string& clip, const glm::vec3& position, float volume,
+                               float maxDistance) {
     VoiceParams params;
     SpatialGains(position, volume, 1.0f, maxDistance, 1.0f, params.gainLeft, params.gainRight);
     const VoiceId id = m_mixer.Play(Clip(clip), params);
@@ -162,8 +174,8 @@ void Audio::OnStage(TickStage stage, float dt) {
     for (AudioSource* source : m_sources) source->Refresh();
     for (auto it = m_pointVoices.begin(); it != m_pointVoices.end();) {
         VoiceParams params;
-        SpatialGains(it->second.position, it->second.volume, 1.0f, it->second.maxDistance, 1.0f, params.gainLeft,
-                     params.gainRight);
+        SpatialGains(it->second.position, it->second.volume, 1.0f, it->second.maxDistance, 1.0f,
+                     params.gainLeft, params.gainRight);
         if (!m_mixer.Set(it->first, params)) {
             it = m_pointVoices.erase(it);
         } else {

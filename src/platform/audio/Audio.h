@@ -59,8 +59,8 @@ public:
     void Unregister(AudioSource* source);
 
     // Left and right gains of a 3D sound for the current listener.
-    void SpatialGains(const glm::vec3& position, float volume, float minDistance, float maxDistance, float spatialBlend,
-                      float& left, float& right) const;
+    void SpatialGains(const glm::vec3& position, float volume, float minDistance, float maxDistance,
+                      float spatialBlend, float& left, float& right) const;
 
     void OnStage(TickStage stage, float dt) override;
 

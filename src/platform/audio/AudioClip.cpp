@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace skirmish::platform {
@@ -19,12 +19,13 @@ Expected<ClipPtr> LoadWav(const std::filesystem::path& path) {
     }
     const int channels = wavSpec.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wavSpec.format, wavSpec.channels, wavSpec.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
-                          wavSpec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavSpec.format, wavSpec.channels, wavSpec.freq, AUDIO_F32SYS,
+                          static_cast<Uint8>(channels), wavSpec.freq) < 0) {
         SDL_FreeWAV(buffer);
         return AssetError{path.string(), "", std::string("cannot convert its samples: ") + SDL_GetError()};
     }
-    std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+    std::vector<Uint8> work(static_cast<std::size_t>(length) *
+                            static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
     std::copy(buffer, buffer + length, work.begin());
     SDL_FreeWAV(buffer);
     cvt.buf = work.data();
@@ -48,22 +49,30 @@ ClipPtr MakeTone(const std::string& name, const ToneSpec& tone, int sampleRate) 
     clip->name = name;
     clip->sampleRate = sampleRate;
     clip->channels = 1;
-    const auto frames = static_cast<std::size_t>(std::max(tone.seconds, 0.0f) * static_cast<float>(sampleRate));
+    const auto frames =
+        static_cast<std::size_t>(std::max(tone.seconds, 0.0f) * static_cast<float>(sampleRate));
     clip->samples.resize(frames);
     double phase = 0.0;
     std::uint32_t noise = tone.seed ? tone.seed : 1u;
     for (std::size_t i = 0; i < frames; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(sampleRate);
         const float progress = frames > 1 ? static_cast<float>(i) / static_cast<float>(frames - 1) : 0.0f;
-        const float frequency =
-            tone.endFrequency > 0.0f ? tone.frequency + (tone.endFrequency - tone.frequency) * progress : tone.frequency;
+        const float frequency = tone.endFrequency > 0.0f
+                                    ? tone.frequency + (tone.endFrequency - tone.frequency) * progress
+                                    : tone.frequency;
         phase += static_cast<double>(frequency) / static_cast<double>(sampleRate);
         phase -= std::floor(phase);
         float value = 0.0f;
         switch (tone.waveform) {
-            case Waveform::Sine: value = static_cast<float>(std::sin(phase * 2.0 * std::numbers::pi)); break;
-            case Waveform::Square: value = phase < 0.5 ? 1.0f : -1.0f; break;
-            case Waveform::Saw: value = static_cast<float>(phase * 2.0 - 1.0); break;
+            case Waveform::Sine:
+                value = static_cast<float>(std::sin(phase * 2.0 * std::numbers::pi));
+                break;
+            case Waveform::Square:
+                value = phase < 0.5 ? 1.0f : -1.0f;
+                break;
+            case Waveform::Saw:
+                value = static_cast<float>(phase * 2.0 - 1.0);
+                break;
             case Waveform::Noise:
                 noise ^= noise << 13;
                 noise ^= noise >> 17;

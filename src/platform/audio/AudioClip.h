@@ -16,8 +16,12 @@ struct AudioClip {
     int channels = 1;
     std::vector<float> samples;
 
-    std::size_t Frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
-    float Length() const { return sampleRate > 0 ? static_cast<float>(Frames()) / static_cast<float>(sampleRate) : 0.0f; }
+    std::size_t Frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+    float Length() const {
+        return sampleRate > 0 ? static_cast<float>(Frames()) / static_cast<float>(sampleRate) : 0.0f;
+    }
 };
 
 using ClipPtr = std::shared_ptr<const AudioClip>;
@@ -33,9 +37,9 @@ struct ToneSpec {
     float endFrequency = 0.0f;  // a sweep towards this frequency; 0 keeps the pitch
     float seconds = 0.2f;
     float volume = 0.5f;
-    float attack = 0.005f;  // seconds to full volume
-    float decay = 0.15f;    // seconds of the fade at the end
-    std::uint32_t seed = 1; // for noise, so placeholders sound the same every run
+    float attack = 0.005f;   // seconds to full volume
+    float decay = 0.15f;     // seconds of the fade at the end
+    std::uint32_t seed = 1;  // for noise, so placeholders sound the same every run
 };
 
 // A generated sound, for placeholders until recorded ones exist.

@@ -10,7 +10,9 @@ namespace {
 // enough not to pump on every cycle of a low note.
 constexpr float kLimiterReleaseSeconds = 0.15f;
 
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float Finite(float value, float fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 VoiceParams Sanitized(VoiceParams p) {
     p.gainLeft = std::clamp(Finite(p.gainLeft, 0.0f), 0.0f, 4.0f);

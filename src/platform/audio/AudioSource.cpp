@@ -30,13 +30,16 @@ void AudioSource::OnDisable() {
     Audio::Of(GetRuntime()).Unregister(this);
 }
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 VoiceParams AudioSource::ParamsFor(float volumeScale) const {
     VoiceParams params;
     const float v = mute ? 0.0f : std::max(volume, 0.0f) * volumeScale;
-    Audio::Of(GetRuntime()).SpatialGains(GetTransform().Position(), v, minDistance, maxDistance, spatialBlend,
-                                         params.gainLeft, params.gainRight);
+    Audio::Of(GetRuntime())
+        .SpatialGains(GetTransform().Position(), v, minDistance, maxDistance, spatialBlend, params.gainLeft,
+                      params.gainRight);
     params.pitch = pitch;
     params.loop = loop;
     params.paused = m_paused;
@@ -93,8 +96,12 @@ void AudioSource::Refresh() {
     });
 }
 
-void AudioListener::OnEnable() { Audio::Of(GetRuntime()).Register(this); }
-void AudioListener::OnDisable() { Audio::Of(GetRuntime()).Unregister(this); }
+void AudioListener::OnEnable() {
+    Audio::Of(GetRuntime()).Register(this);
+}
+void AudioListener::OnDisable() {
+    Audio::Of(GetRuntime()).Unregister(this);
+}
 
 void RegisterAudioComponents(ComponentRegistry& registry) {
     registry.Register<AudioSource>("AudioSource");

@@ -39,6 +39,8 @@ private:
 };
 
 using Status = Expected<std::monostate>;
-inline Status StatusOk() { return Status(std::monostate{}); }
+inline Status StatusOk() {
+    return Status(std::monostate{});
+}
 
 }  // namespace skirmish::platform

@@ -22,9 +22,15 @@ std::string DemangledTypeName(const char* mangled) {
     return name;
 }
 
-Transform& Component::GetTransform() const { return m_object->GetTransform(); }
-Scene& Component::GetScene() const { return m_object->GetScene(); }
-Runtime& Component::GetRuntime() const { return m_object->GetRuntime(); }
+Transform& Component::GetTransform() const {
+    return m_object->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return m_object->GetScene();
+}
+Runtime& Component::GetRuntime() const {
+    return m_object->GetRuntime();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
@@ -47,7 +53,8 @@ SequenceHandle Component::After(float seconds, std::function<void()> action) {
 
 SequenceHandle Component::Every(float period, float firstAfter, std::function<void()> action) {
     if (!CanRunSequences()) return {};
-    return GetRuntime().Sequences().Every(*this, GetRuntime().FrameTime(), period, firstAfter, std::move(action));
+    return GetRuntime().Sequences().Every(*this, GetRuntime().FrameTime(), period, firstAfter,
+                                          std::move(action));
 }
 
 SequenceHandle Component::NextFrame(std::function<void()> action) {
@@ -67,6 +74,8 @@ SequenceHandle Component::StartSequence(Sequence sequence) {
     return runtime.Sequences().Start(*this, runtime.FrameTime(), runtime.FrameCount(), std::move(sequence));
 }
 
-void Component::StopAllSequences() { GetRuntime().Sequences().CancelOwner(*this); }
+void Component::StopAllSequences() {
+    GetRuntime().Sequences().CancelOwner(*this);
+}
 
 }  // namespace skirmish::platform

@@ -77,8 +77,10 @@ public:
     template <typename T>
     static void DescribeType(ComponentTypeInfo& info) {
         if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) info.engineHooks |= kHookUpdate;
-        if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) info.engineHooks |= kHookFixedUpdate;
-        if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) info.engineHooks |= kHookLateUpdate;
+        if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+            info.engineHooks |= kHookFixedUpdate;
+        if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+            info.engineHooks |= kHookLateUpdate;
     }
 
 private:

@@ -14,9 +14,9 @@ namespace skirmish::platform {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
-const std::set<std::string, std::less<>> kNodeKeys = {"name",  "tag",        "layer",    "active", "position",
-                                                      "rotation", "scale",   "components", "children", "template",
-                                                      "keepAcrossLoads"};
+const std::set<std::string, std::less<>> kNodeKeys = {"name",     "tag",      "layer",          "active",
+                                                      "position", "rotation", "scale",          "components",
+                                                      "children", "template", "keepAcrossLoads"};
 const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
 
 // Paths are relative to the template root; "/..." and scene builds look in the whole scene.
@@ -92,7 +92,8 @@ bool ContentLoader::TemplateExists(std::string_view templateName) const {
 
 Expected<const nlohmann::json*> ContentLoader::LoadTemplate(std::string_view templateName) {
     if (templateName.empty() || templateName.find('/') != std::string_view::npos ||
-        templateName.find('\\') != std::string_view::npos || templateName.find("..") != std::string_view::npos) {
+        templateName.find('\\') != std::string_view::npos ||
+        templateName.find("..") != std::string_view::npos) {
         return AssetError{std::string(templateName), "", "not a valid template name"};
     }
     return LoadJson("templates/" + std::string(templateName) + ".json");
@@ -156,10 +157,12 @@ void ContentLoader::BuildComponents(BuildContext& context, SceneObject& object, 
             if (!kComponentKeys.contains(it.key())) return context.Fail(path + "/" + it.key(), "unknown key");
         }
         auto type = entry.find("type");
-        if (type == entry.end() || !type->is_string()) return context.Fail(path + "/type", "expected a type name");
+        if (type == entry.end() || !type->is_string())
+            return context.Fail(path + "/type", "expected a type name");
         const auto* registered = m_runtime.Components().Find(type->get<std::string>());
         if (!registered) {
-            return context.Fail(path + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+            return context.Fail(path + "/type",
+                                "unknown component type \"" + type->get<std::string>() + "\"");
         }
         Component& component = object.AddComponent(registered->create(), *registered->info);
         if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
@@ -184,8 +187,8 @@ void ContentLoader::BuildComponents(BuildContext& context, SceneObject& object, 
     }
 }
 
-SceneObject* ContentLoader::BuildNode(BuildContext& context, const nlohmann::json& node, const std::string& jsonPath,
-                                      Transform* parent, int depth) {
+SceneObject* ContentLoader::BuildNode(BuildContext& context, const nlohmann::json& node,
+                                      const std::string& jsonPath, Transform* parent, int depth) {
     if (!node.is_object()) {
         context.Fail(jsonPath, "expected an object description");
         return nullptr;
@@ -234,8 +237,8 @@ SceneObject* ContentLoader::BuildNode(BuildContext& context, const nlohmann::jso
             return object;
         }
         for (std::size_t i = 0; i < children->size() && !context.error; ++i) {
-            BuildNode(context, (*children)[i], jsonPath + "/children/" + std::to_string(i), &object->GetTransform(),
-                      depth);
+            BuildNode(context, (*children)[i], jsonPath + "/children/" + std::to_string(i),
+                      &object->GetTransform(), depth);
         }
     }
     return object;
@@ -261,8 +264,8 @@ Status ContentLoader::Finish(BuildContext& context, std::vector<SceneObject*> ro
     return StatusOk();
 }
 
-Expected<Handle<SceneObject>> ContentLoader::InstantiateJson(const nlohmann::json& node, std::string_view sourceName,
-                                                             Transform* parent) {
+Expected<Handle<SceneObject>> ContentLoader::InstantiateJson(const nlohmann::json& node,
+                                                             std::string_view sourceName, Transform* parent) {
     BuildContext context;
     context.file = std::string(sourceName);
     SceneObject* root = nullptr;
@@ -279,12 +282,13 @@ Expected<Handle<SceneObject>> ContentLoader::InstantiateJson(const nlohmann::jso
 Expected<Handle<SceneObject>> ContentLoader::Instantiate(std::string_view templateName, Transform* parent) {
     auto document = LoadTemplate(templateName);
     if (!document) return document.Error();
-    return InstantiateJson(nlohmann::json{{"template", templateName}}, "templates/" + std::string(templateName),
-                           parent);
+    return InstantiateJson(nlohmann::json{{"template", templateName}},
+                           "templates/" + std::string(templateName), parent);
 }
 
-Expected<Handle<SceneObject>> ContentLoader::Instantiate(std::string_view templateName, const glm::vec3& position,
-                                                         const glm::quat& rotation, Transform* parent) {
+Expected<Handle<SceneObject>> ContentLoader::Instantiate(std::string_view templateName,
+                                                         const glm::vec3& position, const glm::quat& rotation,
+                                                         Transform* parent) {
     auto document = LoadTemplate(templateName);
     if (!document) return document.Error();
     BuildContext context;
@@ -352,7 +356,8 @@ void ContentLoader::AdvanceAsyncLoads() {
             if (!document) {
                 state->error = document.Error();
                 state->done = true;
-                LogError("Scene \"{}\" could not be loaded: {}", state->sceneName, document.Error().ToString());
+                LogError("Scene \"{}\" could not be loaded: {}", state->sceneName,
+                         document.Error().ToString());
             } else {
                 state->progress = 0.5f;
                 state->step = 1;

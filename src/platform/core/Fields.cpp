@@ -23,15 +23,23 @@ const nlohmann::json* FieldReader::Take(std::string_view name) {
 
 std::string FieldReader::Describe(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "an integer";
-        case nlohmann::json::value_t::number_float: return "a number";
-        case nlohmann::json::value_t::string: return "a string \"" + value.get<std::string>() + "\"";
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case nlohmann::json::value_t::number_unsigned:
+            return "an integer";
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        case nlohmann::json::value_t::string:
+            return "a string \"" + value.get<std::string>() + "\"";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -51,7 +59,8 @@ void FieldReader::Read(std::string_view name, int& out) {
     if (!value) return;
     if (!value->is_number_integer()) return Fail(name, "expected an integer, found " + Describe(*value));
     const auto wide = value->get<long long>();
-    if (wide < INT32_MIN || wide > INT32_MAX) return Fail(name, "expected a 32-bit integer, found " + value->dump());
+    if (wide < INT32_MIN || wide > INT32_MAX)
+        return Fail(name, "expected a 32-bit integer, found " + value->dump());
     out = static_cast<int>(wide);
 }
 
@@ -69,7 +78,8 @@ void FieldReader::Read(std::string_view name, std::string& out) {
     out = value->get<std::string>();
 }
 
-bool FieldReader::ReadNumbers(std::string_view name, const nlohmann::json& value, float* out, std::size_t count) {
+bool FieldReader::ReadNumbers(std::string_view name, const nlohmann::json& value, float* out,
+                              std::size_t count) {
     if (!value.is_array() || value.size() != count) {
         Fail(name, "expected an array of " + std::to_string(count) + " numbers, found " + Describe(value));
         return false;
@@ -136,7 +146,8 @@ void FieldReader::Read(std::string_view name, glm::quat& out) {
     }
     float v[4];
     if (!value->is_array() || value->size() != 4) {
-        return Fail(name, "expected Euler angles [x, y, z] or a quaternion [x, y, z, w], found " + Describe(*value));
+        return Fail(
+            name, "expected Euler angles [x, y, z] or a quaternion [x, y, z, w], found " + Describe(*value));
     }
     if (ReadNumbers(name, *value, v, 4)) out = glm::normalize(glm::quat(v[3], v[0], v[1], v[2]));
 }
@@ -148,11 +159,14 @@ void ReadArray(FieldReader& reader, const nlohmann::json* value, std::string_vie
                Accepts accepts, const char* what) {
     if (!value) return;
     if (!value->is_array()) {
-        return reader.Fail(name, std::string("expected an array of ") + what + ", found " + FieldReader::Describe(*value));
+        return reader.Fail(
+            name, std::string("expected an array of ") + what + ", found " + FieldReader::Describe(*value));
     }
     std::vector<T> result;
     for (const auto& item : *value) {
-        if (!accepts(item)) return reader.Fail(name, std::string("expected ") + what + ", found " + FieldReader::Describe(item));
+        if (!accepts(item))
+            return reader.Fail(name,
+                               std::string("expected ") + what + ", found " + FieldReader::Describe(item));
         result.push_back(item.template get<T>());
     }
     out = std::move(result);
@@ -160,15 +174,19 @@ void ReadArray(FieldReader& reader, const nlohmann::json* value, std::string_vie
 }  // namespace
 
 void FieldReader::Read(std::string_view name, std::vector<int>& out) {
-    ReadArray(*this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_number_integer(); }, "integers");
+    ReadArray(
+        *this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_number_integer(); },
+        "integers");
 }
 
 void FieldReader::Read(std::string_view name, std::vector<float>& out) {
-    ReadArray(*this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_number(); }, "numbers");
+    ReadArray(
+        *this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_number(); }, "numbers");
 }
 
 void FieldReader::Read(std::string_view name, std::vector<std::string>& out) {
-    ReadArray(*this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_string(); }, "strings");
+    ReadArray(
+        *this, Take(name), name, out, [](const nlohmann::json& j) { return j.is_string(); }, "strings");
 }
 
 void FieldReader::CheckUnknownFields() {
@@ -182,7 +200,8 @@ void FieldReader::CheckUnknownFields() {
     }
 }
 
-void FieldReader::DeferReference(std::string_view name, std::string path, std::function<bool(SceneObject*)> assign) {
+void FieldReader::DeferReference(std::string_view name, std::string path,
+                                 std::function<bool(SceneObject*)> assign) {
     m_deferred.push_back({std::string(name), std::move(path), std::move(assign)});
 }
 
@@ -192,7 +211,8 @@ void FieldReader::ResolveReferences(const ReferenceResolver& resolver) {
         if (!object) {
             Fail(deferred.field, "reference \"" + deferred.path + "\" names no object");
         } else if (!deferred.assign(object)) {
-            Fail(deferred.field, "reference \"" + deferred.path + "\" names an object without the expected component");
+            Fail(deferred.field,
+                 "reference \"" + deferred.path + "\" names an object without the expected component");
         }
     }
     m_deferred.clear();

@@ -49,7 +49,8 @@ public:
     void Read(std::string_view name, std::vector<std::string>& out);
 
     template <typename E>
-    void ReadEnum(std::string_view name, E& out, std::initializer_list<std::pair<std::string_view, E>> members) {
+    void ReadEnum(std::string_view name, E& out,
+                  std::initializer_list<std::pair<std::string_view, E>> members) {
         const nlohmann::json* value = Take(name);
         if (!value) return;
         if (value->is_string()) {
@@ -89,7 +90,8 @@ public:
     void Read(std::string_view name, std::vector<Handle<T>>& out) {
         const nlohmann::json* value = Take(name);
         if (!value) return;
-        if (!value->is_array()) return Fail(name, "expected an array of reference paths, found " + Describe(*value));
+        if (!value->is_array())
+            return Fail(name, "expected an array of reference paths, found " + Describe(*value));
         out.assign(value->size(), Handle<T>());
         for (std::size_t i = 0; i < value->size(); ++i) {
             const auto& item = (*value)[i];

@@ -6,10 +6,38 @@ namespace skirmish::platform {
 namespace {
 
 constexpr std::array<std::string_view, kLayerCount> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Player", "Remote", "AI", "Bullet", "Ragdoll", "Items", "Weapon", "Trigger",
-    "Terrain", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "",
+    "Default",
+    "TransparentFX",
+    "Ignore Raycast",
+    "",
+    "Water",
+    "UI",
+    "",
+    "",
+    "Player",
+    "Remote",
+    "AI",
+    "Bullet",
+    "Ragdoll",
+    "Items",
+    "Weapon",
+    "Trigger",
+    "Terrain",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
 };
 
 }  // namespace
@@ -22,6 +50,8 @@ std::optional<int> LayerFromName(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view LayerName(int layer) { return layer >= 0 && layer < kLayerCount ? kNames[layer] : ""; }
+std::string_view LayerName(int layer) {
+    return layer >= 0 && layer < kLayerCount ? kNames[layer] : "";
+}
 
 }  // namespace skirmish::platform

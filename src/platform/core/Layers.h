@@ -13,7 +13,9 @@ std::optional<int> LayerFromName(std::string_view name);
 // "" for an unnamed layer.
 std::string_view LayerName(int layer);
 
-constexpr std::uint32_t LayerBit(int layer) { return layer >= 0 && layer < kLayerCount ? 1u << layer : 0u; }
+constexpr std::uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < kLayerCount ? 1u << layer : 0u;
+}
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
 namespace layers {

@@ -29,16 +29,24 @@ void LogLine(LogLevel level, std::string_view text) {
     LogHub& hub = Hub();
     if (hub.consoleEnabled) {
         switch (level) {
-            case LogLevel::Info: hub.console->info("{}", text); break;
-            case LogLevel::Warning: hub.console->warn("{}", text); break;
-            case LogLevel::Error: hub.console->error("{}", text); break;
+            case LogLevel::Info:
+                hub.console->info("{}", text);
+                break;
+            case LogLevel::Warning:
+                hub.console->warn("{}", text);
+                break;
+            case LogLevel::Error:
+                hub.console->error("{}", text);
+                break;
         }
     }
     std::lock_guard lock(hub.mutex);
     for (LogCapture* capture : hub.captures) capture->Append(level, text);
 }
 
-void SetConsoleLogEnabled(bool enabled) { Hub().consoleEnabled = enabled; }
+void SetConsoleLogEnabled(bool enabled) {
+    Hub().consoleEnabled = enabled;
+}
 
 LogCapture::LogCapture() {
     std::lock_guard lock(Hub().mutex);
@@ -61,7 +69,9 @@ std::vector<LogEntry> LogCapture::Entries() const {
     return m_entries;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     std::lock_guard lock(m_mutex);

@@ -4,7 +4,9 @@
 
 namespace skirmish::platform {
 
-float Random::Value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_engine); }
+float Random::Value() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_engine);
+}
 
 float Random::Range(float min, float max) {
     if (max < min) std::swap(min, max);
@@ -25,7 +27,9 @@ glm::vec3 Random::OnUnitSphere() {
     }
 }
 
-glm::vec3 Random::InsideUnitSphere() { return OnUnitSphere() * std::cbrt(Value()); }
+glm::vec3 Random::InsideUnitSphere() {
+    return OnUnitSphere() * std::cbrt(Value());
+}
 
 glm::vec2 Random::InsideUnitCircle() {
     for (;;) {

@@ -13,8 +13,8 @@ public:
     explicit Random(std::uint64_t seed = 1) : m_engine(seed) {}
 
     void Seed(std::uint64_t seed) { m_engine.seed(seed); }
-    float Value();                       // [0, 1]
-    float Range(float min, float max);   // [min, max]
+    float Value();                         // [0, 1]
+    float Range(float min, float max);     // [min, max]
     int Range(int min, int maxExclusive);  // [min, maxExclusive); min when the range is empty
     glm::vec3 InsideUnitSphere();
     glm::vec3 OnUnitSphere();

@@ -13,7 +13,8 @@ namespace {
 thread_local Runtime* t_current = nullptr;
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "skirmish";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "skirmish";
     if (const char* home = std::getenv("HOME"); home && *home) {
         return std::filesystem::path(home) / ".local" / "share" / "skirmish";
     }
@@ -24,7 +25,8 @@ std::filesystem::path DefaultDataDir() {
 
 Runtime::Runtime(RuntimeOptions options)
     : m_options(std::move(options)),
-      m_assetsDir(m_options.assetsDir.empty() ? std::filesystem::path(SKIRMISH_ASSETS_DIR) : m_options.assetsDir),
+      m_assetsDir(m_options.assetsDir.empty() ? std::filesystem::path(SKIRMISH_ASSETS_DIR)
+                                              : m_options.assetsDir),
       m_dataDir(m_options.dataDir.empty() ? DefaultDataDir() : m_options.dataDir),
       m_random(m_options.seed),
       m_registry(std::make_unique<ComponentRegistry>()) {
@@ -49,7 +51,9 @@ Runtime& Runtime::Current() {
     return *t_current;
 }
 
-Runtime* Runtime::CurrentOrNull() { return t_current; }
+Runtime* Runtime::CurrentOrNull() {
+    return t_current;
+}
 
 std::size_t Runtime::AllocateLocalSlot() {
     static std::atomic<std::size_t> next{0};
@@ -105,9 +109,15 @@ void Runtime::Tick(float dt) {
     RunStage(TickStage::Render, scaled);
 }
 
-void Runtime::RequestSceneLoad(std::string sceneName) { m_pendingScene = std::move(sceneName); }
+void Runtime::RequestSceneLoad(std::string sceneName) {
+    m_pendingScene = std::move(sceneName);
+}
 
-RuntimeScope::RuntimeScope(Runtime& runtime) : m_previous(t_current) { t_current = &runtime; }
-RuntimeScope::~RuntimeScope() { t_current = m_previous; }
+RuntimeScope::RuntimeScope(Runtime& runtime) : m_previous(t_current) {
+    t_current = &runtime;
+}
+RuntimeScope::~RuntimeScope() {
+    t_current = m_previous;
+}
 
 }  // namespace skirmish::platform

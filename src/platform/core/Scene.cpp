@@ -36,7 +36,9 @@ void Scene::PassList::Compact() {
 
 Scene::Scene(Runtime& runtime) : m_runtime(runtime) {}
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 void Scene::DestroyAll() {
     // Everything goes, kept objects too, with its hooks.
@@ -47,7 +49,9 @@ void Scene::DestroyAll() {
     m_objects.clear();
 }
 
-Scene::BuildScope::BuildScope(Scene& scene) : m_scene(scene) { ++m_scene.m_buildDepth; }
+Scene::BuildScope::BuildScope(Scene& scene) : m_scene(scene) {
+    ++m_scene.m_buildDepth;
+}
 
 Scene::BuildScope::~BuildScope() {
     if (--m_scene.m_buildDepth > 0) return;
@@ -272,7 +276,9 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
     return out;
 }
 
-std::vector<SceneObject*> Scene::Roots() const { return m_roots; }
+std::vector<SceneObject*> Scene::Roots() const {
+    return m_roots;
+}
 
 void Scene::RunPendingStarts() {
     // A start hook may enable more components; they start in the same call.
@@ -303,8 +309,14 @@ void Scene::RunPass(PassList& pass, void (Component::*hook)(), const char* hookN
     }
 }
 
-void Scene::RunUpdate() { RunPass(m_update, &Component::Update, "Update"); }
-void Scene::RunFixedUpdate() { RunPass(m_fixedUpdate, &Component::FixedUpdate, "FixedUpdate"); }
-void Scene::RunLateUpdate() { RunPass(m_lateUpdate, &Component::LateUpdate, "LateUpdate"); }
+void Scene::RunUpdate() {
+    RunPass(m_update, &Component::Update, "Update");
+}
+void Scene::RunFixedUpdate() {
+    RunPass(m_fixedUpdate, &Component::FixedUpdate, "FixedUpdate");
+}
+void Scene::RunLateUpdate() {
+    RunPass(m_lateUpdate, &Component::LateUpdate, "LateUpdate");
+}
 
 }  // namespace skirmish::platform

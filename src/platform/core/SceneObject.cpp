@@ -21,7 +21,9 @@ SceneObject::~SceneObject() {
     ExpireHandles();
 }
 
-Runtime& SceneObject::GetRuntime() const { return m_scene.GetRuntime(); }
+Runtime& SceneObject::GetRuntime() const {
+    return m_scene.GetRuntime();
+}
 
 bool SceneObject::ActiveInHierarchy() const {
     for (const Transform* t = &m_transform; t; t = t->Parent()) {
@@ -54,7 +56,9 @@ void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentTy
     }
 }
 
-void SceneObject::OnParentChanged() { m_scene.OnRootChanged(*this, m_transform.Parent() == nullptr); }
+void SceneObject::OnParentChanged() {
+    m_scene.OnRootChanged(*this, m_transform.Parent() == nullptr);
+}
 
 void SceneObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
     const bool now = ActiveInHierarchy();

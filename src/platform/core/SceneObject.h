@@ -106,7 +106,8 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
         for (T* c : GetComponents<T>()) out.push_back(c);
-        for (Transform* child : m_transform.Children()) child->Object().CollectInChildren<T>(out, includeInactive);
+        for (Transform* child : m_transform.Children())
+            child->Object().CollectInChildren<T>(out, includeInactive);
     }
 
     void Attach(std::unique_ptr<Component> component, const ComponentTypeInfo& info);

@@ -54,7 +54,8 @@ SequenceHandle SequenceRunner::Add(Entry entry) {
     return handle;
 }
 
-SequenceHandle SequenceRunner::After(Component& owner, double now, float seconds, std::function<void()> action) {
+SequenceHandle SequenceRunner::After(Component& owner, double now, float seconds,
+                                     std::function<void()> action) {
     Entry e;
     e.owner = &owner;
     e.ownerToken = owner.Token();
@@ -76,7 +77,8 @@ SequenceHandle SequenceRunner::Every(Component& owner, double now, float period,
     return Add(std::move(e));
 }
 
-SequenceHandle SequenceRunner::NextFrame(Component& owner, std::uint64_t frame, std::function<void()> action) {
+SequenceHandle SequenceRunner::NextFrame(Component& owner, std::uint64_t frame,
+                                         std::function<void()> action) {
     Entry e;
     e.owner = &owner;
     e.ownerToken = owner.Token();
@@ -121,25 +123,36 @@ SequenceHandle SequenceRunner::Start(Component& owner, double now, std::uint64_t
 void SequenceRunner::Schedule(Entry& entry, const WaitRequest& wait, double now, std::uint64_t frame) {
     entry.wait = wait;
     switch (wait.kind) {
-        case WaitKind::Seconds: entry.due = now + std::max(0.0f, wait.seconds); break;
+        case WaitKind::Seconds:
+            entry.due = now + std::max(0.0f, wait.seconds);
+            break;
         case WaitKind::None:
-        case WaitKind::Frame: entry.frame = frame; break;
-        case WaitKind::Condition: break;
+        case WaitKind::Frame:
+            entry.frame = frame;
+            break;
+        case WaitKind::Condition:
+            break;
     }
 }
 
 bool SequenceRunner::IsDue(const Entry& entry, double now, std::uint64_t frame) const {
     switch (entry.kind) {
         case Kind::Once:
-        case Kind::Repeat: return now + 1e-9 >= entry.due;
-        case Kind::Frame: return frame > entry.frame;
-        case Kind::Condition: return true;
+        case Kind::Repeat:
+            return now + 1e-9 >= entry.due;
+        case Kind::Frame:
+            return frame > entry.frame;
+        case Kind::Condition:
+            return true;
         case Kind::Coroutine:
             switch (entry.wait.kind) {
-                case WaitKind::Seconds: return now + 1e-9 >= entry.due;
+                case WaitKind::Seconds:
+                    return now + 1e-9 >= entry.due;
                 case WaitKind::None:
-                case WaitKind::Frame: return frame > entry.frame;
-                case WaitKind::Condition: return true;
+                case WaitKind::Frame:
+                    return frame > entry.frame;
+                case WaitKind::Condition:
+                    return true;
             }
     }
     return false;
@@ -149,7 +162,9 @@ bool SequenceRunner::Run(Entry& entry, double now, std::uint64_t frame) {
     try {
         switch (entry.kind) {
             case Kind::Once:
-            case Kind::Frame: entry.action(); return false;
+            case Kind::Frame:
+                entry.action();
+                return false;
             case Kind::Repeat:
                 entry.action();
                 entry.due = std::max(entry.due + entry.period, now + 1e-6);

@@ -33,7 +33,9 @@ class Sequence {
 public:
     struct promise_type {
         WaitRequest wait;
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -90,7 +92,8 @@ private:
 class SequenceRunner {
 public:
     SequenceHandle After(Component& owner, double now, float seconds, std::function<void()> action);
-    SequenceHandle Every(Component& owner, double now, float period, float firstAfter, std::function<void()> action);
+    SequenceHandle Every(Component& owner, double now, float period, float firstAfter,
+                         std::function<void()> action);
     SequenceHandle NextFrame(Component& owner, std::uint64_t frame, std::function<void()> action);
     SequenceHandle WaitUntil(Component& owner, std::function<bool()> condition, std::function<void()> action);
     SequenceHandle Start(Component& owner, double now, std::uint64_t frame, Sequence sequence);

@@ -31,7 +31,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
         const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
-        m_localScale = worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-9f)) * glm::sign(parentScale);
+        m_localScale =
+            worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-9f)) * glm::sign(parentScale);
     }
     m_owner.OnHierarchyActiveMaybeChanged(wasActive);
 }
@@ -86,11 +87,17 @@ void Transform::SetAsLastSibling() {
     if (m_parent) SetSiblingIndex(static_cast<int>(m_parent->m_children.size()));
 }
 
-void Transform::SetLocalRotation(const glm::quat& rotation) { m_localRotation = glm::normalize(rotation); }
+void Transform::SetLocalRotation(const glm::quat& rotation) {
+    m_localRotation = glm::normalize(rotation);
+}
 
-glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(m_localRotation); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return QuatToEuler(m_localRotation);
+}
 
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { m_localRotation = EulerToQuat(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    m_localRotation = EulerToQuat(degrees);
+}
 
 glm::vec3 Transform::Position() const {
     return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
@@ -109,9 +116,13 @@ void Transform::SetRotation(const glm::quat& rotation) {
         m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * rotation) : glm::normalize(rotation);
 }
 
-glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
+glm::vec3 Transform::EulerAngles() const {
+    return QuatToEuler(Rotation());
+}
 
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(EulerToQuat(degrees));
+}
 
 void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
     SetPosition(position);
@@ -122,11 +133,19 @@ glm::vec3 Transform::LossyScale() const {
     return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale;
 }
 
-glm::vec3 Transform::Forward() const { return Rotation() * kForward; }
-glm::vec3 Transform::Right() const { return Rotation() * kRight; }
-glm::vec3 Transform::Up() const { return Rotation() * kUp; }
+glm::vec3 Transform::Forward() const {
+    return Rotation() * kForward;
+}
+glm::vec3 Transform::Right() const {
+    return Rotation() * kRight;
+}
+glm::vec3 Transform::Up() const {
+    return Rotation() * kUp;
+}
 
-void Transform::SetForward(const glm::vec3& forward) { SetRotation(LookRotation(forward, kUp)); }
+void Transform::SetForward(const glm::vec3& forward) {
+    SetRotation(LookRotation(forward, kUp));
+}
 
 glm::mat4 Transform::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), m_localPosition);
@@ -138,7 +157,9 @@ glm::mat4 Transform::LocalToWorld() const {
     return m_parent ? m_parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
 }
 
-glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+glm::mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
     return glm::vec3(LocalToWorld() * glm::vec4(point, 1.0f));
@@ -148,7 +169,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
     return glm::vec3(WorldToLocal() * glm::vec4(point, 1.0f));
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const { return Rotation() * direction; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const {
+    return Rotation() * direction;
+}
 
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& direction) const {
     return glm::inverse(Rotation()) * direction;

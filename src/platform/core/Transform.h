@@ -27,7 +27,9 @@ public:
     void SetParent(Transform* parent, bool keepWorld = true);
     const std::vector<Transform*>& Children() const { return m_children; }
     std::size_t ChildCount() const { return m_children.size(); }
-    Transform* Child(std::size_t index) const { return index < m_children.size() ? m_children[index] : nullptr; }
+    Transform* Child(std::size_t index) const {
+        return index < m_children.size() ? m_children[index] : nullptr;
+    }
     // A descendant by a "/"-separated path of names, e.g. "Head/Camera".
     Transform* Find(std::string_view path) const;
     Transform& Root();

@@ -18,7 +18,18 @@ using Bytes = std::vector<std::uint8_t>;
 using VariantArray = std::vector<Variant>;
 using VariantMap = std::map<std::string, Variant, std::less<>>;
 
-enum class VariantType : std::uint8_t { None, Bool, Int, Float, String, Vector3, Quaternion, Bytes, Array, Map };
+enum class VariantType : std::uint8_t {
+    None,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vector3,
+    Quaternion,
+    Bytes,
+    Array,
+    Map
+};
 
 std::string_view VariantTypeName(VariantType type);
 

@@ -24,35 +24,50 @@ std::int64_t DeviceFinger(const SDL_TouchFingerEvent& e) {
 
 const char* ToString(TouchPhase phase) {
     switch (phase) {
-        case TouchPhase::Began: return "Began";
-        case TouchPhase::Moved: return "Moved";
-        case TouchPhase::Stationary: return "Stationary";
-        case TouchPhase::Ended: return "Ended";
-        case TouchPhase::Canceled: return "Canceled";
+        case TouchPhase::Began:
+            return "Began";
+        case TouchPhase::Moved:
+            return "Moved";
+        case TouchPhase::Stationary:
+            return "Stationary";
+        case TouchPhase::Ended:
+            return "Ended";
+        case TouchPhase::Canceled:
+            return "Canceled";
     }
     return "?";
 }
 
 Input::Input(Runtime& runtime) : m_runtime(runtime) {}
 
-Input& Input::Of(Runtime& runtime) { return runtime.System<Input>(); }
+Input& Input::Of(Runtime& runtime) {
+    return runtime.System<Input>();
+}
 
 void Input::HandleEvent(const SDL_Event& event) {
     const Screen& screen = Screen::Of(m_runtime);
     // Finger coordinates are fractions of the window with y down.
     auto fingerPoint = [&](const SDL_TouchFingerEvent& e) {
-        return glm::vec2(e.x * static_cast<float>(screen.Width()), (1.0f - e.y) * static_cast<float>(screen.Height()));
+        return glm::vec2(e.x * static_cast<float>(screen.Width()),
+                         (1.0f - e.y) * static_cast<float>(screen.Height()));
     };
     switch (event.type) {
-        case SDL_FINGERDOWN: FingerDown(DeviceFinger(event.tfinger), fingerPoint(event.tfinger)); break;
-        case SDL_FINGERMOTION: FingerMove(DeviceFinger(event.tfinger), fingerPoint(event.tfinger)); break;
-        case SDL_FINGERUP: FingerUp(DeviceFinger(event.tfinger), fingerPoint(event.tfinger)); break;
+        case SDL_FINGERDOWN:
+            FingerDown(DeviceFinger(event.tfinger), fingerPoint(event.tfinger));
+            break;
+        case SDL_FINGERMOTION:
+            FingerMove(DeviceFinger(event.tfinger), fingerPoint(event.tfinger));
+            break;
+        case SDL_FINGERUP:
+            FingerUp(DeviceFinger(event.tfinger), fingerPoint(event.tfinger));
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // SDL also reports touches as mouse events; those are already fingers.
             if (!m_mouseAsFinger || event.button.which == SDL_TOUCH_MOUSEID) break;
             if (event.button.button != SDL_BUTTON_LEFT) break;
-            const glm::vec2 p = screen.FromWindowPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            const glm::vec2 p = screen.FromWindowPoint(static_cast<float>(event.button.x),
+                                                       static_cast<float>(event.button.y));
             if (event.type == SDL_MOUSEBUTTONDOWN) {
                 FingerDown(kMouseFinger, p);
             } else {
@@ -63,15 +78,20 @@ void Input::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             if (!m_mouseAsFinger || event.motion.which == SDL_TOUCH_MOUSEID) break;
             if ((event.motion.state & SDL_BUTTON_LMASK) == 0) break;
-            FingerMove(kMouseFinger,
-                       screen.FromWindowPoint(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            FingerMove(kMouseFinger, screen.FromWindowPoint(static_cast<float>(event.motion.x),
+                                                            static_cast<float>(event.motion.y)));
             break;
         case SDL_KEYDOWN:
             if (!event.key.repeat) KeyDown(event.key.keysym.sym);
             break;
-        case SDL_KEYUP: KeyUp(event.key.keysym.sym); break;
-        case SDL_TEXTINPUT: TypeText(event.text.text); break;
-        default: break;
+        case SDL_KEYUP:
+            KeyUp(event.key.keysym.sym);
+            break;
+        case SDL_TEXTINPUT:
+            TypeText(event.text.text);
+            break;
+        default:
+            break;
     }
 }
 
@@ -84,10 +104,18 @@ void Input::FingerMove(std::int64_t deviceFinger, glm::vec2 position) {
 void Input::FingerUp(std::int64_t deviceFinger, glm::vec2 position) {
     m_queue.push_back({RawKind::Up, deviceFinger, position, 0, {}});
 }
-void Input::FingerCancel(std::int64_t deviceFinger) { m_queue.push_back({RawKind::Cancel, deviceFinger, {}, 0, {}}); }
-void Input::KeyDown(SDL_Keycode key) { m_queue.push_back({RawKind::KeyDown, 0, {}, key, {}}); }
-void Input::KeyUp(SDL_Keycode key) { m_queue.push_back({RawKind::KeyUp, 0, {}, key, {}}); }
-void Input::TypeText(std::string text) { m_queue.push_back({RawKind::Text, 0, {}, 0, std::move(text)}); }
+void Input::FingerCancel(std::int64_t deviceFinger) {
+    m_queue.push_back({RawKind::Cancel, deviceFinger, {}, 0, {}});
+}
+void Input::KeyDown(SDL_Keycode key) {
+    m_queue.push_back({RawKind::KeyDown, 0, {}, key, {}});
+}
+void Input::KeyUp(SDL_Keycode key) {
+    m_queue.push_back({RawKind::KeyUp, 0, {}, key, {}});
+}
+void Input::TypeText(std::string text) {
+    m_queue.push_back({RawKind::Text, 0, {}, 0, std::move(text)});
+}
 
 bool Input::PumpSdlEvents() {
     bool quit = false;
@@ -135,10 +163,18 @@ void Input::Emit(const PointerEvent& event) {
     UiInput& ui = UiInput::Of(m_runtime);
     const glm::vec2 screenSize = Screen::Of(m_runtime).Size();
     switch (event.kind) {
-        case PointerKind::Down: ui.FingerDown(event.fingerId, event.position, screenSize); break;
-        case PointerKind::Drag: ui.FingerMove(event.fingerId, event.position, screenSize); break;
-        case PointerKind::Up: ui.FingerUp(event.fingerId, event.position, screenSize); break;
-        case PointerKind::Cancel: ui.FingerCancel(event.fingerId); break;
+        case PointerKind::Down:
+            ui.FingerDown(event.fingerId, event.position, screenSize);
+            break;
+        case PointerKind::Drag:
+            ui.FingerMove(event.fingerId, event.position, screenSize);
+            break;
+        case PointerKind::Up:
+            ui.FingerUp(event.fingerId, event.position, screenSize);
+            break;
+        case PointerKind::Cancel:
+            ui.FingerCancel(event.fingerId);
+            break;
     }
     PointerEvents.Raise(event);
 }
@@ -151,7 +187,9 @@ void Input::ApplyFrame(float dt) {
     m_framePointerEvents.clear();
     m_keysDown.clear();
     m_keysUp.clear();
-    std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(m_touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : m_touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = glm::vec2(0.0f);
@@ -163,7 +201,8 @@ void Input::ApplyFrame(float dt) {
     while (!m_queue.empty()) {
         RawEvent raw = m_queue.front();
         m_queue.pop_front();
-        const bool isFinger = raw.kind != RawKind::KeyDown && raw.kind != RawKind::KeyUp && raw.kind != RawKind::Text;
+        const bool isFinger =
+            raw.kind != RawKind::KeyDown && raw.kind != RawKind::KeyUp && raw.kind != RawKind::Text;
         if (isFinger && blocked.count(raw.deviceFinger)) {
             deferred.push_back(raw);
             continue;
@@ -192,7 +231,8 @@ bool Input::Apply(const RawEvent& raw, float dt) {
         case RawKind::KeyUp:
             if (m_keysHeld.erase(raw.key)) m_keysUp.insert(raw.key);
             return true;
-        default: break;
+        default:
+            break;
     }
     auto known = m_fingerIds.find(raw.deviceFinger);
     if (raw.kind == RawKind::Down) {

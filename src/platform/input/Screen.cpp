@@ -14,7 +14,9 @@ struct ScreenService : RuntimeSystem {
 
 }  // namespace
 
-Screen& Screen::Of(Runtime& runtime) { return runtime.System<ScreenService>().screen; }
+Screen& Screen::Of(Runtime& runtime) {
+    return runtime.System<ScreenService>().screen;
+}
 
 void Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) return;

@@ -18,7 +18,9 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     glm::vec2 Size() const { return {static_cast<float>(m_width), static_cast<float>(m_height)}; }
-    float Aspect() const { return m_height > 0 ? static_cast<float>(m_width) / static_cast<float>(m_height) : 1.0f; }
+    float Aspect() const {
+        return m_height > 0 ? static_cast<float>(m_width) / static_cast<float>(m_height) : 1.0f;
+    }
     // Ignores sizes below one pixel (a minimised window reports zero).
     void SetSize(int width, int height);
 

@@ -7,9 +7,9 @@ namespace skirmish::platform {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-    int fingerId = -1;             // small id, reused from 0 once a finger has lifted
-    glm::vec2 position{0.0f};      // screen points, lower-left origin
-    glm::vec2 deltaPosition{0.0f}; // movement since the last frame
+    int fingerId = -1;              // small id, reused from 0 once a finger has lifted
+    glm::vec2 position{0.0f};       // screen points, lower-left origin
+    glm::vec2 deltaPosition{0.0f};  // movement since the last frame
     glm::vec2 startPosition{0.0f};
     float deltaTime = 0.0f;
     TouchPhase phase = TouchPhase::Canceled;

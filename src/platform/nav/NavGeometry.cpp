@@ -22,7 +22,8 @@ void AddTerrain(NavGeometry& out, const TerrainCollider& terrain) {
     const int base = static_cast<int>(out.VertexCount());
     for (int z = 0; z < n; ++z) {
         for (int x = 0; x < n; ++x) {
-            const glm::vec3 local(static_cast<float>(x) * cell.x, map.Sample(x, z), static_cast<float>(z) * cell.y);
+            const glm::vec3 local(static_cast<float>(x) * cell.x, map.Sample(x, z),
+                                  static_cast<float>(z) * cell.y);
             out.AddVertex(origin + rotation * local);
         }
     }
@@ -48,9 +49,13 @@ void AddMesh(NavGeometry& out, const MeshCollider& mesh) {
 
 }  // namespace
 
-void NavGeometry::AddVertex(const glm::vec3& v) { vertices.insert(vertices.end(), {v.x, v.y, v.z}); }
+void NavGeometry::AddVertex(const glm::vec3& v) {
+    vertices.insert(vertices.end(), {v.x, v.y, v.z});
+}
 
-void NavGeometry::AddTriangle(int a, int b, int c) { triangles.insert(triangles.end(), {a, b, c}); }
+void NavGeometry::AddTriangle(int a, int b, int c) {
+    triangles.insert(triangles.end(), {a, b, c});
+}
 
 void NavGeometry::AddBox(const glm::mat4& toWorld, const glm::vec3& center, const glm::vec3& size) {
     const int base = static_cast<int>(VertexCount());
@@ -60,7 +65,8 @@ void NavGeometry::AddBox(const glm::mat4& toWorld, const glm::vec3& center, cons
         AddVertex(glm::vec3(toWorld * glm::vec4(center + corner, 1.0f)));
     }
     // Faces wound outwards (counter-clockwise seen from outside, y up).
-    static constexpr int kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    static constexpr int kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                         {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
     for (const auto& f : kFaces) {
         AddTriangle(base + f[0], base + f[1], base + f[2]);
         AddTriangle(base + f[0], base + f[2], base + f[3]);
@@ -94,10 +100,12 @@ NavGeometry GatherStaticGeometry(const Scene& scene) {
         } else if (auto* box = dynamic_cast<BoxCollider*>(collider)) {
             out.AddBox(box->GetTransform().LocalToWorld(), box->Center(), box->Size());
         } else if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) {
-            out.AddBox(sphere->GetTransform().LocalToWorld(), sphere->Center(), glm::vec3(sphere->Radius() * 2.0f));
+            out.AddBox(sphere->GetTransform().LocalToWorld(), sphere->Center(),
+                       glm::vec3(sphere->Radius() * 2.0f));
         } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(collider)) {
             const float d = capsule->Radius() * 2.0f;
-            out.AddBox(capsule->GetTransform().LocalToWorld(), capsule->Center(), glm::vec3(d, capsule->Height(), d));
+            out.AddBox(capsule->GetTransform().LocalToWorld(), capsule->Center(),
+                       glm::vec3(d, capsule->Height(), d));
         }
     }
     return out;

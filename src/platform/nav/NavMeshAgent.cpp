@@ -13,7 +13,9 @@
 namespace skirmish::platform {
 namespace {
 
-glm::vec3 FromDt(const float* v) { return glm::vec3(v[0], v[1], v[2]); }
+glm::vec3 FromDt(const float* v) {
+    return glm::vec3(v[0], v[1], v[2]);
+}
 
 // Past this the object was moved by someone else and the agent follows it there.
 constexpr float kTeleportDistance = 0.05f;
@@ -77,8 +79,8 @@ float NavMeshAgent::RemainingDistance() const {
     constexpr int kMaxCorners = 256;
     float corners[kMaxCorners * 3];
     int count = 0;
-    nav.Query()->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
-                                  corners, nullptr, nullptr, &count, kMaxCorners);
+    nav.Query()->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(),
+                                  corridor.getPathCount(), corners, nullptr, nullptr, &count, kMaxCorners);
     float total = 0.0f;
     glm::vec3 previous = FromDt(agent->npos);
     for (int i = 0; i < count; ++i) {
@@ -98,8 +100,10 @@ void NavMeshAgent::SetStopped(bool stopped) {
     if (m_stopped == stopped) return;
     m_stopped = stopped;
     if (m_crowdIndex < 0) return;
-    if (stopped) GetRuntime().System<Navigation>().Crowd()->resetMoveTarget(m_crowdIndex);
-    else if (m_hasDestination && !m_arrived) RequestTarget();
+    if (stopped)
+        GetRuntime().System<Navigation>().Crowd()->resetMoveTarget(m_crowdIndex);
+    else if (m_hasDestination && !m_arrived)
+        RequestTarget();
 }
 
 void NavMeshAgent::ResetPath() {
@@ -133,7 +137,9 @@ void NavMeshAgent::ReadFields(FieldReader& fields) {
     if (m_stoppingDistance < 0.0f) fields.Fail("stoppingDistance", "the distance may not be negative");
 }
 
-void NavMeshAgent::OnEnable() { GetRuntime().System<Navigation>().AddAgent(*this); }
+void NavMeshAgent::OnEnable() {
+    GetRuntime().System<Navigation>().AddAgent(*this);
+}
 
 void NavMeshAgent::OnDisable() {
     if (auto* nav = GetRuntime().FindSystem<Navigation>()) nav->RemoveAgent(*this);
@@ -160,7 +166,8 @@ void NavMeshAgent::ApplyParameters() {
 
 void NavMeshAgent::BeforeCrowdUpdate() {
     // Someone moved the object (a respawn, a push): the agent goes with it.
-    if (glm::length(GetTransform().Position() - m_written) > kTeleportDistance) Warp(GetTransform().Position());
+    if (glm::length(GetTransform().Position() - m_written) > kTeleportDistance)
+        Warp(GetTransform().Position());
 }
 
 void NavMeshAgent::AfterCrowdUpdate() {
@@ -169,11 +176,13 @@ void NavMeshAgent::AfterCrowdUpdate() {
     const dtCrowdAgent* agent = nav.Crowd()->getAgent(m_crowdIndex);
     m_written = FromDt(agent->npos);
     GetTransform().SetPosition(m_written);
-    if (!m_hasDestination || m_arrived || m_stopped || agent->targetState != DT_CROWDAGENT_TARGET_VALID) return;
+    if (!m_hasDestination || m_arrived || m_stopped || agent->targetState != DT_CROWDAGENT_TARGET_VALID)
+        return;
     // Arrived: near enough by the path, and not waiting for the rest of a long path.
     const float remaining = RemainingDistance();
     const float reach = std::max(m_stoppingDistance, 0.05f);
-    if (remaining <= reach && agent->ncorners > 0 && (agent->cornerFlags[agent->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+    if (remaining <= reach && agent->ncorners > 0 &&
+        (agent->cornerFlags[agent->ncorners - 1] & DT_STRAIGHTPATH_END)) {
         m_arrived = true;
         m_status = agent->partial ? NavPathStatus::Partial : NavPathStatus::Complete;
         nav.Crowd()->resetMoveTarget(m_crowdIndex);

@@ -61,7 +61,7 @@ private:
     bool m_arrived = false;
     NavPathStatus m_status = NavPathStatus::Invalid;
     glm::vec3 m_destination{0.0f};
-    glm::vec3 m_target{0.0f};  // the destination's point on the mesh
+    glm::vec3 m_target{0.0f};   // the destination's point on the mesh
     glm::vec3 m_written{0.0f};  // where we last put the object
 };
 

@@ -27,7 +27,9 @@ struct FreeDetail {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-AssetError Failure(const char* stage) { return AssetError{"", "", std::string("navigation mesh: ") + stage + " failed"}; }
+AssetError Failure(const char* stage) {
+    return AssetError{"", "", std::string("navigation mesh: ") + stage + " failed"};
+}
 
 rcConfig MakeConfig(const NavMeshSettings& s) {
     rcConfig cfg{};
@@ -50,7 +52,12 @@ rcConfig MakeConfig(const NavMeshSettings& s) {
 }  // namespace
 
 std::uint64_t NavMeshSettings::Hash() const {
-    const float values[] = {agentRadius, agentHeight, maxClimb, maxSlope, cellSize, cellHeight,
+    const float values[] = {agentRadius,
+                            agentHeight,
+                            maxClimb,
+                            maxSlope,
+                            cellSize,
+                            cellHeight,
                             static_cast<float>(minRegionSize)};
     std::uint64_t h = 0xcbf29ce484222325ull;
     const auto* bytes = reinterpret_cast<const unsigned char*>(values);
@@ -78,7 +85,8 @@ Expected<NavMeshBuildResult> BuildNavMeshData(const NavGeometry& geometry, const
     if (cfg.width > 65535 || cfg.height > 65535) return Failure("sizing (the map is too large for one tile)");
 
     std::unique_ptr<rcHeightfield, FreeHeightfield> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         return Failure("heightfield");
     }
     std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), RC_NULL_AREA);
@@ -91,7 +99,8 @@ Expected<NavMeshBuildResult> BuildNavMeshData(const NavGeometry& geometry, const
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     std::unique_ptr<rcCompactHeightfield, FreeCompact> compact(rcAllocCompactHeightfield());
-    if (!compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact)) {
+    if (!compact ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact)) {
         return Failure("compaction");
     }
     solid.reset();
@@ -100,14 +109,15 @@ Expected<NavMeshBuildResult> BuildNavMeshData(const NavGeometry& geometry, const
     if (!rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return Failure("regions");
 
     std::unique_ptr<rcContourSet, FreeContours> contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+    if (!contours ||
+        !rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
         return Failure("contours");
     }
     std::unique_ptr<rcPolyMesh, FreePolyMesh> mesh(rcAllocPolyMesh());
     if (!mesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *mesh)) return Failure("polygons");
     std::unique_ptr<rcPolyMeshDetail, FreeDetail> detail(rcAllocPolyMeshDetail());
-    if (!detail ||
-        !rcBuildPolyMeshDetail(&ctx, *mesh, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
+    if (!detail || !rcBuildPolyMeshDetail(&ctx, *mesh, *compact, cfg.detailSampleDist,
+                                          cfg.detailSampleMaxError, *detail)) {
         return Failure("detail mesh");
     }
     if (mesh->npolys == 0) return AssetError{"", "", "navigation mesh: nothing in the scene is walkable"};

@@ -2,11 +2,11 @@
 
 #include "platform/core/Log.h"
 
+#include <unistd.h>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace skirmish::platform {
 namespace {
@@ -37,7 +37,8 @@ std::uint64_t Checksum(const std::vector<unsigned char>& data) {
 std::filesystem::path NavMeshCache::FileFor(std::string_view name) const {
     std::string safe;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_';
         safe += ok ? c : '_';
     }
     if (safe.empty()) safe = "unnamed";
@@ -67,7 +68,8 @@ std::optional<std::vector<unsigned char>> NavMeshCache::Load(std::string_view na
     return data;
 }
 
-bool NavMeshCache::Store(std::string_view name, std::uint64_t key, const std::vector<unsigned char>& data) const {
+bool NavMeshCache::Store(std::string_view name, std::uint64_t key,
+                         const std::vector<unsigned char>& data) const {
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
     const auto path = FileFor(name);

@@ -6,7 +6,9 @@
 
 namespace skirmish::platform {
 
-std::string NavMeshSurface::CacheName() const { return m_cacheName.empty() ? GetScene().Name() : m_cacheName; }
+std::string NavMeshSurface::CacheName() const {
+    return m_cacheName.empty() ? GetScene().Name() : m_cacheName;
+}
 
 void NavMeshSurface::ReadFields(FieldReader& fields) {
     fields.Read("agentRadius", m_settings.agentRadius);
@@ -21,7 +23,8 @@ void NavMeshSurface::ReadFields(FieldReader& fields) {
     if (m_settings.agentHeight <= 0.0f) fields.Fail("agentHeight", "the height must be positive");
     if (m_settings.cellSize < 0.05f) fields.Fail("cellSize", "cells must be at least 0.05 across");
     if (m_settings.cellHeight < 0.05f) fields.Fail("cellHeight", "cells must be at least 0.05 high");
-    if (m_settings.maxSlope < 0.0f || m_settings.maxSlope > 90.0f) fields.Fail("maxSlope", "expected degrees in [0, 90]");
+    if (m_settings.maxSlope < 0.0f || m_settings.maxSlope > 90.0f)
+        fields.Fail("maxSlope", "expected degrees in [0, 90]");
 }
 
 void NavMeshSurface::Start() {

@@ -22,7 +22,9 @@ constexpr int kQueryNodes = 4096;
 // Bumped whenever the build changes in a way the settings do not show.
 constexpr std::uint64_t kBuildVersion = 1;
 
-glm::vec3 FromDt(const float* v) { return glm::vec3(v[0], v[1], v[2]); }
+glm::vec3 FromDt(const float* v) {
+    return glm::vec3(v[0], v[1], v[2]);
+}
 
 }  // namespace
 
@@ -46,13 +48,17 @@ Navigation::~Navigation() {
     for (NavMeshAgent* agent : m_agents) agent->SetCrowdIndex(-1);
 }
 
-Navigation& Navigation::Current() { return Runtime::Current().System<Navigation>(); }
+Navigation& Navigation::Current() {
+    return Runtime::Current().System<Navigation>();
+}
 
 void Navigation::OnStage(TickStage stage, float dt) {
     if (stage == TickStage::PhysicsStep) UpdateCrowd(dt);
 }
 
-const dtQueryFilter& Navigation::Filter() const { return *m_filter; }
+const dtQueryFilter& Navigation::Filter() const {
+    return *m_filter;
+}
 
 glm::vec3 Navigation::SearchExtents() const {
     return glm::vec3(std::max(m_settings.agentRadius * 4.0f, 2.0f), m_settings.agentHeight * 2.0f,
@@ -105,7 +111,8 @@ Status Navigation::Install(std::vector<unsigned char> data) {
         dtFree(raw);
         return AssetError{"", "", "navigation mesh: the data is not a valid mesh"};
     }
-    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
+    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query(dtAllocNavMeshQuery(),
+                                                                     dtFreeNavMeshQuery);
     std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), dtFreeCrowd);
     if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)) || !crowd ||
         !crowd->init(kMaxAgents, std::max(m_settings.agentRadius, 1.0f) * 2.0f, mesh.get())) {
@@ -131,7 +138,8 @@ std::optional<glm::vec3> Navigation::SamplePosition(const glm::vec3& position, f
     const float extents[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(m_query->findNearestPoly(&position.x, extents, m_filter.get(), &ref, nearest)) || !ref) {
+    if (dtStatusFailed(m_query->findNearestPoly(&position.x, extents, m_filter.get(), &ref, nearest)) ||
+        !ref) {
         return std::nullopt;
     }
     const glm::vec3 point = FromDt(nearest);
@@ -150,7 +158,8 @@ NavPath Navigation::FindPath(const glm::vec3& from, const glm::vec3& to) const {
     if (!startRef || !endRef) return path;
     dtPolyRef polys[kMaxPathPolys];
     int count = 0;
-    const dtStatus status = m_query->findPath(startRef, endRef, start, end, m_filter.get(), polys, &count, kMaxPathPolys);
+    const dtStatus status =
+        m_query->findPath(startRef, endRef, start, end, m_filter.get(), polys, &count, kMaxPathPolys);
     if (dtStatusFailed(status) || count == 0) return path;
     // A partial path ends at the polygon nearest the goal; walk to its closest point.
     float goal[3] = {end[0], end[1], end[2]};
@@ -158,7 +167,8 @@ NavPath Navigation::FindPath(const glm::vec3& from, const glm::vec3& to) const {
     if (polys[count - 1] != endRef) m_query->closestPointOnPoly(polys[count - 1], end, goal, nullptr);
     float corners[kMaxPathPolys * 3];
     int cornerCount = 0;
-    m_query->findStraightPath(start, goal, polys, count, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
+    m_query->findStraightPath(start, goal, polys, count, corners, nullptr, nullptr, &cornerCount,
+                              kMaxPathPolys);
     for (int i = 0; i < cornerCount; ++i) path.corners.push_back(FromDt(&corners[i * 3]));
     path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     return path;
@@ -191,7 +201,8 @@ void Navigation::AddAgent(NavMeshAgent& agent) {
 }
 
 void Navigation::AttachAgent(NavMeshAgent& agent) {
-    const auto onMesh = SamplePosition(agent.GetTransform().Position(), std::max(agent.Radius() * 4.0f, 2.0f));
+    const auto onMesh =
+        SamplePosition(agent.GetTransform().Position(), std::max(agent.Radius() * 4.0f, 2.0f));
     if (!onMesh) {
         LogWarning("Agent \"{}\" is not near the navigation mesh", agent.Object().Name());
         return;

@@ -18,7 +18,9 @@ constexpr float kTiny = 1e-5f;
 constexpr int kSlideIterations = 4;
 constexpr int kRecoverIterations = 4;
 
-glm::vec3 Horizontal(const glm::vec3& v) { return glm::vec3(v.x, 0.0f, v.z); }
+glm::vec3 Horizontal(const glm::vec3& v) {
+    return glm::vec3(v.x, 0.0f, v.z);
+}
 
 }  // namespace
 
@@ -43,7 +45,9 @@ void CharacterController::SetHeight(float height) {
     MarkDirty();
 }
 
-glm::vec3 CharacterController::CapsuleCentre() const { return GetTransform().Position() + Center(); }
+glm::vec3 CharacterController::CapsuleCentre() const {
+    return GetTransform().Position() + Center();
+}
 
 glm::vec3 CharacterController::FootPosition() const {
     return CapsuleCentre() - glm::vec3(0.0f, std::max(m_height, 2.0f * m_radius) * 0.5f, 0.0f);
@@ -74,8 +78,10 @@ void CharacterController::SweepPhase(MoveState& state, const glm::vec3& motion, 
         bool walkable = Walkable(normal);
         if (motion.y < 0.0f && !slide) {
             // Resting on an edge gives a slanted normal; the face beyond it decides.
-            if (hit->point.y > state.highestGround) walkable = false;
-            else if (!walkable) walkable = WalkableBeyond(state, hit->point);
+            if (hit->point.y > state.highestGround)
+                walkable = false;
+            else if (!walkable)
+                walkable = WalkableBeyond(state, hit->point);
             // Falling onto something: only a walkable surface holds us up.
             state.touchedGround = true;
             if (walkable) {
@@ -134,7 +140,8 @@ std::uint32_t CharacterController::Move(const glm::vec3& motion) {
         const float up = std::max(motion.y, 0.0f) + step;
         if (up > 0.0f) {
             const float reach = up + m_skinWidth;
-            const auto hit = world.SweepController(*this, convex, state.position, glm::vec3(0.0f, reach, 0.0f));
+            const auto hit =
+                world.SweepController(*this, convex, state.position, glm::vec3(0.0f, reach, 0.0f));
             const float travel = hit ? std::clamp(hit->fraction * reach - m_skinWidth, 0.0f, up) : up;
             if (hit && motion.y > 0.0f) state.flags |= kCollisionAbove;
             state.position.y += travel;

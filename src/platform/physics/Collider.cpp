@@ -57,7 +57,9 @@ void Collider::ReadFields(FieldReader& fields) {
     if (m_friction < 0.0f) fields.Fail("friction", "the friction may not be negative");
 }
 
-void Collider::OnEnable() { GetRuntime().System<PhysicsWorld>().Register(*this); }
+void Collider::OnEnable() {
+    GetRuntime().System<PhysicsWorld>().Register(*this);
+}
 
 void Collider::OnDisable() {
     if (m_world) m_world->Unregister(*this);

@@ -19,9 +19,13 @@ std::uint32_t Hash(std::uint32_t seed, int x, int z) {
     return h;
 }
 
-float Lattice(std::uint32_t seed, int x, int z) { return static_cast<float>(Hash(seed, x, z) & 0xFFFFFFu) / 16777215.0f; }
+float Lattice(std::uint32_t seed, int x, int z) {
+    return static_cast<float>(Hash(seed, x, z) & 0xFFFFFFu) / 16777215.0f;
+}
 
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+float Smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
 
 // Value noise in [0, 1].
 float ValueNoise(std::uint32_t seed, float x, float z) {
@@ -37,7 +41,8 @@ float ValueNoise(std::uint32_t seed, float x, float z) {
 float Fbm(const HeightmapSettings& s, float u, float v) {
     float sum = 0.0f, amplitude = 1.0f, total = 0.0f, frequency = s.frequency;
     for (int octave = 0; octave < s.octaves; ++octave) {
-        sum += ValueNoise(s.seed + static_cast<std::uint32_t>(octave) * 7919u, u * frequency, v * frequency) * amplitude;
+        sum += ValueNoise(s.seed + static_cast<std::uint32_t>(octave) * 7919u, u * frequency, v * frequency) *
+               amplitude;
         total += amplitude;
         amplitude *= 0.5f;
         frequency *= 2.0f;
@@ -52,7 +57,8 @@ Heightmap Heightmap::Generate(const HeightmapSettings& s, std::string* error) {
         if (error) *error = why;
         return Heightmap();
     };
-    if (s.resolution < kMinResolution || s.resolution > kMaxResolution) return fail("resolution out of range");
+    if (s.resolution < kMinResolution || s.resolution > kMaxResolution)
+        return fail("resolution out of range");
     if (!(s.size.x > 0.0f) || !(s.size.y > 0.0f)) return fail("size must be positive");
     if (s.octaves < 0 || s.octaves > 8) return fail("octaves out of range");
 
@@ -69,7 +75,8 @@ Heightmap Heightmap::Generate(const HeightmapSettings& s, std::string* error) {
             for (const HeightmapFlat& flat : s.flats) {
                 const float d = glm::length(local - flat.center);
                 float w = 1.0f;
-                if (d > flat.radius) w = flat.blend > 0.0f ? 1.0f - std::min((d - flat.radius) / flat.blend, 1.0f) : 0.0f;
+                if (d > flat.radius)
+                    w = flat.blend > 0.0f ? 1.0f - std::min((d - flat.radius) / flat.blend, 1.0f) : 0.0f;
                 h += (flat.height - h) * Smooth(w);
             }
             map.m_samples[static_cast<std::size_t>(z) * s.resolution + x] = h;
@@ -100,7 +107,8 @@ float Heightmap::HeightAt(float x, float z) const {
     const int x0 = std::min(static_cast<int>(fx), m_resolution - 2);
     const int z0 = std::min(static_cast<int>(fz), m_resolution - 2);
     const float tx = fx - static_cast<float>(x0), tz = fz - static_cast<float>(z0);
-    const float h00 = Sample(x0, z0), h10 = Sample(x0 + 1, z0), h01 = Sample(x0, z0 + 1), h11 = Sample(x0 + 1, z0 + 1);
+    const float h00 = Sample(x0, z0), h10 = Sample(x0 + 1, z0), h01 = Sample(x0, z0 + 1),
+                h11 = Sample(x0 + 1, z0 + 1);
     // Each cell is split along the (x0, z0)-(x0+1, z0+1) diagonal, as Bullet's heightfield does.
     if (tx >= tz) return h00 + (h10 - h00) * tx + (h11 - h10) * tz;
     return h00 + (h11 - h01) * tx + (h01 - h00) * tz;

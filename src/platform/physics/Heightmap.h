@@ -22,7 +22,7 @@ struct HeightmapSettings {
     int resolution = 65;             // samples per side
     float height = 10.0f;            // noise amplitude
     std::uint32_t seed = 1;
-    float frequency = 3.0f;          // hills across the terrain
+    float frequency = 3.0f;  // hills across the terrain
     int octaves = 3;
     std::vector<HeightmapFlat> flats;
 };

@@ -12,7 +12,8 @@ struct MeshData {
     std::vector<float> positions;
     std::vector<int> indices;
     btTriangleIndexVertexArray array;
-    MeshData(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles, const glm::vec3& scale)
+    MeshData(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles,
+             const glm::vec3& scale)
         : indices(triangles) {
         positions.reserve(vertices.size() * 3);
         for (const glm::vec3& v : vertices) {
@@ -64,7 +65,8 @@ void MeshCollider::ReadFields(FieldReader& fields) {
     fields.Read("indices", m_indices);
     if (flat.size() % 3 != 0) return fields.Fail("vertices", "expected x, y, z triples");
     m_vertices.clear();
-    for (std::size_t i = 0; i + 2 < flat.size(); i += 3) m_vertices.emplace_back(flat[i], flat[i + 1], flat[i + 2]);
+    for (std::size_t i = 0; i + 2 < flat.size(); i += 3)
+        m_vertices.emplace_back(flat[i], flat[i + 1], flat[i + 2]);
     if (!Valid(m_vertices, m_indices)) fields.Fail("indices", "expected triangles indexing the vertices");
 }
 

@@ -34,14 +34,22 @@ void Deliver(const PendingEvent& event) {
         auto* listener = dynamic_cast<PhysicsListener*>(component);
         try {
             switch (event.kind) {
-            case EventKind::TriggerEnter: listener->OnTriggerEnter(*other); break;
-            case EventKind::TriggerStay: listener->OnTriggerStay(*other); break;
-            case EventKind::TriggerExit: listener->OnTriggerExit(*other); break;
-            case EventKind::CollisionEnter: listener->OnCollisionEnter(event.collision); break;
+                case EventKind::TriggerEnter:
+                    listener->OnTriggerEnter(*other);
+                    break;
+                case EventKind::TriggerStay:
+                    listener->OnTriggerStay(*other);
+                    break;
+                case EventKind::TriggerExit:
+                    listener->OnTriggerExit(*other);
+                    break;
+                case EventKind::CollisionEnter:
+                    listener->OnCollisionEnter(event.collision);
+                    break;
             }
         } catch (const std::exception& e) {
-            LogError("{} on \"{}\" failed in a physics event: {}", component->TypeName(), component->Object().Name(),
-                     e.what());
+            LogError("{} on \"{}\" failed in a physics event: {}", component->TypeName(),
+                     component->Object().Name(), e.what());
         }
     }
 }
@@ -78,7 +86,8 @@ void PhysicsWorld::DeliverTriggerEvents() {
     for (const PairKey& key : m_triggerPairs) {
         if (!now.contains(key)) add(EventKind::TriggerExit, key);
     }
-    for (const PairKey& key : now) add(m_triggerPairs.contains(key) ? EventKind::TriggerStay : EventKind::TriggerEnter, key);
+    for (const PairKey& key : now)
+        add(m_triggerPairs.contains(key) ? EventKind::TriggerStay : EventKind::TriggerEnter, key);
     m_triggerPairs = std::move(now);
     for (const PendingEvent& event : events) Deliver(event);
 }
@@ -93,7 +102,8 @@ void PhysicsWorld::DeliverCollisionEvents() {
         int deepest = -1;
         for (int p = 0; p < count; ++p) {
             if (manifold->getContactPoint(p).getDistance() > 0.0f) continue;
-            if (deepest < 0 || manifold->getContactPoint(p).getDistance() < manifold->getContactPoint(deepest).getDistance()) {
+            if (deepest < 0 || manifold->getContactPoint(p).getDistance() <
+                                   manifold->getContactPoint(deepest).getDistance()) {
                 deepest = p;
             }
         }

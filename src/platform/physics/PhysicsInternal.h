@@ -14,10 +14,18 @@
 
 namespace skirmish::platform::physics_detail {
 
-inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 FromBt(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::quat FromBt(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 FromBt(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat FromBt(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 inline Collider* ColliderOf(const btCollisionObject* object) {
     return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
@@ -26,7 +34,9 @@ inline Collider* ColliderOf(const btBroadphaseProxy* proxy) {
     return ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
-inline bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(1e-5f))); }
+inline bool Near(const glm::vec3& a, const glm::vec3& b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(1e-5f)));
+}
 
 // Which colliders a query sees.
 struct QueryFilter {
@@ -47,7 +57,8 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct AllRays : btCollisionWorld::AllHitsRayResultCallback {
-    AllRays(const btVector3& from, const btVector3& to, QueryFilter f) : AllHitsRayResultCallback(from, to), filter(f) {}
+    AllRays(const btVector3& from, const btVector3& to, QueryFilter f)
+        : AllHitsRayResultCallback(from, to), filter(f) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accept(ColliderOf(proxy)); }
     QueryFilter filter;
 };
@@ -76,7 +87,8 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
     std::set<std::uint64_t> found;
 };
 
-inline RaycastHit MakeHit(const btVector3& point, const btVector3& normal, float distance, const btCollisionObject* object) {
+inline RaycastHit MakeHit(const btVector3& point, const btVector3& normal, float distance,
+                          const btCollisionObject* object) {
     RaycastHit hit;
     hit.point = FromBt(point);
     const glm::vec3 n = FromBt(normal);

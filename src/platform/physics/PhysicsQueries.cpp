@@ -18,8 +18,9 @@ bool UsableRay(const glm::vec3& direction, float maxDistance) {
 
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                                std::uint32_t layerMask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, std::uint32_t layerMask,
+                                                QueryTriggers triggers) {
     if (!UsableRay(direction, maxDistance)) return std::nullopt;
     BuildPending();
     const btVector3 from = ToBt(origin);
@@ -27,12 +28,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
     ClosestRay callback(from, to, QueryFilter{layerMask, triggers});
     m_bullet->world.rayTest(from, to, callback);
     if (!callback.hasHit()) return std::nullopt;
-    return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld, callback.m_closestHitFraction * maxDistance,
-                   callback.m_collisionObject);
+    return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld,
+                   callback.m_closestHitFraction * maxDistance, callback.m_collisionObject);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
-                                                 float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+                                                 float maxDistance, std::uint32_t layerMask,
+                                                 QueryTriggers triggers) {
     std::vector<RaycastHit> hits;
     if (!UsableRay(direction, maxDistance)) return hits;
     BuildPending();
@@ -51,18 +53,20 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     }
     for (const auto& [collider, hit] : nearest) hits.push_back(hit);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
-        return a.distance != b.distance ? a.distance < b.distance : a.collider->Serial() < b.collider->Serial();
+        return a.distance != b.distance ? a.distance < b.distance
+                                        : a.collider->Serial() < b.collider->Serial();
     });
     return hits;
 }
 
-std::optional<RaycastHit> PhysicsWorld::Linecast(const glm::vec3& start, const glm::vec3& end, std::uint32_t layerMask,
-                                                 QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::Linecast(const glm::vec3& start, const glm::vec3& end,
+                                                 std::uint32_t layerMask, QueryTriggers triggers) {
     return Raycast(start, end - start, glm::length(end - start), layerMask, triggers);
 }
 
-std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
-                                                   float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, float radius,
+                                                   const glm::vec3& direction, float maxDistance,
+                                                   std::uint32_t layerMask, QueryTriggers triggers) {
     if (!UsableRay(direction, maxDistance) || !(radius > 0.0f)) return std::nullopt;
     BuildPending();
     btSphereShape sphere(radius);
@@ -70,15 +74,16 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, floa
     const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBt(end));
     const QueryFilter filter{layerMask, triggers};
-    ClosestSweep callback(from.getOrigin(), to.getOrigin(), [filter](const Collider* c) { return filter.Accept(c); });
+    ClosestSweep callback(from.getOrigin(), to.getOrigin(),
+                          [filter](const Collider* c) { return filter.Accept(c); });
     m_bullet->world.convexSweepTest(&sphere, from, to, callback);
     if (!callback.hasHit()) return std::nullopt;
-    return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld, callback.m_closestHitFraction * maxDistance,
-                   callback.m_hitCollisionObject);
+    return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld,
+                   callback.m_closestHitFraction * maxDistance, callback.m_hitCollisionObject);
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
-                                                   QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                                   std::uint32_t layerMask, QueryTriggers triggers) {
     std::vector<Collider*> out;
     if (!(radius > 0.0f)) return out;
     BuildPending();
@@ -95,16 +100,18 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     return out;
 }
 
-std::function<bool(const Collider*)> PhysicsWorld::ControllerFilter(const CharacterController& controller) const {
+std::function<bool(const Collider*)> PhysicsWorld::ControllerFilter(
+    const CharacterController& controller) const {
     const int layer = controller.Object().Layer();
     return [this, &controller, layer](const Collider* other) {
-        return other && other != &controller && !other->IsTrigger() && LayersCollide(layer, other->m_builtLayer) &&
-               !IsIgnored(controller, *other);
+        return other && other != &controller && !other->IsTrigger() &&
+               LayersCollide(layer, other->m_builtLayer) && !IsIgnored(controller, *other);
     };
 }
 
 std::optional<PhysicsWorld::SweepHit> PhysicsWorld::SweepController(const CharacterController& controller,
-                                                                    const btConvexShape& shape, const glm::vec3& from,
+                                                                    const btConvexShape& shape,
+                                                                    const glm::vec3& from,
                                                                     const glm::vec3& motion) const {
     if (glm::length(motion) < 1e-7f) return std::nullopt;
     const btTransform start(btQuaternion::getIdentity(), ToBt(from));
@@ -121,7 +128,8 @@ std::optional<PhysicsWorld::SweepHit> PhysicsWorld::SweepController(const Charac
 }
 
 std::optional<PhysicsWorld::SweepHit> PhysicsWorld::ControllerRay(const CharacterController& controller,
-                                                                  const glm::vec3& from, const glm::vec3& to) const {
+                                                                  const glm::vec3& from,
+                                                                  const glm::vec3& to) const {
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         using ClosestRayResultCallback::ClosestRayResultCallback;
         std::function<bool(const Collider*)> accept;
@@ -138,8 +146,8 @@ std::optional<PhysicsWorld::SweepHit> PhysicsWorld::ControllerRay(const Characte
     return hit;
 }
 
-glm::vec3 PhysicsWorld::ControllerPenetration(const CharacterController& controller, const btConvexShape& shape,
-                                              const glm::vec3& position) const {
+glm::vec3 PhysicsWorld::ControllerPenetration(const CharacterController& controller,
+                                              const btConvexShape& shape, const glm::vec3& position) const {
     struct Callback : btCollisionWorld::ContactResultCallback {
         std::function<bool(const Collider*)> accept;
         const btCollisionObject* probe = nullptr;

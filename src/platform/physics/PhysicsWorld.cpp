@@ -23,9 +23,15 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 }  // namespace
 
-SceneObject& RaycastHit::Object() const { return collider->Object(); }
-Rigidbody* RaycastHit::AttachedRigidbody() const { return collider ? collider->AttachedRigidbody() : nullptr; }
-const std::string& RaycastHit::Tag() const { return collider->Object().Tag(); }
+SceneObject& RaycastHit::Object() const {
+    return collider->Object();
+}
+Rigidbody* RaycastHit::AttachedRigidbody() const {
+    return collider ? collider->AttachedRigidbody() : nullptr;
+}
+const std::string& RaycastHit::Tag() const {
+    return collider->Object().Tag();
+}
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_runtime(runtime), m_bullet(std::make_unique<Bullet>()) {
     m_layerMatrix.fill(kAllLayers);
@@ -42,7 +48,9 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* collider : std::vector<Collider*>(m_colliders)) Unregister(*collider);
 }
 
-PhysicsWorld& PhysicsWorld::Current() { return Runtime::Current().System<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Current() {
+    return Runtime::Current().System<PhysicsWorld>();
+}
 
 void PhysicsWorld::OnStage(TickStage stage, float dt) {
     if (stage == TickStage::PhysicsStep) Step(dt);
@@ -65,8 +73,10 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
         return;
     }
     auto set = [&](int a, int b) {
-        if (collide) m_layerMatrix[a] |= LayerBit(b);
-        else m_layerMatrix[a] &= ~LayerBit(b);
+        if (collide)
+            m_layerMatrix[a] |= LayerBit(b);
+        else
+            m_layerMatrix[a] &= ~LayerBit(b);
     };
     set(layerA, layerB);
     set(layerB, layerA);
@@ -91,12 +101,16 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     for (Collider* c : {&a, &b}) {
         if (c->m_serial == 0) c->m_serial = m_nextSerial++;
     }
-    if (ignore) m_ignored.insert(KeyOf(a, b));
-    else m_ignored.erase(KeyOf(a, b));
+    if (ignore)
+        m_ignored.insert(KeyOf(a, b));
+    else
+        m_ignored.erase(KeyOf(a, b));
     RefreshFilter(a);
 }
 
-bool PhysicsWorld::IsIgnored(const Collider& a, const Collider& b) const { return m_ignored.contains(KeyOf(a, b)); }
+bool PhysicsWorld::IsIgnored(const Collider& a, const Collider& b) const {
+    return m_ignored.contains(KeyOf(a, b));
+}
 
 bool PhysicsWorld::PairAllowed(const Collider& a, const Collider& b) const {
     if (a.IsTrigger() || b.IsTrigger()) return false;  // triggers are tested on their own after the step
@@ -132,7 +146,8 @@ void PhysicsWorld::Unregister(Collider& collider) {
 
 void PhysicsWorld::Forget(Collider& collider) {
     const std::uint64_t serial = collider.m_serial;
-    std::erase_if(m_ignored, [serial](const PairKey& key) { return key.first == serial || key.second == serial; });
+    std::erase_if(m_ignored,
+                  [serial](const PairKey& key) { return key.first == serial || key.second == serial; });
 }
 
 void PhysicsWorld::MarkDirty(Collider& collider) {
@@ -145,8 +160,10 @@ void PhysicsWorld::MarkDirty(Collider& collider) {
 
 void PhysicsWorld::RemoveFromWorld(Collider& collider) {
     if (!collider.m_inWorld) return;
-    if (auto* body = btRigidBody::upcast(collider.m_body.get())) m_bullet->world.removeRigidBody(body);
-    else m_bullet->world.removeCollisionObject(collider.m_body.get());
+    if (auto* body = btRigidBody::upcast(collider.m_body.get()))
+        m_bullet->world.removeRigidBody(body);
+    else
+        m_bullet->world.removeCollisionObject(collider.m_body.get());
     collider.m_inWorld = false;
     if (Rigidbody* rb = collider.m_rigidbody.Get()) rb->Attach(nullptr);
     collider.m_rigidbody.Reset();
@@ -166,7 +183,8 @@ void PhysicsWorld::Build(Collider& collider) {
     }
     Rigidbody* rb = collider.AsController() ? nullptr : collider.AttachedRigidbody();
     if (rb && !collider.CanMove()) {
-        LogWarning("\"{}\": terrain and mesh colliders cannot move; the rigid body is ignored", collider.Object().Name());
+        LogWarning("\"{}\": terrain and mesh colliders cannot move; the rigid body is ignored",
+                   collider.Object().Name());
         rb = nullptr;
     }
     collider.m_dynamic = rb && !rb->IsKinematic();
@@ -201,8 +219,10 @@ void PhysicsWorld::Build(Collider& collider) {
     collider.m_body->setRestitution(collider.m_bounciness);
     collider.m_body->setFriction(collider.m_friction);
     PushPose(collider, true);
-    if (auto* body = btRigidBody::upcast(collider.m_body.get())) m_bullet->world.addRigidBody(body);
-    else m_bullet->world.addCollisionObject(collider.m_body.get());
+    if (auto* body = btRigidBody::upcast(collider.m_body.get()))
+        m_bullet->world.addRigidBody(body);
+    else
+        m_bullet->world.addCollisionObject(collider.m_body.get());
     collider.m_inWorld = true;
     if (rb) {
         collider.m_rigidbody.Reset(rb);
@@ -219,13 +239,15 @@ void PhysicsWorld::BuildPending() {
     }
 }
 
-void PhysicsWorld::Synchronize() { BuildPending(); }
+void PhysicsWorld::Synchronize() {
+    BuildPending();
+}
 
 void PhysicsWorld::RefreshFilter(Collider& collider) {
     if (!collider.m_inWorld) return;
     btCollisionObject* object = collider.m_body.get();
-    m_bullet->world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(object->getBroadphaseHandle(),
-                                                                                  &m_bullet->dispatcher);
+    m_bullet->world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+        object->getBroadphaseHandle(), &m_bullet->dispatcher);
     // Re-adding makes the broadphase pair the body afresh through the filter.
     if (auto* body = btRigidBody::upcast(object)) {
         m_bullet->world.removeRigidBody(body);
@@ -251,8 +273,8 @@ void PhysicsWorld::PushPose(Collider& collider, bool force) {
             RefreshFilter(collider);
         }
         const glm::vec4 q0(rotation.x, rotation.y, rotation.z, rotation.w);
-        const glm::vec4 q1(collider.m_pushedRotation.x, collider.m_pushedRotation.y, collider.m_pushedRotation.z,
-                           collider.m_pushedRotation.w);
+        const glm::vec4 q1(collider.m_pushedRotation.x, collider.m_pushedRotation.y,
+                           collider.m_pushedRotation.z, collider.m_pushedRotation.w);
         const bool sameRotation = glm::all(glm::lessThan(glm::abs(q0 - q1), glm::vec4(1e-6f)));
         if (Near(position, collider.m_pushedPosition) && sameRotation) return;
     }
@@ -268,7 +290,9 @@ void PhysicsWorld::PushPose(Collider& collider, bool force) {
     }
 }
 
-void PhysicsWorld::RefreshPose(Collider& collider) { PushPose(collider, false); }
+void PhysicsWorld::RefreshPose(Collider& collider) {
+    PushPose(collider, false);
+}
 
 void PhysicsWorld::PushPoses() {
     for (std::size_t i = 0; i < m_colliders.size(); ++i) PushPose(*m_colliders[i], false);
@@ -280,7 +304,8 @@ void PhysicsWorld::PullPoses() {
         if (!collider->m_dynamic || !collider->m_body || !collider->m_body->isActive()) continue;
         const btTransform& pose = collider->m_body->getWorldTransform();
         const glm::quat rotation = FromBt(pose.getRotation());
-        const glm::vec3 position = FromBt(pose.getOrigin()) - rotation * collider->ShapeOffset(collider->m_pushedScale);
+        const glm::vec3 position =
+            FromBt(pose.getOrigin()) - rotation * collider->ShapeOffset(collider->m_pushedScale);
         Transform& transform = collider->GetTransform();
         transform.SetPositionAndRotation(position, rotation);
         // Remember what the transform reads back, so an untouched object is not teleported.

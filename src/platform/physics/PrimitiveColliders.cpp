@@ -12,7 +12,9 @@ namespace {
 
 constexpr float kMinExtent = 0.001f;
 
-float MaxComponent(const glm::vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+float MaxComponent(const glm::vec3& v) {
+    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ void BoxCollider::SetSize(const glm::vec3& size) {
 void BoxCollider::ReadFields(FieldReader& fields) {
     Collider::ReadFields(fields);
     fields.Read("size", m_size);
-    if (m_size.x <= 0.0f || m_size.y <= 0.0f || m_size.z <= 0.0f) fields.Fail("size", "box sizes must be positive");
+    if (m_size.x <= 0.0f || m_size.y <= 0.0f || m_size.z <= 0.0f)
+        fields.Fail("size", "box sizes must be positive");
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const glm::vec3& scale) const {

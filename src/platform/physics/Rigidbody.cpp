@@ -11,8 +11,12 @@
 namespace skirmish::platform {
 namespace {
 
-btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-glm::vec3 FromBt(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+glm::vec3 FromBt(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
 
 }  // namespace
 
@@ -33,7 +37,9 @@ void Rigidbody::SetUseGravity(bool useGravity) {
     RebuildBody();
 }
 
-glm::vec3 Rigidbody::Velocity() const { return m_body ? FromBt(m_body->getLinearVelocity()) : m_velocity; }
+glm::vec3 Rigidbody::Velocity() const {
+    return m_body ? FromBt(m_body->getLinearVelocity()) : m_velocity;
+}
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     m_velocity = velocity;
@@ -42,7 +48,9 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     m_body->activate(true);
 }
 
-glm::vec3 Rigidbody::AngularVelocity() const { return m_body ? FromBt(m_body->getAngularVelocity()) : m_angularVelocity; }
+glm::vec3 Rigidbody::AngularVelocity() const {
+    return m_body ? FromBt(m_body->getAngularVelocity()) : m_angularVelocity;
+}
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
     m_angularVelocity = velocity;
@@ -53,10 +61,18 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force: m_pendingForce += force; break;
-    case ForceMode::Acceleration: m_pendingForce += force * m_mass; break;
-    case ForceMode::Impulse: m_pendingImpulse += force; break;
-    case ForceMode::VelocityChange: m_pendingImpulse += force * m_mass; break;
+        case ForceMode::Force:
+            m_pendingForce += force;
+            break;
+        case ForceMode::Acceleration:
+            m_pendingForce += force * m_mass;
+            break;
+        case ForceMode::Impulse:
+            m_pendingImpulse += force;
+            break;
+        case ForceMode::VelocityChange:
+            m_pendingImpulse += force * m_mass;
+            break;
     }
     ApplyPending();
 }
@@ -71,10 +87,18 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force: m_pendingTorque += torque; break;
-    case ForceMode::Acceleration: m_pendingTorque += torque * m_mass; break;
-    case ForceMode::Impulse: m_pendingTorqueImpulse += torque; break;
-    case ForceMode::VelocityChange: m_pendingTorqueImpulse += torque * m_mass; break;
+        case ForceMode::Force:
+            m_pendingTorque += torque;
+            break;
+        case ForceMode::Acceleration:
+            m_pendingTorque += torque * m_mass;
+            break;
+        case ForceMode::Impulse:
+            m_pendingTorqueImpulse += torque;
+            break;
+        case ForceMode::VelocityChange:
+            m_pendingTorqueImpulse += torque * m_mass;
+            break;
     }
     ApplyPending();
 }
@@ -83,7 +107,9 @@ void Rigidbody::AddRelativeTorque(const glm::vec3& torque, ForceMode mode) {
     AddTorque(GetTransform().TransformDirection(torque), mode);
 }
 
-bool Rigidbody::IsSleeping() const { return m_body && !m_body->isActive(); }
+bool Rigidbody::IsSleeping() const {
+    return m_body && !m_body->isActive();
+}
 
 void Rigidbody::WakeUp() {
     if (m_body) m_body->activate(true);
@@ -101,7 +127,9 @@ void Rigidbody::ReadFields(FieldReader& fields) {
     if (m_angularDrag < 0.0f) fields.Fail("angularDrag", "the drag may not be negative");
 }
 
-void Rigidbody::OnEnable() { RebuildBody(); }
+void Rigidbody::OnEnable() {
+    RebuildBody();
+}
 
 void Rigidbody::OnDisable() {
     if (m_body) {

@@ -30,7 +30,8 @@ public:
     void SetAngularVelocity(const glm::vec3& velocity);
 
     void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& position, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& position,
+                            ForceMode mode = ForceMode::Force);
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     // Torque about the body's own axes.
     void AddRelativeTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);

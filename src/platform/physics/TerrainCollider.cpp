@@ -80,7 +80,8 @@ std::unique_ptr<btCollisionShape> TerrainCollider::CreateShape(const glm::vec3& 
 glm::vec3 TerrainCollider::ShapeOffset(const glm::vec3& /*scale*/) const {
     // Bullet centres a heightfield on the middle of its bounds.
     const float top = std::max(m_heightmap.MaxHeight(), m_heightmap.MinHeight() + 0.01f);
-    return glm::vec3(m_settings.size.x * 0.5f, (m_heightmap.MinHeight() + top) * 0.5f, m_settings.size.y * 0.5f);
+    return glm::vec3(m_settings.size.x * 0.5f, (m_heightmap.MinHeight() + top) * 0.5f,
+                     m_settings.size.y * 0.5f);
 }
 
 }  // namespace skirmish::platform

@@ -36,8 +36,12 @@ void Camera::ReadFields(FieldReader& fields) {
     if (farClipPlane <= nearClipPlane) farClipPlane = nearClipPlane + 1.0f;
 }
 
-void Camera::OnEnable() { RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).cameras, this); }
-void Camera::OnDisable() { RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).cameras, this); }
+void Camera::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).cameras, this);
+}
+void Camera::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).cameras, this);
+}
 
 glm::mat4 Camera::ViewMatrix() const {
     const Transform& t = GetTransform();
@@ -73,7 +77,9 @@ Ray Camera::ScreenPointToRay(const glm::vec2& screenPoint) const {
     return {t.Position(), glm::normalize(t.Rotation() * local)};
 }
 
-bool Camera::Sees(int layer) const { return (cullingMask & LayerBit(layer)) != 0; }
+bool Camera::Sees(int layer) const {
+    return (cullingMask & LayerBit(layer)) != 0;
+}
 
 Camera* Camera::Main(Runtime& runtime) {
     const auto& cameras = RenderRegistry::Of(runtime).cameras;
@@ -86,7 +92,8 @@ Camera* Camera::Main(Runtime& runtime) {
 
 std::vector<Camera*> Camera::AllByDepth(Runtime& runtime) {
     std::vector<Camera*> sorted = RenderRegistry::Of(runtime).cameras;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return sorted;
 }
 

@@ -9,7 +9,8 @@ namespace skirmish::platform {
 float HeightGrid::Sample(int x, int z) const {
     x = std::clamp(x, 0, resolution - 1);
     z = std::clamp(z, 0, resolution - 1);
-    return samples[static_cast<std::size_t>(z) * static_cast<std::size_t>(resolution) + static_cast<std::size_t>(x)];
+    return samples[static_cast<std::size_t>(z) * static_cast<std::size_t>(resolution) +
+                   static_cast<std::size_t>(x)];
 }
 
 glm::vec3 HeightGrid::PointAt(int x, int z) const {

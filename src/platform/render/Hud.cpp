@@ -24,7 +24,9 @@ constexpr float kLargeBake = 64.0f;
 
 void PathShape(ImDrawList& list, IconShape shape, ImVec2 c, ImVec2 half) {
     switch (shape) {
-        case IconShape::Circle: list.PathArcTo(c, std::min(half.x, half.y), 0.0f, 6.2831853f, 32); break;
+        case IconShape::Circle:
+            list.PathArcTo(c, std::min(half.x, half.y), 0.0f, 6.2831853f, 32);
+            break;
         case IconShape::Diamond:
             list.PathLineTo(ImVec2(c.x, c.y - half.y));
             list.PathLineTo(ImVec2(c.x + half.x, c.y));
@@ -146,16 +148,20 @@ void Hud::Draw(int width, int height) {
 
 void Hud::DrawOverlay(ImDrawList& list, int height) {
     const Overlay& overlay = Overlay::Of(m_runtime);
-    const float scale = ImGui::GetIO().DisplayFramebufferScale.y > 0.0f ? ImGui::GetIO().DisplayFramebufferScale.y : 1.0f;
-    auto toImGui = [&](glm::vec2 p) { return ImVec2(p.x / scale, (static_cast<float>(height) - p.y) / scale); };
+    const float scale =
+        ImGui::GetIO().DisplayFramebufferScale.y > 0.0f ? ImGui::GetIO().DisplayFramebufferScale.y : 1.0f;
+    auto toImGui = [&](glm::vec2 p) {
+        return ImVec2(p.x / scale, (static_cast<float>(height) - p.y) / scale);
+    };
     for (const OverlayRect& rect : overlay.Rects()) {
         const ImVec2 a = toImGui(rect.min), b = toImGui(rect.max);
         const ImVec2 min(std::min(a.x, b.x), std::min(a.y, b.y)), max(std::max(a.x, b.x), std::max(a.y, b.y));
-        const ImU32 color = ImGui::ColorConvertFloat4ToU32(ImVec4(rect.color.r, rect.color.g, rect.color.b, rect.color.a));
+        const ImU32 color =
+            ImGui::ColorConvertFloat4ToU32(ImVec4(rect.color.r, rect.color.g, rect.color.b, rect.color.a));
         const unsigned int texture = rect.image.empty() ? 0u : Texture(rect.image);
         if (texture) {
-            list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min, max, ImVec2(0, 0),
-                          ImVec2(1, 1), color);
+            list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min, max,
+                          ImVec2(0, 0), ImVec2(1, 1), color);
         } else {
             list.AddRectFilled(min, max, color);
         }
@@ -163,11 +169,13 @@ void Hud::DrawOverlay(ImDrawList& list, int height) {
     for (const OverlayIcon& icon : overlay.Icons()) {
         const ImVec2 c = toImGui(icon.position);
         const ImVec2 half(icon.size.x * 0.5f / scale, icon.size.y * 0.5f / scale);
-        const ImU32 color = ImGui::ColorConvertFloat4ToU32(ImVec4(icon.color.r, icon.color.g, icon.color.b, icon.color.a));
+        const ImU32 color =
+            ImGui::ColorConvertFloat4ToU32(ImVec4(icon.color.r, icon.color.g, icon.color.b, icon.color.a));
         const unsigned int texture = icon.image.empty() ? 0u : Texture(icon.image);
         if (texture) {
-            list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), ImVec2(c.x - half.x, c.y - half.y),
-                          ImVec2(c.x + half.x, c.y + half.y), ImVec2(0, 0), ImVec2(1, 1), color);
+            list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)),
+                          ImVec2(c.x - half.x, c.y - half.y), ImVec2(c.x + half.x, c.y + half.y),
+                          ImVec2(0, 0), ImVec2(1, 1), color);
             continue;
         }
         PathShape(list, icon.shape, c, half);
@@ -184,7 +192,9 @@ void Hud::DrawOverlay(ImDrawList& list, int height) {
         TextBox box;
         box.sizeScale = 1.0f / scale;
         const float w = size.x / scale, h = size.y / scale;
-        const float left = label.align == OverlayAlign::Left ? anchor.x : label.align == OverlayAlign::Right ? anchor.x - w : anchor.x - w * 0.5f;
+        const float left = label.align == OverlayAlign::Left    ? anchor.x
+                           : label.align == OverlayAlign::Right ? anchor.x - w
+                                                                : anchor.x - w * 0.5f;
         box.min = ImVec2(left, anchor.y - h * 0.5f);
         box.max = ImVec2(left + w + 1.0f, anchor.y + h * 0.5f);
         box.wrap = false;

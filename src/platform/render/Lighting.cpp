@@ -10,13 +10,18 @@ void DirectionalLight::ReadFields(FieldReader& fields) {
     fields.Read("intensity", intensity);
 }
 
-void DirectionalLight::OnEnable() { RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).lights, this); }
-void DirectionalLight::OnDisable() { RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).lights, this); }
+void DirectionalLight::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).lights, this);
+}
+void DirectionalLight::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).lights, this);
+}
 
 void RenderSettings::ReadFields(FieldReader& fields) {
     fields.Read("ambientColor", ambientColor);
-    fields.ReadEnum("fogMode", fogMode,
-                    {{"Off", FogMode::Off}, {"Linear", FogMode::Linear}, {"Exponential", FogMode::Exponential}});
+    fields.ReadEnum(
+        "fogMode", fogMode,
+        {{"Off", FogMode::Off}, {"Linear", FogMode::Linear}, {"Exponential", FogMode::Exponential}});
     fields.Read("fogColor", fogColor);
     fields.Read("fogStart", fogStart);
     fields.Read("fogEnd", fogEnd);
@@ -26,7 +31,11 @@ void RenderSettings::ReadFields(FieldReader& fields) {
     fields.Read("team2Color", teamColors[2]);
 }
 
-void RenderSettings::OnEnable() { RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).settings, this); }
-void RenderSettings::OnDisable() { RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).settings, this); }
+void RenderSettings::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).settings, this);
+}
+void RenderSettings::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).settings, this);
+}
 
 }  // namespace skirmish::platform

@@ -43,7 +43,8 @@ void AddLathe(MeshData& mesh, int segments, int rings, auto ringAt) {
     const auto stride = static_cast<std::uint32_t>(segments + 1);
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
-            const std::uint32_t i0 = base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
+            const std::uint32_t i0 =
+                base + static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
             const std::uint32_t i1 = i0 + 1, i2 = i0 + stride, i3 = i0 + stride + 1;
             AddTriangle(mesh, i0, i1, i2);
             AddTriangle(mesh, i1, i3, i2);
@@ -84,7 +85,8 @@ MeshData MakeSphere(float radius, int segments, int rings) {
     rings = std::max(rings, 2);
     AddLathe(mesh, segments, rings, [&](int r, float angle) {
         const float polar = glm::pi<float>() * static_cast<float>(r) / static_cast<float>(rings);
-        const glm::vec3 n(std::sin(polar) * std::cos(angle), -std::cos(polar), std::sin(polar) * std::sin(angle));
+        const glm::vec3 n(std::sin(polar) * std::cos(angle), -std::cos(polar),
+                          std::sin(polar) * std::sin(angle));
         return std::pair{n * radius, n};
     });
     return mesh;
@@ -100,8 +102,10 @@ MeshData MakeCapsule(float radius, float height, int segments, int capRings) {
     AddLathe(mesh, segments, rings, [&](int r, float angle) {
         const bool top = r > capRings;
         const int capIndex = top ? r - 1 : r;
-        const float polar = glm::pi<float>() * static_cast<float>(capIndex) / static_cast<float>(capRings * 2);
-        const glm::vec3 n(std::sin(polar) * std::cos(angle), -std::cos(polar), std::sin(polar) * std::sin(angle));
+        const float polar =
+            glm::pi<float>() * static_cast<float>(capIndex) / static_cast<float>(capRings * 2);
+        const glm::vec3 n(std::sin(polar) * std::cos(angle), -std::cos(polar),
+                          std::sin(polar) * std::sin(angle));
         const glm::vec3 offset(0.0f, top ? half : -half, 0.0f);
         return std::pair{n * radius + offset, n};
     });
@@ -126,7 +130,8 @@ MeshData MakeTerrain(const HeightGrid& grid) {
         hi = std::max(hi, s);
     }
     const float range = std::max(hi - lo, 1e-3f);
-    const glm::vec4 grass(0.32f, 0.52f, 0.24f, 1.0f), dirt(0.55f, 0.47f, 0.33f, 1.0f), rock(0.58f, 0.58f, 0.56f, 1.0f);
+    const glm::vec4 grass(0.32f, 0.52f, 0.24f, 1.0f), dirt(0.55f, 0.47f, 0.33f, 1.0f),
+        rock(0.58f, 0.58f, 0.56f, 1.0f);
     const int n = grid.resolution;
     mesh.vertices.reserve(static_cast<std::size_t>(n) * n);
     for (int z = 0; z < n; ++z) {
@@ -136,7 +141,8 @@ MeshData MakeTerrain(const HeightGrid& grid) {
             // Steep slopes show rock whatever their height.
             const float steep = std::clamp((0.8f - normal.y) * 5.0f, 0.0f, 1.0f);
             // Mostly grass; bare dirt and rock only towards the tops.
-            glm::vec4 color = t < 0.7f ? glm::mix(grass, dirt, t / 0.7f * 0.5f) : glm::mix(dirt, rock, (t - 0.7f) / 0.3f);
+            glm::vec4 color =
+                t < 0.7f ? glm::mix(grass, dirt, t / 0.7f * 0.5f) : glm::mix(dirt, rock, (t - 0.7f) / 0.3f);
             color = glm::mix(color, rock, steep);
             mesh.vertices.push_back({grid.PointAt(x, z), normal, color});
         }

@@ -17,8 +17,12 @@ void MeshRenderer::ReadFields(FieldReader& fields) {
     fields.Read("team", team);
 }
 
-void MeshRenderer::OnEnable() { RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).meshes, this); }
-void MeshRenderer::OnDisable() { RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).meshes, this); }
+void MeshRenderer::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Of(GetRuntime()).meshes, this);
+}
+void MeshRenderer::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Of(GetRuntime()).meshes, this);
+}
 
 void MeshRenderer::SetMesh(std::shared_ptr<const MeshData> mesh) {
     m_mesh = std::move(mesh);

@@ -17,7 +17,9 @@ struct Overlay::Fonts {
 Overlay::Overlay(Runtime& runtime) : m_runtime(runtime) {}
 Overlay::~Overlay() = default;
 
-Overlay& Overlay::Of(Runtime& runtime) { return runtime.System<Overlay>(); }
+Overlay& Overlay::Of(Runtime& runtime) {
+    return runtime.System<Overlay>();
+}
 
 const Overlay::Fonts& Overlay::LoadedFonts() const {
     if (m_fonts) return *m_fonts;

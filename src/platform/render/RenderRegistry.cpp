@@ -4,6 +4,8 @@
 
 namespace skirmish::platform {
 
-RenderRegistry& RenderRegistry::Of(Runtime& runtime) { return runtime.System<RenderRegistry>(); }
+RenderRegistry& RenderRegistry::Of(Runtime& runtime) {
+    return runtime.System<RenderRegistry>();
+}
 
 }  // namespace skirmish::platform

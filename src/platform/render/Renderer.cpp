@@ -23,7 +23,9 @@
 namespace skirmish::platform {
 namespace {
 
-int Millimetres(float metres) { return static_cast<int>(std::lround(metres * 1000.0f)); }
+int Millimetres(float metres) {
+    return static_cast<int>(std::lround(metres * 1000.0f));
+}
 
 }  // namespace
 
@@ -36,11 +38,11 @@ Renderer::Renderer(Runtime& runtime, Window& window) : m_runtime(runtime), m_win
     }
     m_program = std::move(program.Value());
     const GLuint id = m_program.Id();
-    m_uniforms = {glGetUniformLocation(id, "uModel"),      glGetUniformLocation(id, "uViewProj"),
+    m_uniforms = {glGetUniformLocation(id, "uModel"),        glGetUniformLocation(id, "uViewProj"),
                   glGetUniformLocation(id, "uNormalMatrix"), glGetUniformLocation(id, "uCameraPos"),
-                  glGetUniformLocation(id, "uColor"),      glGetUniformLocation(id, "uLightDir"),
-                  glGetUniformLocation(id, "uLightColor"), glGetUniformLocation(id, "uAmbient"),
-                  glGetUniformLocation(id, "uFogMode"),    glGetUniformLocation(id, "uFogColor"),
+                  glGetUniformLocation(id, "uColor"),        glGetUniformLocation(id, "uLightDir"),
+                  glGetUniformLocation(id, "uLightColor"),   glGetUniformLocation(id, "uAmbient"),
+                  glGetUniformLocation(id, "uFogMode"),      glGetUniformLocation(id, "uFogColor"),
                   glGetUniformLocation(id, "uFogParams")};
     auto sky = ShaderProgram::Build(shaders::kSkyVertex, shaders::kSkyFragment);
     if (sky) {
@@ -62,7 +64,9 @@ Renderer::~Renderer() {
     if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
 }
 
-Renderer* Renderer::Find(Runtime& runtime) { return runtime.FindSystem<Renderer>(); }
+Renderer* Renderer::Find(Runtime& runtime) {
+    return runtime.FindSystem<Renderer>();
+}
 
 void Renderer::OnStage(TickStage stage, float) {
     if (stage != TickStage::Render) return;
@@ -70,7 +74,9 @@ void Renderer::OnStage(TickStage stage, float) {
     if (m_present) m_window.Present();
 }
 
-Camera* Renderer::CurrentCamera() const { return m_current ? m_current : Camera::Main(m_runtime); }
+Camera* Renderer::CurrentCamera() const {
+    return m_current ? m_current : Camera::Main(m_runtime);
+}
 
 void Renderer::RenderFrame() {
     m_window.MakeCurrent();
@@ -120,8 +126,11 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int wi
                          camera.backgroundColor.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClear::Nothing: break;
+        case CameraClear::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Nothing:
+            break;
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -177,15 +186,16 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int wi
         for (MeshRenderer* renderer : registry.meshes) {
             if (!camera.Sees(renderer->Object().Layer())) continue;
             glm::vec4 color = renderer->color;
-            if (renderer->team > 0 && settings && renderer->team < static_cast<int>(settings->teamColors.size())) {
+            if (renderer->team > 0 && settings &&
+                renderer->team < static_cast<int>(settings->teamColors.size())) {
                 color = settings->teamColors[static_cast<std::size_t>(renderer->team)];
             }
             if ((color.a < 0.999f) != transparentPass) continue;
             glm::mat4 local(1.0f);
             const GpuMesh* mesh = MeshFor(*renderer, local);
             if (!mesh) continue;
-            const glm::mat4 model =
-                renderer->GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), renderer->center) * local;
+            const glm::mat4 model = renderer->GetTransform().LocalToWorld() *
+                                    glm::translate(glm::mat4(1.0f), renderer->center) * local;
             DrawMesh(*mesh, model, color);
         }
     }
@@ -198,8 +208,9 @@ void Renderer::DrawSky(const Camera& camera, const RenderSettings* settings, flo
     if (!m_skyProgram.Id()) return;
     const glm::vec3 zenith = settings ? glm::vec3(settings->skyColor) : glm::vec3(camera.backgroundColor);
     // The horizon melts into the fog, so far terrain and sky meet without a seam.
-    const glm::vec3 horizon = settings && settings->fogMode != FogMode::Off ? settings->fogColor
-                                                                             : glm::mix(zenith, glm::vec3(1.0f), 0.35f);
+    const glm::vec3 horizon = settings && settings->fogMode != FogMode::Off
+                                  ? settings->fogColor
+                                  : glm::mix(zenith, glm::vec3(1.0f), 0.35f);
     // Rotation only: the sky is infinitely far away.
     const glm::mat4 view = glm::mat4(glm::mat3(camera.ViewMatrix()));
     const glm::mat4 inverse = glm::inverse(camera.ProjectionMatrix(aspect) * view);
@@ -229,8 +240,12 @@ void Renderer::DrawMesh(const GpuMesh& mesh, const glm::mat4& model, const glm::
 const GpuMesh* Renderer::MeshFor(const MeshRenderer& renderer, glm::mat4& localScale) {
     const glm::vec3 size = glm::max(renderer.size, glm::vec3(0.0f));
     switch (renderer.shape) {
-        case MeshShape::Box: localScale = glm::scale(glm::mat4(1.0f), size); return m_box.get();
-        case MeshShape::Sphere: localScale = glm::scale(glm::mat4(1.0f), glm::vec3(size.x)); return m_sphere.get();
+        case MeshShape::Box:
+            localScale = glm::scale(glm::mat4(1.0f), size);
+            return m_box.get();
+        case MeshShape::Sphere:
+            localScale = glm::scale(glm::mat4(1.0f), glm::vec3(size.x));
+            return m_sphere.get();
         case MeshShape::Plane:
             localScale = glm::scale(glm::mat4(1.0f), glm::vec3(size.x, 1.0f, size.z));
             return m_plane.get();
@@ -258,7 +273,8 @@ const GpuMesh* Renderer::MeshFor(const MeshRenderer& renderer, glm::mat4& localS
 void Renderer::DropStaleTerrains() {
     const auto& live = RenderRegistry::Of(m_runtime).terrains;
     std::erase_if(m_terrains, [&](const auto& entry) {
-        return std::find(live.begin(), live.end(), static_cast<const TerrainRenderer*>(entry.first)) == live.end();
+        return std::find(live.begin(), live.end(), static_cast<const TerrainRenderer*>(entry.first)) ==
+               live.end();
     });
     std::erase_if(m_custom, [](const auto& entry) { return entry.second.first.expired(); });
 }

@@ -52,8 +52,8 @@ public:
 
 private:
     struct Uniforms {
-        GLint model, viewProj, normalMatrix, cameraPos, color, lightDir, lightColor, ambient, fogMode, fogColor,
-            fogParams;
+        GLint model, viewProj, normalMatrix, cameraPos, color, lightDir, lightColor, ambient, fogMode,
+            fogColor, fogParams;
     };
 
     void DrawCamera(Camera& camera, const RenderSettings* settings, int width, int height);

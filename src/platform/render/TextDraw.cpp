@@ -54,7 +54,8 @@ std::vector<Piece> SplitPieces(const TextFonts& fonts, const std::vector<TextRun
             while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
             while (end < rest.size() && rest[end] == ' ') ++end;
             const std::string_view word = rest.substr(0, end);
-            const ImVec2 measured = font->CalcTextSizeA(size, FLT_MAX, 0.0f, word.data(), word.data() + word.size());
+            const ImVec2 measured =
+                font->CalcTextSizeA(size, FLT_MAX, 0.0f, word.data(), word.data() + word.size());
             pieces.push_back({word, &run, measured.x, size, false});
             rest.remove_prefix(end);
         }
@@ -82,8 +83,12 @@ std::vector<Line> BreakLines(const std::vector<Piece>& pieces, float maxWidth, b
     return lines;
 }
 
-int Column(TextAlignment a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
-int Row(TextAlignment a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+int Column(TextAlignment a) {
+    return static_cast<int>(a) % 3;
+}  // 0 left, 1 centre, 2 right
+int Row(TextAlignment a) {
+    return static_cast<int>(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
 
 }  // namespace
 
@@ -97,7 +102,8 @@ ImVec2 MeasureTextRuns(const TextFonts& fonts, const std::vector<TextRun>& runs)
     return size;
 }
 
-void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs, const TextBox& box) {
+void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs,
+                  const TextBox& box) {
     if (!fonts.regular || runs.empty()) return;
     const float boxWidth = box.max.x - box.min.x;
     const float boxHeight = box.max.y - box.min.y;
@@ -119,7 +125,8 @@ void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<Te
             const char* end = begin + piece.text.size();
             if (box.shadow) {
                 list.AddText(font, piece.height, ImVec2(x + 1.0f, y + drop + 1.0f),
-                             IM_COL32(0, 0, 0, static_cast<int>(160 * box.alpha * piece.run->color.a)), begin, end);
+                             IM_COL32(0, 0, 0, static_cast<int>(160 * box.alpha * piece.run->color.a)), begin,
+                             end);
             }
             list.AddText(font, piece.height, ImVec2(x, y + drop), ColorOf(*piece.run, box.alpha), begin, end);
             x += piece.width;

@@ -31,7 +31,8 @@ struct TextBox {
     bool shadow = false;
 };
 
-void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs, const TextBox& box);
+void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs,
+                  const TextBox& box);
 // Width and height the runs need on one line, at scale 1.
 ImVec2 MeasureTextRuns(const TextFonts& fonts, const std::vector<TextRun>& runs);
 

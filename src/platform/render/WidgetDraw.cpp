@@ -23,7 +23,8 @@ struct Box {
 
 Box ToImGui(const ScreenRect& rect, const WidgetDrawContext& c) {
     const float s = c.pixelScale;
-    return {ImVec2(rect.min.x / s, (c.screenHeight - rect.max.y) / s), ImVec2(rect.max.x / s, (c.screenHeight - rect.min.y) / s)};
+    return {ImVec2(rect.min.x / s, (c.screenHeight - rect.max.y) / s),
+            ImVec2(rect.max.x / s, (c.screenHeight - rect.min.y) / s)};
 }
 
 ImU32 Color(const glm::vec4& color, float alpha) {
@@ -58,16 +59,23 @@ void DrawImage(const Image& image, const Box& box, float alpha, const WidgetDraw
     const float amount = image.FillAmount();
     Box fill = box;
     switch (image.fillMethod) {
-        case ImageFillMethod::None: break;
+        case ImageFillMethod::None:
+            break;
         case ImageFillMethod::Horizontal: {
             const float w = (box.max.x - box.min.x) * amount;
-            if (image.fillFromEnd) fill.min.x = box.max.x - w; else fill.max.x = box.min.x + w;
+            if (image.fillFromEnd)
+                fill.min.x = box.max.x - w;
+            else
+                fill.max.x = box.min.x + w;
             break;
         }
         case ImageFillMethod::Vertical: {
             const float h = (box.max.y - box.min.y) * amount;
             // ImGui's y grows downwards: "from the bottom" keeps the lower edge.
-            if (image.fillFromEnd) fill.max.y = box.min.y + h; else fill.min.y = box.max.y - h;
+            if (image.fillFromEnd)
+                fill.max.y = box.min.y + h;
+            else
+                fill.min.y = box.max.y - h;
             break;
         }
         case ImageFillMethod::Radial360:
@@ -84,7 +92,8 @@ void DrawImage(const Image& image, const Box& box, float alpha, const WidgetDraw
     const float w = box.max.x - box.min.x, h = box.max.y - box.min.y;
     const ImVec2 uv0((fill.min.x - box.min.x) / w, (fill.min.y - box.min.y) / h);
     const ImVec2 uv1((fill.max.x - box.min.x) / w, (fill.max.y - box.min.y) / h);
-    c.list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), fill.min, fill.max, uv0, uv1, col);
+    c.list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), fill.min, fill.max,
+                     uv0, uv1, col);
 }
 
 void DrawText(const Text& text, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
@@ -113,25 +122,34 @@ void DrawToggle(const Toggle& toggle, const Box& box, float alpha, const WidgetD
 
 void DrawSlider(const Slider& slider, const Box& box, float alpha, const WidgetDrawContext& c) {
     const float t = slider.NormalizedValue();
-    const bool vertical = slider.direction == SliderDirection::BottomToTop || slider.direction == SliderDirection::TopToBottom;
-    const bool reversed = slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom;
+    const bool vertical =
+        slider.direction == SliderDirection::BottomToTop || slider.direction == SliderDirection::TopToBottom;
+    const bool reversed =
+        slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom;
     const ImVec2 mid((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
     ImVec2 knob;
     if (!vertical) {
-        const float x = reversed ? box.max.x - (box.max.x - box.min.x) * t : box.min.x + (box.max.x - box.min.x) * t;
-        c.list->AddRectFilled(ImVec2(box.min.x, mid.y - 3.0f), ImVec2(box.max.x, mid.y + 3.0f), Color(glm::vec4(0.2f, 0.2f, 0.2f, 0.8f), alpha), 3.0f);
-        c.list->AddRectFilled(ImVec2(reversed ? x : box.min.x, mid.y - 3.0f), ImVec2(reversed ? box.max.x : x, mid.y + 3.0f), Color(glm::vec4(0.9f, 0.7f, 0.2f, 1.0f), alpha), 3.0f);
+        const float x =
+            reversed ? box.max.x - (box.max.x - box.min.x) * t : box.min.x + (box.max.x - box.min.x) * t;
+        c.list->AddRectFilled(ImVec2(box.min.x, mid.y - 3.0f), ImVec2(box.max.x, mid.y + 3.0f),
+                              Color(glm::vec4(0.2f, 0.2f, 0.2f, 0.8f), alpha), 3.0f);
+        c.list->AddRectFilled(ImVec2(reversed ? x : box.min.x, mid.y - 3.0f),
+                              ImVec2(reversed ? box.max.x : x, mid.y + 3.0f),
+                              Color(glm::vec4(0.9f, 0.7f, 0.2f, 1.0f), alpha), 3.0f);
         knob = ImVec2(x, mid.y);
     } else {
         // Bottom to top means a larger value is higher up, a smaller ImGui y.
-        const float y = reversed ? box.min.y + (box.max.y - box.min.y) * t : box.max.y - (box.max.y - box.min.y) * t;
-        c.list->AddRectFilled(ImVec2(mid.x - 3.0f, box.min.y), ImVec2(mid.x + 3.0f, box.max.y), Color(glm::vec4(0.2f, 0.2f, 0.2f, 0.8f), alpha), 3.0f);
+        const float y =
+            reversed ? box.min.y + (box.max.y - box.min.y) * t : box.max.y - (box.max.y - box.min.y) * t;
+        c.list->AddRectFilled(ImVec2(mid.x - 3.0f, box.min.y), ImVec2(mid.x + 3.0f, box.max.y),
+                              Color(glm::vec4(0.2f, 0.2f, 0.2f, 0.8f), alpha), 3.0f);
         knob = ImVec2(mid.x, y);
     }
     c.list->AddCircleFilled(knob, 9.0f, Color(StateTint(slider.Object(), glm::vec4(1.0f)), alpha));
 }
 
-void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& item,
+                    const WidgetDrawContext& c) {
     // A field with its own text components shows through them; the caret is ours either way.
     const bool ownText = field.textComponent.Get() != nullptr;
     const float size = 16.0f * item.scale.y / c.pixelScale;
@@ -146,7 +164,8 @@ void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& i
     if (field.IsFocused() && font) {
         const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, shown.c_str()).x;
         const float x = std::min(origin.x + width + 1.0f, box.max.x - 2.0f);
-        c.list->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + size), Color(glm::vec4(1.0f), item.alpha), 2.0f);
+        c.list->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + size), Color(glm::vec4(1.0f), item.alpha),
+                        2.0f);
     }
 }
 
@@ -161,9 +180,13 @@ void DrawDropdownList(const Dropdown& dropdown, float alpha, const WidgetDrawCon
         const Box row = ToImGui(*rect, c);
         const float rowHeight = row.max.y - row.min.y;
         const bool chosen = static_cast<int>(i) == dropdown.Value();
-        c.list->AddRectFilled(row.min, row.max, Color(chosen ? glm::vec4(0.3f, 0.4f, 0.6f, 0.95f) : glm::vec4(0.12f, 0.12f, 0.15f, 0.95f), alpha));
+        c.list->AddRectFilled(
+            row.min, row.max,
+            Color(chosen ? glm::vec4(0.3f, 0.4f, 0.6f, 0.95f) : glm::vec4(0.12f, 0.12f, 0.15f, 0.95f),
+                  alpha));
         const float size = std::min(rowHeight * 0.6f, 22.0f);
-        c.list->AddText(c.fonts.regular, size, ImVec2(row.min.x + 8.0f, row.min.y + (rowHeight - size) * 0.5f),
+        c.list->AddText(c.fonts.regular, size,
+                        ImVec2(row.min.x + 8.0f, row.min.y + (rowHeight - size) * 0.5f),
                         Color(glm::vec4(1.0f), alpha), options[i].c_str());
     }
 }
@@ -180,17 +203,22 @@ void DrawWidgets(const Scene& scene, const WidgetDrawContext& c) {
         const SceneObject& object = *item.object;
         for (const auto& component : object.Components()) {
             if (!component->IsActiveAndEnabled()) continue;
-            if (const auto* image = dynamic_cast<const Image*>(component.get())) DrawImage(*image, box, item.alpha, c);
+            if (const auto* image = dynamic_cast<const Image*>(component.get()))
+                DrawImage(*image, box, item.alpha, c);
             if (const auto* text = dynamic_cast<const Text*>(component.get())) DrawText(*text, box, item, c);
-            if (const auto* toggle = dynamic_cast<const Toggle*>(component.get())) DrawToggle(*toggle, box, item.alpha, c);
-            if (const auto* slider = dynamic_cast<const Slider*>(component.get())) DrawSlider(*slider, box, item.alpha, c);
-            if (const auto* field = dynamic_cast<const InputField*>(component.get())) DrawInputField(*field, box, item, c);
+            if (const auto* toggle = dynamic_cast<const Toggle*>(component.get()))
+                DrawToggle(*toggle, box, item.alpha, c);
+            if (const auto* slider = dynamic_cast<const Slider*>(component.get()))
+                DrawSlider(*slider, box, item.alpha, c);
+            if (const auto* field = dynamic_cast<const InputField*>(component.get()))
+                DrawInputField(*field, box, item, c);
             if (dynamic_cast<const Dropdown*>(component.get())) expanded.push_back(&item);
         }
     }
     // Open lists cover everything else.
     for (const UiDrawItem* item : expanded) {
-        if (const auto* dropdown = item->object->GetComponent<Dropdown>()) DrawDropdownList(*dropdown, item->alpha, c);
+        if (const auto* dropdown = item->object->GetComponent<Dropdown>())
+            DrawDropdownList(*dropdown, item->alpha, c);
     }
 }
 

@@ -83,8 +83,14 @@ int Window::PointHeight() const {
     return h;
 }
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
-void Window::Present() { SDL_GL_SwapWindow(m_window); }
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(m_window, title.c_str()); }
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(m_window, m_context);
+}
+void Window::Present() {
+    SDL_GL_SwapWindow(m_window);
+}
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(m_window, title.c_str());
+}
 
 }  // namespace skirmish::platform

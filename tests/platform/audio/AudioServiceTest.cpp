@@ -21,7 +21,8 @@ TEST(AudioFalloff, FullNearSilentAtMaxDistance) {
         float distance, expected;
     };
     const Case cases[] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {100.0f, 0.0f}, {1000.0f, 0.0f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(platform::DistanceGain(c.distance, 1.0f, 100.0f), c.expected) << c.distance;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(platform::DistanceGain(c.distance, 1.0f, 100.0f), c.expected) << c.distance;
     float previous = 1.0f;
     for (float d = 1.5f; d < 100.0f; d += 5.0f) {
         const float gain = platform::DistanceGain(d, 1.0f, 100.0f);
@@ -82,15 +83,16 @@ TEST(AudioSources, AreHeardFromWhereTheListenerStands) {
 TEST(AudioClips, LoadFromWavFilesOrFallBackToPlaceholders) {
     TempDir assets;
     std::filesystem::create_directories(assets.Path() / "audio");
-    std::filesystem::copy_file(std::filesystem::path(SKIRMISH_ASSETS_DIR) / "app.json", assets.Path() / "app.json");
+    std::filesystem::copy_file(std::filesystem::path(SKIRMISH_ASSETS_DIR) / "app.json",
+                               assets.Path() / "app.json");
     {
         // 4 frames of 16-bit mono at 8 kHz: 0, half, -half, full.
         std::ofstream wav(assets.Path() / "audio" / "tick.wav", std::ios::binary);
         const std::int16_t samples[] = {0, 16384, -16384, 32767};
         auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
         auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
-        wav.write("RIFF", 4), u32(36 + sizeof samples), wav.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(8000),
-            u32(16000), u16(2), u16(16), wav.write("data", 4), u32(sizeof samples);
+        wav.write("RIFF", 4), u32(36 + sizeof samples), wav.write("WAVEfmt ", 8), u32(16), u16(1), u16(1),
+            u32(8000), u32(16000), u16(2), u16(16), wav.write("data", 4), u32(sizeof samples);
         wav.write(reinterpret_cast<const char*>(samples), sizeof samples);
         std::ofstream(assets.Path() / "audio" / "broken.wav") << "RIFF but not really";
     }

@@ -35,7 +35,9 @@ public:
     void Awake() override { targetSeenInAwake = static_cast<bool>(target); }
 };
 
-void RegisterTestComponents(ComponentRegistry& registry) { registry.Register<Mover>("Mover"); }
+void RegisterTestComponents(ComponentRegistry& registry) {
+    registry.Register<Mover>("Mover");
+}
 
 void Write(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -46,9 +48,16 @@ struct ContentTest : ::testing::Test {
     TempDir assets;
     std::unique_ptr<TestRuntime> rt;
 
-    void Start() { rt = std::make_unique<TestRuntime>(std::initializer_list<ComponentRegistrar>{&RegisterTestComponents}, assets.Path()); }
-    void Template(const std::string& name, const std::string& json) { Write(assets.Path() / "templates" / (name + ".json"), json); }
-    void SceneFile(const std::string& name, const std::string& json) { Write(assets.Path() / "scenes" / (name + ".json"), json); }
+    void Start() {
+        rt = std::make_unique<TestRuntime>(std::initializer_list<ComponentRegistrar>{&RegisterTestComponents},
+                                           assets.Path());
+    }
+    void Template(const std::string& name, const std::string& json) {
+        Write(assets.Path() / "templates" / (name + ".json"), json);
+    }
+    void SceneFile(const std::string& name, const std::string& json) {
+        Write(assets.Path() / "scenes" / (name + ".json"), json);
+    }
     ContentLoader& content() { return (*rt)->Content(); }
 };
 
@@ -88,12 +97,13 @@ TEST_F(ContentTest, ErrorsNameTheFileThePathAndWhatWasExpected) {
          "expected a number"},
         {R"({"components": [{"type": "Mover", "fields": {"lives": 2.5}}]})", "/components/0/fields/lives",
          "expected an integer"},
-        {R"({"components": [{"type": "Mover", "fields": {"sped": 1}}]})", "/components/0/fields/sped", "unknown field"},
+        {R"({"components": [{"type": "Mover", "fields": {"sped": 1}}]})", "/components/0/fields/sped",
+         "unknown field"},
         {R"({"components": [{"type": "Flyer"}]})", "/components/0/type", "unknown component type \"Flyer\""},
         {R"({"layer": "Nowhere"})", "/layer", "unknown layer"},
         {R"({"children": [{"name": "A", "positon": [0, 0, 0]}]})", "/children/0/positon", "unknown key"},
-        {R"({"components": [{"type": "Mover", "fields": {"target": "Missing"}}]})", "/components/0/fields/target",
-         "names no object"},
+        {R"({"components": [{"type": "Mover", "fields": {"target": "Missing"}}]})",
+         "/components/0/fields/target", "names no object"},
         {R"({"position": [1, 2]})", "/position", "expected an array of 3 numbers"},
     };
     int index = 0;
@@ -130,7 +140,9 @@ TEST_F(ContentTest, NamesCannotLeaveTheAssetsFolder) {
 
 TEST_F(ContentTest, NestedTemplatesAndSelfInclusion) {
     Template("Gun", R"({"name": "Gun", "components": [{"type": "Mover", "fields": {"target": "."}}]})");
-    Template("Holder", R"({"name": "Holder", "children": [{"template": "Gun", "name": "Rifle", "position": [0, 1, 0]}]})");
+    Template(
+        "Holder",
+        R"({"name": "Holder", "children": [{"template": "Gun", "name": "Rifle", "position": [0, 1, 0]}]})");
     Template("Loop", R"({"children": [{"template": "Loop"}]})");
     Start();
     auto holder = content().Instantiate("Holder");
@@ -144,7 +156,9 @@ TEST_F(ContentTest, NestedTemplatesAndSelfInclusion) {
 }
 
 TEST_F(ContentTest, SceneLoadsReplaceTheSceneButKeepMarkedObjects) {
-    SceneFile("One", R"({"objects": [{"name": "Sky"}, {"name": "Board", "components": [{"type": "Mover", "fields": {"target": "Sky"}}]}]})");
+    SceneFile(
+        "One",
+        R"({"objects": [{"name": "Sky"}, {"name": "Board", "components": [{"type": "Mover", "fields": {"target": "Sky"}}]}]})");
     SceneFile("Two", R"({"objects": [{"name": "Ground"}]})");
     Start();
     ASSERT_TRUE(content().LoadScene("One"));

@@ -87,10 +87,18 @@ TEST(SequenceEnd, SequencesEndWithTheirComponent) {
         host.StartSequence(host.Countdown(5));
         EXPECT_TRUE(delayed.Running()) << name;
         switch (ending) {
-            case Ending::Disabled: host.SetEnabled(false); break;
-            case Ending::Deactivated: host.Object().SetActive(false); break;
-            case Ending::Destroyed: rt->GetScene().Destroy(host.Object()); break;
-            case Ending::Stopped: host.StopAllSequences(); break;
+            case Ending::Disabled:
+                host.SetEnabled(false);
+                break;
+            case Ending::Deactivated:
+                host.Object().SetActive(false);
+                break;
+            case Ending::Destroyed:
+                rt->GetScene().Destroy(host.Object());
+                break;
+            case Ending::Stopped:
+                host.StopAllSequences();
+                break;
         }
         rt.RunFor(2.0f, 0.05f);
         EXPECT_EQ(fired, 0) << name;
@@ -110,7 +118,9 @@ TEST_F(SequenceTest, CancelledHandleNeverFires) {
 TEST(SequenceStart, ACreationHookMayStartASequence) {
     struct Early : Component {
         int fired = 0;
-        void Awake() override { After(0.1f, [this] { ++fired; }); }
+        void Awake() override {
+            After(0.1f, [this] { ++fired; });
+        }
     };
     TestRuntime rt;
     Early& early = rt->GetScene().CreateObject("Early").AddComponent<Early>();

@@ -18,7 +18,7 @@ void ExpectNear(const glm::vec3& a, const glm::vec3& b, const char* what, float 
 
 TEST(Rotation, EulerAnglesRoundTripInto0To360) {
     const std::pair<glm::vec3, glm::vec3> cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},       {{0, 90, 0}, {0, 90, 0}},     {{0, -90, 0}, {0, 270, 0}},
+        {{0, 0, 0}, {0, 0, 0}},       {{0, 90, 0}, {0, 90, 0}},      {{0, -90, 0}, {0, 270, 0}},
         {{30, 45, 10}, {30, 45, 10}}, {{-20, 400, 0}, {340, 40, 0}}, {{10, 200, 350}, {10, 200, 350}},
     };
     for (const auto& [input, expected] : cases) {

@@ -54,7 +54,8 @@ TEST_F(PhysicsTest, GrenadeFallsBouncesAndSettles) {
     ASSERT_TRUE(landed);
     EXPECT_GT(risen, 0.6f) << "a bouncy grenade should bounce back up";
     ASSERT_GE(recorder.collisions.size(), 2u) << "each landing after a bounce is a new contact";
-    EXPECT_GT(recorder.collisions[0].contact.normal.y, 0.9f) << "the normal points from the floor to the grenade";
+    EXPECT_GT(recorder.collisions[0].contact.normal.y, 0.9f)
+        << "the normal points from the floor to the grenade";
     EXPECT_NEAR(recorder.collisions[0].contact.point.y, 0.0f, 0.1f);
     EXPECT_EQ(recorder.collisions[0].collider, &ground);
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.25f, 0.02f) << "it comes to rest on the floor";
@@ -75,8 +76,8 @@ TEST_F(PhysicsTest, FallingIsTheSameForTheSameInputs) {
             crate.GetTransform().SetEulerAngles({10.0f * i, 5.0f * i, 0});
             crate.AddComponent<BoxCollider>();
             bodies.push_back(&crate.AddComponent<Rigidbody>());
-            bodies.back()->AddForceAtPosition({5, 0, 0}, crate.GetTransform().Position() + glm::vec3(0, 0.5f, 0),
-                                              ForceMode::Impulse);
+            bodies.back()->AddForceAtPosition(
+                {5, 0, 0}, crate.GetTransform().Position() + glm::vec3(0, 0.5f, 0), ForceMode::Impulse);
         }
         for (int i = 0; i < 150; ++i) world.Step(Runtime::kFixedStep);
         std::vector<float> state;
@@ -143,7 +144,9 @@ TEST_F(TriggerTest, EnterAndExitFireOnceEachAroundStays) {
     EXPECT_EQ(count("JumpPad exit Player"), 1);
     EXPECT_EQ(count("Player exit JumpPad"), 1);
     EXPECT_GT(count("JumpPad stay Player"), 0);
-    auto first = [&](const std::string& line) { return std::find(journal.begin(), journal.end(), line) - journal.begin(); };
+    auto first = [&](const std::string& line) {
+        return std::find(journal.begin(), journal.end(), line) - journal.begin();
+    };
     EXPECT_LT(first("JumpPad enter Player"), first("JumpPad stay Player"));
     EXPECT_LT(first("JumpPad stay Player"), first("JumpPad exit Player"));
     EXPECT_EQ(count("JumpPad enter Ground"), 0) << "static geometry never enters a trigger";
@@ -185,7 +188,8 @@ TEST_F(TriggerTest, HandlersMayDestroyWhatEnteredThem) {
     ball.AddComponent<Rigidbody>();
     Listen(ball);
     World().Step(Runtime::kFixedStep);
-    EXPECT_EQ(firstRemover.entered + secondRemover.entered, 1) << "the second zone must not hear of a destroyed body";
+    EXPECT_EQ(firstRemover.entered + secondRemover.entered, 1)
+        << "the second zone must not hear of a destroyed body";
     EXPECT_EQ(Scene().Find("Grenade"), nullptr);
     World().Step(Runtime::kFixedStep);
     EXPECT_EQ(firstRemover.entered + secondRemover.entered, 1);
@@ -210,8 +214,10 @@ TEST_F(TriggerTest, IgnoredPairsAndLayerMatrixStopContacts) {
         if (c.layersOff) World().SetLayerCollision(layers::Items, layers::Default, false);
         for (int i = 0; i < 60; ++i) World().Step(Runtime::kFixedStep);
         const float y = item.GetTransform().Position().y;
-        if (c.fallsThrough) EXPECT_LT(y, -1.0f) << c.what;
-        else EXPECT_NEAR(y, 0.5f, 0.05f) << c.what;
+        if (c.fallsThrough)
+            EXPECT_LT(y, -1.0f) << c.what;
+        else
+            EXPECT_NEAR(y, 0.5f, 0.05f) << c.what;
         EXPECT_EQ(World().IsIgnored(sphere, floor), c.ignorePair) << c.what;
     }
 }

@@ -21,7 +21,8 @@ TEST_F(PhysicsTest, CharacterPlacedIntoTheFloorOrAWallStepsOutAndMoves) {
         const char* where;
         glm::vec3 foot;
     };
-    for (const Case c : {Case{"half into the floor", {0, -0.9f, 0}}, Case{"inside the wall's face", {1.3f, 0, 0}}}) {
+    for (const Case c :
+         {Case{"half into the floor", {0, -0.9f, 0}}, Case{"inside the wall's face", {1.3f, 0, 0}}}) {
         auto& cc = Character(c.foot);
         Walk(cc, {0, 0, 0}, 0.0f, 0.5f);
         EXPECT_NEAR(cc.FootPosition().y, 0.0f, cc.SkinWidth() + 0.02f) << c.where;

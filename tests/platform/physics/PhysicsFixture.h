@@ -32,7 +32,9 @@ protected:
         box.SetSize(size);
         return box;
     }
-    platform::BoxCollider& Ground(float size = 40.0f) { return Box("Ground", {0, -0.5f, 0}, {size, 1, size}); }
+    platform::BoxCollider& Ground(float size = 40.0f) {
+        return Box("Ground", {0, -0.5f, 0}, {size, 1, size});
+    }
     // A ramp of `degrees` rising along +Z whose foot is at z = 0 on the ground.
     platform::BoxCollider& Ramp(float degrees) {
         const float length = 20.0f;

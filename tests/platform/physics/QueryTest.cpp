@@ -16,7 +16,9 @@ struct ShapeCase {
 };
 
 // Test listings name the case, not its bytes.
-void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
+void PrintTo(const ShapeCase& shape, std::ostream* out) {
+    *out << shape.name;
+}
 
 class RaycastShapes : public PhysicsTest, public ::testing::WithParamInterface<ShapeCase> {
 public:
@@ -36,7 +38,8 @@ TEST_P(RaycastShapes, NearestHitReportsPointNormalDistanceAndObject) {
     EXPECT_EQ(hit->collider, &collider);
     EXPECT_EQ(&hit->Object(), &target);
     EXPECT_EQ(hit->Tag(), "Metal");
-    EXPECT_FALSE(World().Raycast({0, 0, 0}, {0, 0, 1}, shape.expectedDistance - 0.2f)) << "ray shorter than the gap";
+    EXPECT_FALSE(World().Raycast({0, 0, 0}, {0, 0, 1}, shape.expectedDistance - 0.2f))
+        << "ray shorter than the gap";
 }
 
 Collider& AddTerrainWall(PhysicsTest&, SceneObject& object) {
@@ -59,27 +62,29 @@ Collider& AddMeshQuad(PhysicsTest&, SceneObject& object) {
     return mesh;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachColliderType, RaycastShapes,
-    ::testing::Values(
-        ShapeCase{"box",
-                  [](PhysicsTest&, SceneObject& o) -> Collider& {
-                      auto& c = o.AddComponent<BoxCollider>();
-                      c.SetSize({2, 2, 2});
-                      return c;
-                  },
-                  9.0f},
-        ShapeCase{"sphere",
-                  [](PhysicsTest&, SceneObject& o) -> Collider& {
-                      auto& c = o.AddComponent<SphereCollider>();
-                      c.SetRadius(1.5f);
-                      return c;
-                  },
-                  8.5f},
-        ShapeCase{"capsule", [](PhysicsTest&, SceneObject& o) -> Collider& { return o.AddComponent<CapsuleCollider>(); },
-                  9.5f},
-        ShapeCase{"terrain", AddTerrainWall, 19.5f}, ShapeCase{"mesh", AddMeshQuad, 10.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachColliderType, RaycastShapes,
+                         ::testing::Values(ShapeCase{"box",
+                                                     [](PhysicsTest&, SceneObject& o) -> Collider& {
+                                                         auto& c = o.AddComponent<BoxCollider>();
+                                                         c.SetSize({2, 2, 2});
+                                                         return c;
+                                                     },
+                                                     9.0f},
+                                           ShapeCase{"sphere",
+                                                     [](PhysicsTest&, SceneObject& o) -> Collider& {
+                                                         auto& c = o.AddComponent<SphereCollider>();
+                                                         c.SetRadius(1.5f);
+                                                         return c;
+                                                     },
+                                                     8.5f},
+                                           ShapeCase{"capsule",
+                                                     [](PhysicsTest&, SceneObject& o) -> Collider& {
+                                                         return o.AddComponent<CapsuleCollider>();
+                                                     },
+                                                     9.5f},
+                                           ShapeCase{"terrain", AddTerrainWall, 19.5f},
+                                           ShapeCase{"mesh", AddMeshQuad, 10.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, RaycastHonoursLayerMaskAndTriggerChoice) {
     auto& trigger = Box("Volume", {0, 0, 5}, {2, 2, 2});
@@ -176,10 +181,9 @@ TEST_F(PhysicsTest, MovedAndDisabledCollidersFollowAtTheNextStep) {
 
 TEST_F(PhysicsTest, ContentFilesNameColliderTypesAndRejectBadFields) {
     LogCapture capture;
-    auto built = rt->Content().InstantiateJson(
-        nlohmann::json::parse(R"({"name": "Crate", "layer": "Remote",
+    auto built = rt->Content().InstantiateJson(nlohmann::json::parse(R"({"name": "Crate", "layer": "Remote",
             "components": [{"type": "BoxCollider", "fields": {"size": [2, 2, 2], "isTrigger": false}}]})"),
-        "crate");
+                                               "crate");
     ASSERT_TRUE(built.Ok()) << built.Error().ToString();
     auto hit = World().Raycast({0, 0, -5}, {0, 0, 1}, 20.0f);
     ASSERT_TRUE(hit);

@@ -30,7 +30,8 @@ struct HudFixture : RenderFixture {
         return object;
     }
     // Pixels of the region (top-left origin) whose colour is close to the given one.
-    static int CountNear(const platform::RgbaImage& image, int x0, int y0, int x1, int y1, int r, int g, int b) {
+    static int CountNear(const platform::RgbaImage& image, int x0, int y0, int x1, int y1, int r, int g,
+                         int b) {
         int n = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) n += IsNear(image.Pixel(x, y), r, g, b, 60);
@@ -49,7 +50,8 @@ TEST_F(HudFixture, ImagesSitAtTheirAnchorsAndFill) {
     barImage.fillMethod = platform::ImageFillMethod::Horizontal;
     barImage.SetFillAmount(0.5f);
     const auto image = Frame();
-    EXPECT_TRUE(IsNear(image.Pixel(40, 220), 255, 0, 0)) << "lower-left anchor is the lower-left of the screen";
+    EXPECT_TRUE(IsNear(image.Pixel(40, 220), 255, 0, 0))
+        << "lower-left anchor is the lower-left of the screen";
     EXPECT_TRUE(IsNear(image.Pixel(40, 100), 0, 0, 0)) << "nothing above the corner image";
     EXPECT_TRUE(IsNear(image.Pixel(240, 10), 0, 255, 0)) << "the filled half of the bar";
     EXPECT_TRUE(IsNear(image.Pixel(300, 10), 0, 0, 0)) << "the empty half of the bar";
@@ -148,7 +150,8 @@ namespace {
 
 TEST(HudWithoutFonts, FallsBackToTheBuiltInFont) {
     TempDir assets;
-    std::filesystem::copy_file(std::filesystem::path(SKIRMISH_ASSETS_DIR) / "app.json", assets.Path() / "app.json");
+    std::filesystem::copy_file(std::filesystem::path(SKIRMISH_ASSETS_DIR) / "app.json",
+                               assets.Path() / "app.json");
     platform::WindowOptions options;
     options.width = 160;
     options.height = 120;

@@ -2,4 +2,6 @@
 // without any of our code, report leaks from driver code unloaded by then, so they cannot be
 // suppressed by name). Leak checking is off for this program only; the other test programs
 // keep it, and address and undefined-behaviour checks stay on here too.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "detect_leaks=0";
+}

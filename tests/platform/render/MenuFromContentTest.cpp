@@ -38,7 +38,8 @@ TEST_F(RenderFixture, AMenuFromContentDrawsAndItsButtonClicksOnce) {
     auto made = rt->runtime.Content().InstantiateJson(nlohmann::json::parse(kMenu), "menu");
     ASSERT_TRUE(made) << made.Error().ToString();
     int clicks = 0;
-    auto* join = made.Value()->GetTransform().Find("Canvas/Panel/Join")->Object().GetComponent<platform::Button>();
+    auto* join =
+        made.Value()->GetTransform().Find("Canvas/Panel/Join")->Object().GetComponent<platform::Button>();
     ASSERT_NE(join, nullptr);
     join->onClick.Subscribe([&] { ++clicks; });
 

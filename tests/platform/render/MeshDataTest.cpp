@@ -2,8 +2,8 @@
 #include "platform/render/HeightGrid.h"
 #include "platform/render/MeshData.h"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 namespace skirmish::platform {
 namespace {
@@ -64,7 +64,8 @@ TEST(MeshData, TerrainFollowsItsHeightsAndFacesUp) {
         const glm::vec3 d = mesh.vertices[mesh.indices[t + 2]].position;
         EXPECT_GT(glm::cross(b - a, d - a).y, 0.0f) << "triangle " << t / 3;
     }
-    EXPECT_TRUE(MakeTerrain(HeightGrid{3, {10, 10}, {1, 2}}).vertices.empty()) << "a grid with missing samples draws nothing";
+    EXPECT_TRUE(MakeTerrain(HeightGrid{3, {10, 10}, {1, 2}}).vertices.empty())
+        << "a grid with missing samples draws nothing";
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ struct RenderFixture : ::testing::Test {
 };
 
 inline bool IsNear(std::array<std::uint8_t, 4> pixel, int r, int g, int b, int tolerance = 40) {
-    return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance && std::abs(pixel[2] - b) <= tolerance;
+    return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
+           std::abs(pixel[2] - b) <= tolerance;
 }
 
 }  // namespace skirmish::testing

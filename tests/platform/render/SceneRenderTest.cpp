@@ -99,7 +99,8 @@ TEST_F(RenderFixture, WeaponCameraDrawsOverTheWorld) {
     EXPECT_LT(image.Pixel(160, 120)[0], 60);
     EXPECT_GT(image.Pixel(20, 20)[0], 150) << "the wall fills the rest";
     EXPECT_EQ(renderer->LastFrame().cameras, 2);
-    EXPECT_EQ(renderer->LastFrame().drawCalls, 3) << "sky and wall for the main camera, the gun alone for the other";
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 3)
+        << "sky and wall for the main camera, the gun alone for the other";
 }
 
 TEST_F(RenderFixture, TeamColourFogAndTerrain) {
@@ -117,7 +118,9 @@ TEST_F(RenderFixture, TeamColourFogAndTerrain) {
     AddShape(*rt, MeshShape::Box, {3, 0, 30}, kRed, glm::vec3(6.0f));
     auto image = Frame();
     const auto team = image.Pixel(110, 120);
-    EXPECT_TRUE(team[0] > 60 && std::abs(team[0] - team[1]) < 30 && team[2] < 20) << "team colour replaces the own colour: " << int(team[0]) << "," << int(team[1]) << "," << int(team[2]);
+    EXPECT_TRUE(team[0] > 60 && std::abs(team[0] - team[1]) < 30 && team[2] < 20)
+        << "team colour replaces the own colour: " << int(team[0]) << "," << int(team[1]) << ","
+        << int(team[2]);
     EXPECT_TRUE(IsNear(image.Pixel(200, 120), 255, 0, 255, 10)) << "beyond the fog end only fog is seen";
 
     // Terrain seen from above covers the view.
@@ -153,7 +156,8 @@ TEST_F(RenderFixture, TheSkyRunsFromTheFogAtTheHorizonToItsColourAbove) {
     for (const auto& c : cases) {
         camera.GetTransform().SetEulerAngles({c.pitch, 0, 0});
         const auto px = Frame().Pixel(160, 120);
-        EXPECT_TRUE(IsNear(px, c.r, c.g, c.b, 30)) << c.name << " " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
+        EXPECT_TRUE(IsNear(px, c.r, c.g, c.b, 30))
+            << c.name << " " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
     }
     camera.GetTransform().SetEulerAngles({-20, 0, 0});
     const auto image = Frame();
