@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure setup clean bench
+.PHONY: run test build configure setup clean bench format format-check
 
 setup:
 	@bash scripts/setup
@@ -27,3 +27,10 @@ bench: setup
 
 clean:
 	@rm -rf build build-release build-sanitize *.configure.log
+
+# Every tracked C++ file must match .clang-format.
+format-check: setup
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+format: setup
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
