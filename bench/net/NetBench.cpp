@@ -57,13 +57,11 @@ void BM_RpcRoundTrip16(benchmark::State& state) {
         views.push_back(&view);
     }
     int answers = 0;
-    using platform::VariantType;
-    views[0]->RegisterRpc(*views[0], "Ask", {VariantType::Int}, platform::RpcSender::Anyone,
-                          [&](const platform::VariantArray& args, const platform::RpcInfo& info) {
-                              info.View->RpcTo("Answer", info.Sender, {args[0]});
+    views[0]->RegisterRpc(*views[0], "Ask", platform::RpcSender::Anyone,
+                          [&](int question, const platform::RpcInfo& info) {
+                              info.View->RpcTo("Answer", info.Sender, {question});
                           });
-    views[5]->RegisterRpc(*views[5], "Answer", {VariantType::Int}, platform::RpcSender::MasterClient,
-                          [&](const platform::VariantArray&, const platform::RpcInfo&) { ++answers; });
+    views[5]->RegisterRpc(*views[5], "Answer", platform::RpcSender::MasterClient, [&](int) { ++answers; });
     int asked = 0;
     std::int64_t totalFrames = 0;
     for (auto _ : state) {

@@ -25,7 +25,6 @@ using platform::LogWarning;
 using platform::NetPlayer;
 using platform::SceneObject;
 using platform::Variant;
-using platform::VariantType;
 
 namespace {
 
@@ -71,14 +70,10 @@ void kx_GameManager::RegisterRpcs() {
     platform::NetworkView* view = SharedView();
     if (!view || m_rpcsRegistered) return;
     m_rpcsRegistered = true;
-    view->RegisterRpc(*this, "RPCMatchState", {VariantType::Int}, platform::RpcSender::MasterClient,
-                      [this](const platform::VariantArray& args, const platform::RpcInfo&) {
-                          RPCMatchState(*args[0].TryGet<std::int32_t>());
-                      });
-    view->RegisterRpc(*this, "RPCSyncGame", {VariantType::Int}, platform::RpcSender::MasterClient,
-                      [this](const platform::VariantArray& args, const platform::RpcInfo&) {
-                          RPCSyncGame(*args[0].TryGet<std::int32_t>());
-                      });
+    view->RegisterRpc(*this, "RPCMatchState", platform::RpcSender::MasterClient,
+                      [this](int state) { RPCMatchState(state); });
+    view->RegisterRpc(*this, "RPCSyncGame", platform::RpcSender::MasterClient,
+                      [this](int state) { RPCSyncGame(state); });
 }
 
 void kx_GameManager::OnEnable() {

@@ -53,11 +53,8 @@ void kx_RoundTime::Awake() {
     kx_Tickable::Awake();
     Pause = false;
     if (platform::NetworkView* view = Object().GetComponent<platform::NetworkView>()) {
-        view->RegisterRpc(*this, "RpcStartTime", {platform::VariantType::Int},
-                          platform::RpcSender::MasterClient,
-                          [this](const platform::VariantArray& args, const platform::RpcInfo&) {
-                              RpcStartTime(*args[0].TryGet<std::int32_t>());
-                          });
+        view->RegisterRpc(*this, "RpcStartTime", platform::RpcSender::MasterClient,
+                          [this](int startTime) { RpcStartTime(startTime); });
     }
 }
 

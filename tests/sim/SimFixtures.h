@@ -23,17 +23,18 @@ public:
     void Awake() override {
         auto* view = Object().GetComponent<platform::NetworkView>();
         if (!view) return;
-        using platform::VariantType;
-        auto record = [this](std::string name) {
-            return [this, name](const platform::VariantArray& args, const platform::RpcInfo& info) {
-                calls.push_back({name, args.empty() ? std::string() : args[0].ToString(), info.Sender});
-            };
-        };
-        view->RegisterRpc(*this, "Note", {VariantType::String}, platform::RpcSender::Anyone, record("Note"));
-        view->RegisterRpc(*this, "MasterOnly", {VariantType::Int}, platform::RpcSender::MasterClient,
-                          record("MasterOnly"));
-        view->RegisterRpc(*this, "OwnerOnly", {VariantType::Int}, platform::RpcSender::Owner,
-                          record("OwnerOnly"));
+        using platform::RpcInfo;
+        using platform::RpcSender;
+        view->RegisterRpc(
+            *this, "Note", RpcSender::Anyone,
+            [this](const std::string& text, const RpcInfo& info) { Record("Note", text, info); });
+        view->RegisterRpc(*this, "MasterOnly", RpcSender::MasterClient,
+                          [this](int value, const RpcInfo& info) { Record("MasterOnly", value, info); });
+        view->RegisterRpc(*this, "OwnerOnly", RpcSender::Owner,
+                          [this](int value, const RpcInfo& info) { Record("OwnerOnly", value, info); });
+    }
+    void Record(std::string name, const platform::Variant& value, const platform::RpcInfo& info) {
+        calls.push_back({std::move(name), value.ToString(), info.Sender});
     }
     std::vector<std::string> Texts(const std::string& name) const {
         std::vector<std::string> out;

@@ -6,8 +6,6 @@
 namespace skirmish::sim {
 namespace {
 
-using platform::VariantArray;
-
 // Streams a counter from the owner; copies keep what they read.
 class Counter : public platform::Component {
 public:
@@ -17,9 +15,9 @@ public:
     void Awake() override {
         auto* view = Object().GetComponent<platform::NetworkView>();
         view->Observe(
-            *this, [this](VariantArray& out) { out.emplace_back(++value); },
-            [this](const VariantArray& in, const platform::StreamInfo& info) {
-                if (in.size() == 1 && in[0].Is<std::int32_t>()) seen.push_back(*in[0].TryGet<std::int32_t>());
+            *this, [this] { return ++value; },
+            [this](int counted, const platform::StreamInfo& info) {
+                seen.push_back(counted);
                 sequences.push_back(info.Sequence);
             });
     }

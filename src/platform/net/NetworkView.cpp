@@ -58,8 +58,8 @@ void NetworkView::OnDestroy() {
     if (NetworkClient* client = Client()) client->ForgetView(m_viewId, *this);
 }
 
-void NetworkView::RegisterRpc(Component& owner, std::string name, std::vector<VariantType> argTypes,
-                              RpcSender allowed, RpcHandler handler) {
+void NetworkView::AddRpc(Component& owner, std::string name, std::vector<VariantType> argTypes,
+                         RpcSender allowed, RpcHandler handler) {
     m_rpcs.push_back(
         {Handle<Component>(owner), std::move(name), std::move(argTypes), allowed, std::move(handler)});
 }
@@ -82,8 +82,9 @@ void NetworkView::RpcTo(std::string_view name, ActorNumber actor, VariantArray a
     GetRuntime().System<NetworkClient>().RpcTo(*this, name, actor, args);
 }
 
-void NetworkView::Observe(Component& owner, StreamWriter writer, StreamReader reader) {
-    m_observers.push_back({Handle<Component>(owner), std::move(writer), std::move(reader)});
+void NetworkView::AddObserver(Component& owner, std::vector<VariantType> types, StreamWriter writer,
+                              StreamReader reader) {
+    m_observers.push_back({Handle<Component>(owner), std::move(types), std::move(writer), std::move(reader)});
 }
 
 bool NetworkView::SenderAllowed(RpcSender allowed, ActorNumber sender) const {
@@ -177,11 +178,25 @@ void NetworkView::ReadStream(const VariantArray& chunks, const StreamInfo& info)
                    m_observers.size());
         return;
     }
+    // All parts are checked first: half an update would leave the copy in a state no sender had.
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const VariantArray* values = chunks[i].TryGet<VariantArray>();
+        if (!values || !TypesMatch(m_observers[i].types, *values)) {
+            LogWarning("Dropped a stream update of view {} from actor {}: part {} ({}) does not fit",
+                       m_viewId, info.Sender, i,
+                       values ? TypeList(*values) : std::string(VariantTypeName(chunks[i].Type())));
+            return;
+        }
+    }
+    // Copied: a reader may observe, unregister or destroy while it runs.
     std::vector<Observer> observers = m_observers;
     for (std::size_t i = 0; i < observers.size(); ++i) {
-        const VariantArray* values = chunks[i].TryGet<VariantArray>();
-        if (!values || !observers[i].owner || !observers[i].reader) continue;
-        observers[i].reader(*values, info);
+        if (!observers[i].owner || observers[i].owner->IsBeingDestroyed()) continue;
+        try {
+            observers[i].reader(*chunks[i].TryGet<VariantArray>(), info);
+        } catch (const std::exception& e) {
+            LogError("Stream reader of view {} failed: {}", m_viewId, e.what());
+        }
     }
 }
 

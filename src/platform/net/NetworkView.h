@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Variant.h"
 #include "platform/net/NetTypes.h"
+#include "platform/net/RpcSignature.h"
 
 #include <functional>
 #include <string>
@@ -50,16 +51,34 @@ public:
     int Group() const { return m_group; }
 
     // Declares a call the component `owner` answers; it ends when that component is destroyed.
-    void RegisterRpc(Component& owner, std::string name, std::vector<VariantType> argTypes, RpcSender allowed,
-                     RpcHandler handler);
+    // The handler's parameters are the call's arguments, optionally followed by `const RpcInfo&`:
+    //   RegisterRpc(*this, "SyncDamage", RpcSender::Anyone,
+    //               [](float damage, const std::string& killer, int cause, const RpcInfo& info) {...});
+    // A call whose arguments do not have exactly those types never reaches the handler.
+    template <typename Handler>
+    void RegisterRpc(Component& owner, std::string name, RpcSender allowed, Handler handler) {
+        using Signature = HandlerSignature<RpcInfo, Handler>;
+        AddRpc(owner, std::move(name), Signature::Types(), allowed, Signature::Wrap(std::move(handler)));
+    }
     void UnregisterRpcs(const Component& owner);
     bool AnswersRpc(std::string_view name) const;
 
     void Rpc(std::string_view name, RpcTarget target, VariantArray args = {});
     void RpcTo(std::string_view name, ActorNumber actor, VariantArray args = {});
 
-    // The owner's writers run at the send rate; the other copies' readers get the values.
-    void Observe(Component& owner, StreamWriter writer, StreamReader reader);
+    // The owner's writer runs at the send rate and returns a value or a tuple of values; the
+    // other copies' reader takes the same values, optionally followed by `const StreamInfo&`.
+    template <typename Writer, typename Reader>
+    void Observe(Component& owner, Writer writer, Reader reader) {
+        using Signature = HandlerSignature<StreamInfo, Reader>;
+        using Written = typename PackedTypes<std::invoke_result_t<Writer&>>::Types;
+        static_assert(std::is_same_v<Written, typename Signature::Values>,
+                      "a stream's writer returns exactly the values its reader takes");
+        AddObserver(
+            owner, Signature::Types(),
+            [writer = std::move(writer)](VariantArray& out) mutable { PackValues(writer(), out); },
+            Signature::Wrap(std::move(reader)));
+    }
 
     void ReadFields(FieldReader& fields) override;
     void OnEnable() override;
@@ -87,10 +106,15 @@ private:
     };
     struct Observer {
         Handle<Component> owner;
+        std::vector<VariantType> types;
         StreamWriter writer;
         StreamReader reader;
     };
 
+    void AddRpc(Component& owner, std::string name, std::vector<VariantType> argTypes, RpcSender allowed,
+                RpcHandler handler);
+    void AddObserver(Component& owner, std::vector<VariantType> types, StreamWriter writer,
+                     StreamReader reader);
     NetworkClient* Client() const;
     bool SenderAllowed(RpcSender allowed, ActorNumber sender) const;
 
