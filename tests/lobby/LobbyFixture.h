@@ -102,11 +102,13 @@ class LobbyTest : public ::testing::Test {
 protected:
     explicit LobbyTest(platform::LinkConditions conditions = {}) : network(7, conditions) {
         const std::filesystem::path source = SKIRMISH_ASSETS_DIR;
-        for (const char* file : {"GameData.json", "app.json", "regions.json", "scenes/MainMenu.json",
-                                 "templates/LobbyRoomEntry.json", "templates/LobbyNetworkGame.json"}) {
+        for (const char* file : {"GameData.json", "app.json", "regions.json", "scenes/MainMenu.json"}) {
             std::filesystem::create_directories((assets.Path() / file).parent_path());
             std::filesystem::copy_file(source / file, assets.Path() / file);
         }
+        // The menu is built from the shared widget templates.
+        std::filesystem::copy(source / "templates", assets.Path() / "templates",
+                              std::filesystem::copy_options::recursive);
         // Stand-in maps: the match scene is someone else's; here it only has to load.
         for (const char* map : {"Outpost", "Ridge"}) {
             std::ofstream(assets.Path() / "scenes" / (std::string(map) + ".json"))

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/TemplateOverrides.h"
 
 #include <fstream>
 #include <set>
@@ -14,9 +15,9 @@ namespace skirmish::platform {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
-const std::set<std::string, std::less<>> kNodeKeys = {"name",     "tag",      "layer",          "active",
-                                                      "position", "rotation", "scale",          "components",
-                                                      "children", "template", "keepAcrossLoads"};
+const std::set<std::string, std::less<>> kNodeKeys = {"name",     "tag",      "layer",           "active",
+                                                      "position", "rotation", "scale",           "components",
+                                                      "children", "template", "keepAcrossLoads", "overrides"};
 const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
 
 // Paths are relative to the template root; "/..." and scene builds look in the whole scene.
@@ -88,6 +89,13 @@ Expected<const nlohmann::json*> ContentLoader::LoadJson(const std::filesystem::p
 
 bool ContentLoader::TemplateExists(std::string_view templateName) const {
     return std::filesystem::exists(AssetPath("templates/" + std::string(templateName) + ".json"));
+}
+
+TemplateLookup ContentLoader::TemplateBodies() {
+    return [this](std::string_view name) -> const nlohmann::json* {
+        auto document = LoadTemplate(name);
+        return document ? document.Value() : nullptr;
+    };
 }
 
 Expected<const nlohmann::json*> ContentLoader::LoadTemplate(std::string_view templateName) {
@@ -211,15 +219,30 @@ SceneObject* ContentLoader::BuildNode(BuildContext& context, const nlohmann::jso
             context.error = document.Error();
             return nullptr;
         }
+        const nlohmann::json* body = document.Value();
+        nlohmann::json patched;
+        if (auto overrides = node.find("overrides"); overrides != node.end()) {
+            patched = *body;
+            Status applied = ApplyTemplateOverrides(patched, *overrides, context.file,
+                                                    jsonPath + "/overrides", TemplateBodies());
+            if (!applied) {
+                context.error = applied.Error();
+                return nullptr;
+            }
+            body = &patched;
+        }
         const std::string outerFile = context.file;
         context.file = AssetPath("templates/" + name + ".json").string();
         context.templateStack.push_back(name);
         context.templateRoots.push_back(nullptr);
-        object = BuildNode(context, *document.Value(), "", parent, depth + 1);
+        object = BuildNode(context, *body, "", parent, depth + 1);
         context.templateRoots.pop_back();
         context.templateStack.pop_back();
         context.file = outerFile;
         if (!object) return nullptr;
+    } else if (node.contains("overrides")) {
+        context.Fail(jsonPath + "/overrides", "only a template instance has overrides");
+        return nullptr;
     } else {
         object = &m_runtime.GetScene().CreateObject("Object", parent);
     }

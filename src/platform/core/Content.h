@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,6 +69,7 @@ public:
 private:
     struct BuildContext;
     Expected<const nlohmann::json*> LoadTemplate(std::string_view templateName);
+    std::function<const nlohmann::json*(std::string_view)> TemplateBodies();
     SceneObject* BuildNode(BuildContext& context, const nlohmann::json& node, const std::string& jsonPath,
                            Transform* parent, int depth);
     void BuildComponents(BuildContext& context, SceneObject& object, const nlohmann::json& list,

@@ -155,6 +155,81 @@ TEST_F(ContentTest, NestedTemplatesAndSelfInclusion) {
     EXPECT_NE(loop.Error().message.find("includes itself"), std::string::npos);
 }
 
+TEST_F(ContentTest, InstancesOverrideFieldsAndKeysInsideTheirTemplate) {
+    Template("Button",
+             R"({"name": "Button", "components": [{"type": "Mover", "fields": {"speed": 2, "lives": 5}}],
+        "children": [{"name": "Label", "components": [{"type": "Mover", "fields": {"label": "OK"}}]}]})");
+    // A template that sets a field of its nested button, and an outer instance that sets it again.
+    Template("Row", R"({"name": "Row", "children": [
+        {"template": "Button", "name": "Minus", "overrides": {"Label": {"Mover": {"label": "-"}}}},
+        {"template": "Button", "name": "Plus", "overrides": {"Label": {"Mover": {"label": "+"}}}}]})");
+    Template("Panel", R"({"name": "Panel", "children": [
+        {"template": "Row", "name": "Players", "overrides": {
+            ".": {"position": [0, 3, 0]},
+            "Plus": {"Mover": {"speed": 7}, "active": false, "name": "More"},
+            "Plus/Label": {"Mover": {"label": "more"}, "name": "Caption"}}}]})");
+    Start();
+    auto panel = content().Instantiate("Panel");
+    ASSERT_TRUE(panel) << panel.Error().ToString();
+    Transform& root = panel.Value()->GetTransform();
+    auto mover = [&](std::string_view path) {
+        Transform* t = root.Find(path);
+        return t ? t->Object().GetComponent<Mover>() : nullptr;
+    };
+    ASSERT_NE(mover("Players/Minus/Label"), nullptr);
+    EXPECT_EQ(mover("Players/Minus/Label")->label, "-");
+    ASSERT_NE(mover("Players/More/Caption"), nullptr);
+    EXPECT_EQ(mover("Players/More/Caption")->label, "more");
+    EXPECT_FLOAT_EQ(mover("Players/More")->speed, 7.0f);
+    EXPECT_EQ(mover("Players/More")->lives, 5);  // fields not overridden keep the template's values
+    EXPECT_FLOAT_EQ(mover("Players/Minus")->speed, 2.0f);
+    EXPECT_FALSE(root.Find("Players/More")->Object().ActiveSelf());
+    EXPECT_FLOAT_EQ(root.Find("Players")->LocalPosition().y, 3.0f);
+    // The template itself is untouched for the next instance.
+    auto plain = content().Instantiate("Button");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain.Value()->GetTransform().Find("Label")->Object().GetComponent<Mover>()->label, "OK");
+}
+
+TEST_F(ContentTest, BadOverridesNameTheirPath) {
+    Template("Button",
+             R"({"name": "Button", "components": [{"type": "Mover"}], "children": [{"name": "Label"}]})");
+    struct Case {
+        const char* json;
+        const char* path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"template": "Button", "overrides": {"Lable": {"Mover": {}}}})", "/overrides/Lable",
+         "no object \"Lable\""},
+        {R"({"template": "Button", "overrides": {"Label": {"Mover": {"speed": 1}}}})",
+         "/overrides/Label/Mover", "no component \"Mover\""},
+        {R"({"template": "Button", "overrides": {".": {"Mover": 3}}})", "/overrides/./Mover",
+         "expected the fields of a component"},
+        {R"({"template": "Button", "overrides": ["Label"]})", "/overrides", "expected an object of paths"},
+        {R"({"template": "Button", "overrides": {"Label/Deeper": {}}})", "/overrides/Label~1Deeper",
+         "no object \"Deeper\""},
+        {R"({"name": "Plain", "overrides": {}})", "/overrides", "only a template instance"},
+    };
+    int index = 0;
+    for (const auto& c : cases) Template("Bad" + std::to_string(index++), c.json);
+    Start();
+    index = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Bad" + std::to_string(index++);
+        auto made = content().Instantiate(name);
+        ASSERT_FALSE(made) << name;
+        EXPECT_EQ(made.Error().jsonPath, c.path) << made.Error().ToString();
+        EXPECT_NE(made.Error().message.find(c.message), std::string::npos) << made.Error().ToString();
+    }
+    // An overridden field is checked like any other.
+    Template("Typo", R"({"template": "Button", "overrides": {".": {"Mover": {"sped": 1}}}})");
+    auto typo = content().Instantiate("Typo");
+    ASSERT_FALSE(typo);
+    EXPECT_NE(typo.Error().message.find("unknown field"), std::string::npos);
+    EXPECT_EQ((*rt)->GetScene().ObjectCount(), 0u);
+}
+
 TEST_F(ContentTest, SceneLoadsReplaceTheSceneButKeepMarkedObjects) {
     SceneFile(
         "One",
