@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <set>
+#include <unordered_set>
 
 namespace skirmish::platform {
 namespace {
@@ -21,21 +22,44 @@ const std::set<std::string, std::less<>> kNodeKeys = {"name",     "tag",      "l
 const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
 
 // Paths are relative to the template root; "/..." and scene builds look in the whole scene.
+// While a new scene builds beside the old one, the old scene's roots are out of sight.
 class PathResolver final : public ReferenceResolver {
 public:
-    PathResolver(Scene& scene, SceneObject* root) : m_scene(scene), m_root(root) {}
+    PathResolver(Scene& scene, SceneObject* root, const std::unordered_set<const SceneObject*>* hidden)
+        : m_scene(scene), m_root(root), m_hidden(hidden) {}
     SceneObject* Resolve(std::string_view path) const override {
         if (path.empty() || path == ".") return m_root;
-        if (path.front() == '/' || !m_root) {
-            return m_scene.FindIncludingInactive(path.front() == '/' ? path.substr(1) : path);
-        }
+        if (path.front() == '/' || !m_root) return FindInScene(path.front() == '/' ? path.substr(1) : path);
         Transform* found = m_root->GetTransform().Find(path);
         return found ? &found->Object() : nullptr;
     }
 
 private:
+    SceneObject* FindInScene(std::string_view nameOrPath) const {
+        if (!m_hidden || m_hidden->empty()) return m_scene.FindIncludingInactive(nameOrPath);
+        const auto slash = nameOrPath.find('/');
+        for (SceneObject* root : m_scene.Roots()) {
+            if (m_hidden->contains(root)) continue;
+            if (slash == std::string_view::npos) {
+                if (SceneObject* found = FindByName(*root, nameOrPath)) return found;
+            } else if (root->Name() == nameOrPath.substr(0, slash)) {
+                if (Transform* t = root->GetTransform().Find(nameOrPath.substr(slash + 1)))
+                    return &t->Object();
+            }
+        }
+        return nullptr;
+    }
+    static SceneObject* FindByName(SceneObject& object, std::string_view name) {
+        if (object.Name() == name && !object.IsBeingDestroyed()) return &object;
+        for (Transform* child : object.GetTransform().Children()) {
+            if (SceneObject* found = FindByName(child->Object(), name)) return found;
+        }
+        return nullptr;
+    }
+
     Scene& m_scene;
     SceneObject* m_root;
+    const std::unordered_set<const SceneObject*>* m_hidden;
 };
 
 }  // namespace
@@ -58,6 +82,8 @@ struct ContentLoader::BuildContext {
     std::vector<std::string> templateStack;
     // Scene files resolve their references from the scene's roots, not from one object.
     bool sceneBuild = false;
+    // The outgoing scene's roots, which a new scene's references must not reach.
+    std::unordered_set<const SceneObject*> outgoing;
 
     void Fail(std::string jsonPath, std::string message) {
         if (!error) error = AssetError{file, std::move(jsonPath), std::move(message)};
@@ -270,7 +296,8 @@ SceneObject* ContentLoader::BuildNode(BuildContext& context, const nlohmann::jso
 Status ContentLoader::Finish(BuildContext& context, std::vector<SceneObject*> roots) {
     if (!context.error) {
         for (auto& pending : context.fields) {
-            pending.reader->ResolveReferences(PathResolver(m_runtime.GetScene(), pending.root));
+            pending.reader->ResolveReferences(
+                PathResolver(m_runtime.GetScene(), pending.root, &context.outgoing));
             if (pending.reader->Failed()) {
                 context.error = pending.reader->Errors().front();
                 break;
@@ -338,8 +365,15 @@ Status ContentLoader::BuildScene(std::string_view sceneName, const nlohmann::jso
         return AssetError{context.file, "/objects", "expected an array of objects"};
     }
     Scene& scene = m_runtime.GetScene();
-    scene.UnloadAllExceptKept();
-    scene.SetName(std::string(sceneName));
+    scene.FlushDestroyed();
+    std::vector<Handle<SceneObject>> outgoing;
+    for (SceneObject* root : scene.Roots()) {
+        if (root->KeepAcrossLoads()) continue;
+        context.outgoing.insert(root);
+        outgoing.emplace_back(root);
+    }
+    // The new scene is built and checked beside the old one, unwoken; the old one goes only
+    // once nothing can fail any more, so a broken scene leaves the world as it was.
     std::vector<SceneObject*> roots;
     Status status = StatusOk();
     {
@@ -348,6 +382,12 @@ Status ContentLoader::BuildScene(std::string_view sceneName, const nlohmann::jso
             roots.push_back(BuildNode(context, (*objects)[i], "/objects/" + std::to_string(i), nullptr, 0));
         }
         status = Finish(context, roots);
+        if (status) {
+            for (auto& root : outgoing) {
+                if (root) scene.DestroyImmediate(*root);
+            }
+            scene.SetName(std::string(sceneName));
+        }
     }
     return status;
 }

@@ -225,17 +225,6 @@ void Scene::FlushDestroyed() {
     }
 }
 
-void Scene::UnloadAllExceptKept() {
-    FlushDestroyed();
-    std::vector<Handle<SceneObject>> roots;
-    for (SceneObject* root : m_roots) {
-        if (!root->KeepAcrossLoads()) roots.emplace_back(root);
-    }
-    for (auto& root : roots) {
-        if (root) DestroyNow(*root);
-    }
-}
-
 SceneObject* Scene::Find(std::string_view nameOrPath) const {
     SceneObject* found = FindIncludingInactive(nameOrPath);
     if (found && found->ActiveInHierarchy()) return found;

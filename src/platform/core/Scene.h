@@ -71,8 +71,6 @@ public:
     void RunFixedUpdate();
     void RunLateUpdate();
     void FlushDestroyed();
-    // Scene change: everything not kept across loads goes at once.
-    void UnloadAllExceptKept();
     // Shutdown: everything goes at once.
     void DestroyAll();
 

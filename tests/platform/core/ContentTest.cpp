@@ -265,4 +265,61 @@ TEST_F(ContentTest, SceneLoadsReplaceTheSceneButKeepMarkedObjects) {
     EXPECT_NE((*rt)->GetScene().Find("Ground"), nullptr);  // a missing scene leaves the current one
 }
 
+TEST_F(ContentTest, AFailedSceneLoadLeavesTheOldSceneAsItWas) {
+    SceneFile(
+        "One",
+        R"({"objects": [{"name": "Sky"}, {"name": "Board", "components": [{"type": "Mover", "fields": {"target": "Sky"}}]}]})");
+    // Each fails only after some of its objects were built.
+    SceneFile("BadType",
+              R"({"objects": [{"name": "Ground"}, {"name": "Tree", "components": [{"type": "Flyer"}]}]})");
+    SceneFile(
+        "BadField",
+        R"({"objects": [{"name": "Ground"}, {"components": [{"type": "Mover", "fields": {"lives": "x"}}]}]})");
+    // The outgoing scene's objects are not there for the new one to point at.
+    SceneFile(
+        "OldReference",
+        R"({"objects": [{"name": "Ground", "components": [{"type": "Mover", "fields": {"target": "Sky"}}]}]})");
+    SceneFile("NotJson", "{ objects");
+    SceneFile(
+        "Kept",
+        R"({"objects": [{"name": "Ground", "components": [{"type": "Mover", "fields": {"target": "Session"}}]}]})");
+    Start();
+    ASSERT_TRUE(content().LoadScene("One"));
+    Scene& scene = (*rt)->GetScene();
+    SceneObject& session = scene.CreateObject("Session");
+    session.SetKeepAcrossLoads(true);
+    Handle<SceneObject> board(scene.Find("Board"));
+    const std::size_t objects = scene.ObjectCount();
+
+    enum class Way { Now, OverFrames, Requested };
+    for (const char* name : {"BadType", "BadField", "OldReference", "NotJson"}) {
+        for (Way way : {Way::Now, Way::OverFrames, Way::Requested}) {
+            SCOPED_TRACE(std::string(name) + " way " + std::to_string(static_cast<int>(way)));
+            LogCapture capture;
+            if (way == Way::Now) {
+                EXPECT_FALSE(content().LoadScene(name));
+            } else if (way == Way::OverFrames) {
+                AsyncSceneLoad load = content().LoadSceneAsync(name);
+                rt->Run(3);
+                EXPECT_TRUE(load.Done());
+                EXPECT_TRUE(load.Error().has_value());
+            } else {
+                (*rt)->RequestSceneLoad(name);
+                rt->Run(1);
+            }
+            EXPECT_TRUE(
+                capture.Contains(LogLevel::Error, "Scene \"" + std::string(name) + "\" could not be loaded"));
+            EXPECT_EQ(scene.Name(), "One");
+            EXPECT_EQ(scene.ObjectCount(), objects);
+            ASSERT_TRUE(board);
+            EXPECT_EQ(board->GetComponent<Mover>()->target->Name(), "Sky");
+            EXPECT_EQ(scene.Find("Ground"), nullptr);
+        }
+    }
+    // Objects kept across loads are part of the new scene's world.
+    ASSERT_TRUE(content().LoadScene("Kept"));
+    EXPECT_FALSE(board);
+    EXPECT_EQ(scene.Find("Ground")->GetComponent<Mover>()->target.Get(), &session);
+}
+
 }  // namespace
