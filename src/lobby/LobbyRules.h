@@ -1,7 +1,8 @@
 #pragma once
 // The lobby's rules that need no scene: region codes, option stepping, nickname clean-up,
-// room names and the room-creation properties.
+// room names and reads of listed rooms; rooms are made with match/RoomCreation.h.
 #include "match/MatchTypes.h"
+#include "match/RoomCreation.h"
 #include "platform/core/Random.h"
 #include "platform/core/Variant.h"
 #include "platform/net/NetTypes.h"
@@ -56,26 +57,6 @@ std::string AutoRoomName(std::string_view nickname, int number);
 std::string ModeDisplayName(GameMode mode);
 // Bots fill free slots only in the modes that have teams or free for all.
 bool ModeAllowsBots(GameMode mode);
-
-// What a new room is made of, before it becomes service options.
-struct RoomSettings {
-    int maxPlayers = 6;
-    int timeRoom = 600;
-    GameMode mode = GameMode::TDM;
-    std::string levelName;
-    std::string customSceneName;
-    RoundStyle roundStyle = RoundStyle::OneMacht;
-    bool autoTeam = false;
-    int maxKills = 50;
-    bool friendlyFire = false;
-    int maxPing = 100;
-    std::string password;  // "" = open room; the relay keeps only a hash of it
-    bool withBots = false;
-};
-
-// The eleven creation properties, also lobby-visible in this order.
-const std::vector<std::string>& RoomCreationKeys();
-platform::RoomOptions BuildRoomOptions(const RoomSettings& settings);
 
 // Typed reads of a listed room's properties: a missing or mistyped value gives the fallback.
 int IntProperty(const platform::PropertyMap& properties, std::string_view key, int fallback = 0);

@@ -4,6 +4,7 @@
 #include "lobby/RegionTable.h"
 #include "lobby/kx_Lobby.h"
 #include "lobby/kx_RoomInfo.h"
+#include "match/MatchEntry.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Log.h"
@@ -354,16 +355,12 @@ void kx_Lobby::OnJoinedRoom() {
 platform::Sequence kx_Lobby::EnterRoomSequence() {
     co_await WaitUntilTrue{[] { return platform::Network().InRoom(); }};
     platform::NetworkClient& net = platform::Network();
-    const std::string level = StringProperty(net.Room()->CustomProperties, PropertiesKeys::SceneNameKey);
-    // Everything that arrives while the map loads waits for the match scene to take it.
-    net.SetQueuePaused(true);
-    m_matchLoad = GetRuntime().Content().LoadSceneAsync(level);
+    const RoomMapLoad entry = BeginRoomMapLoad(GetRuntime(), net);
+    m_matchLoad = entry.load;
     // Reached only when the map could not be built: the lobby is still here.
     co_await WaitUntilTrue{[this] { return m_matchLoad->Done(); }};
     if (!m_matchLoad->Error()) co_return;
-    platform::LogError("The map \"{}\" of the room could not be loaded", level);
-    net.SetQueuePaused(false);
-    net.LeaveRoom();
+    AbandonRoomMap(entry, net);
     m_enteringRoom = false;
     ShowFailure(platform::ToString(platform::JoinFailure::GameDoesNotExist));
 }

@@ -22,28 +22,25 @@
 
 namespace skirmish {
 
-using platform::Variant;
-
 namespace {
 
 constexpr const char* kRoomName = "Headless";
 
-std::string Key(std::string_view key) {
-    return std::string(key);
-}
-
-platform::PropertyMap RoomProperties(const HeadlessMatchOptions& o) {
-    return {{Key(PropertiesKeys::TimeRoomKey), Variant(o.roundTime)},
-            {Key(PropertiesKeys::GameModeKey), Variant(ToString(o.mode))},
-            {Key(PropertiesKeys::SceneNameKey), Variant(o.map)},
-            {Key(PropertiesKeys::RoomRoundKey), Variant(static_cast<int>(o.style))},
-            {Key(PropertiesKeys::TeamSelectionKey), Variant(true)},
-            {Key(PropertiesKeys::CustomSceneName), Variant(o.map)},
-            {Key(PropertiesKeys::RoomMaxKills), Variant(o.maxKills)},
-            {Key(PropertiesKeys::RoomFriendlyFire), Variant(false)},
-            {Key(PropertiesKeys::MaxPing), Variant(1000)},
-            {Key(PropertiesKeys::RoomPassworld), Variant(o.password)},
-            {Key(PropertiesKeys::WithBotsKey), Variant(false)}};
+RoomSettings RoomOf(const HeadlessMatchOptions& o) {
+    RoomSettings s;
+    s.maxPlayers = o.players;
+    s.timeRoom = o.roundTime;
+    s.mode = o.mode;
+    s.levelName = o.map;
+    s.customSceneName = o.map;
+    s.roundStyle = o.style;
+    s.autoTeam = true;
+    s.maxKills = o.maxKills;
+    // Simulated links may be slow on purpose; nobody is turned away for it.
+    s.maxPing = 1000;
+    s.password = o.password;
+    s.withBots = false;
+    return s;
 }
 
 // What one simulated player does besides what the match does by itself.
@@ -198,7 +195,7 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
             return false;
         }
     }
-    if (!sim.CreateRoom(0, kRoomName, RoomProperties(o), o.players) || sim.MapFailed()) {
+    if (!sim.CreateRoom(0, kRoomName, RoomOf(o)) || sim.MapFailed()) {
         platform::LogError("The room could not be created or its map loaded");
         return false;
     }

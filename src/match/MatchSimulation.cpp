@@ -1,9 +1,6 @@
 #include "match/MatchSimulation.h"
 
 #include "match/GameComponents.h"
-#include "match/PropertiesKeys.h"
-#include "match/kx_GameManager.h"
-#include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/net/EnetClientTransport.h"
 #include "platform/net/EnetSupport.h"
@@ -24,6 +21,9 @@ MatchSimulation::MatchSimulation(Options options)
              ("skirmish-match-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
               std::to_string(std::random_device{}()));
     std::filesystem::create_directories(m_root);
+    // Everything a map or a character may name; without a window the render and audio
+    // components are state only.
+    if (m_options.registrars.empty()) m_options.registrars = AllComponentRegistrars();
 }
 
 MatchSimulation::~MatchSimulation() {
@@ -36,30 +36,23 @@ MatchSimulation::~MatchSimulation() {
 std::size_t MatchSimulation::AddClient(const std::string& nickName) {
     auto client = std::make_unique<Client>();
     client->nickName = nickName;
-    client->dataDir = m_root / ("data" + std::to_string(m_clients.size()));
     platform::RuntimeOptions runtime;
     runtime.name = nickName;
     runtime.seed = m_options.seed + m_clients.size();
     runtime.assetsDir = m_options.assetsDir;
-    runtime.dataDir = client->dataDir;
-    // Everything a map or a character may name; without a window the render and audio
-    // components are state only.
-    runtime.registrars = AllComponentRegistrars();
+    runtime.dataDir = m_root / ("data" + std::to_string(m_clients.size()));
+    // One mesh per map for all clients: the first to load a map builds it, the others read it.
+    runtime.navMeshCacheDir = m_root / "navmesh";
+    runtime.registrars = m_options.registrars;
     client->runtime = std::make_unique<platform::Runtime>(runtime);
     // A late joiner starts on the others' clock.
     if (m_now > 0.0) client->runtime->Tick(static_cast<float>(m_now));
     Client* raw = client.get();
-    {
+    if (m_options.enterRoomMaps) {
         platform::RuntimeScope scope(*raw->runtime);
         platform::NetworkClient& net = raw->runtime->System<platform::NetworkClient>();
-        raw->joined = {net.OnJoinedRoom, [raw, &net] {
-                           // As the lobby does: hold the room's traffic until the map is up.
-                           net.SetQueuePaused(true);
-                           const platform::Variant* map = net.Room()->Property(PropertiesKeys::SceneNameKey);
-                           const std::string* name = map ? map->TryGet<std::string>() : nullptr;
-                           raw->pendingMap = name ? *name : std::string("TestArena");
-                           raw->runtime->RequestSceneLoad(raw->pendingMap);
-                       }};
+        raw->joined = {net.OnJoinedRoom,
+                       [raw, &net] { raw->entering = BeginRoomMapLoad(*raw->runtime, net); }};
     }
     m_clients.push_back(std::move(client));
     return m_clients.size() - 1;
@@ -79,10 +72,12 @@ platform::NetworkClient& MatchSimulation::Net(std::size_t i) {
     return Runtime(i).System<platform::NetworkClient>();
 }
 
-bool MatchSimulation::Connect(std::size_t i) {
+bool MatchSimulation::Connect(std::size_t i, const std::string& nickName, const std::string& appVersion) {
+    if (!nickName.empty()) m_clients.at(i)->nickName = nickName;
     platform::ConnectSettings settings;
     settings.NickName = NickName(i);
     settings.UserId = NickName(i);
+    if (!appVersion.empty()) settings.AppVersion = appVersion;
     With(i, [&] {
         if (m_options.relay.empty()) return Net(i).Connect(m_network.Connect(), settings);
         const auto endpoint = platform::ParseEnetEndpoint(m_options.relay);
@@ -92,31 +87,38 @@ bool MatchSimulation::Connect(std::size_t i) {
     return StepUntil([&] { return Net(i).State() == ClientState::ConnectedToMaster; }, 5.0f);
 }
 
+bool MatchSimulation::CreateRoom(std::size_t i, const std::string& room, const RoomSettings& settings) {
+    return CreateRoom(i, room, BuildRoomOptions(settings));
+}
+
 bool MatchSimulation::CreateRoom(std::size_t i, const std::string& room,
-                                 const platform::PropertyMap& properties, int maxPlayers) {
-    platform::RoomOptions options;
-    options.MaxPlayers = maxPlayers;
-    options.CustomRoomProperties = properties;
+                                 const platform::RoomOptions& options) {
     With(i, [&] { Net(i).CreateRoom(room, options); });
-    return StepUntil([&] { return Net(i).InRoom() && m_clients.at(i)->pendingMap.empty(); }, 5.0f);
+    return StepUntil([&] { return InRoomWithMap(i); }, 5.0f);
 }
 
 bool MatchSimulation::JoinRoom(std::size_t i, const std::string& room, const std::string& password) {
     With(i, [&] { Net(i).JoinRoom(room, password); });
-    return StepUntil([&] { return Net(i).InRoom() && m_clients.at(i)->pendingMap.empty(); }, 5.0f);
+    return StepUntil([&] { return InRoomWithMap(i); }, 5.0f);
 }
 
-void MatchSimulation::EnsureMatchSystems(Client& client) {
-    if (client.pendingMap.empty() || !client.runtime->PendingSceneLoad().empty()) return;
+bool MatchSimulation::InRoomWithMap(std::size_t i) {
+    return Net(i).InRoom() && !m_clients.at(i)->entering;
+}
+
+void MatchSimulation::FollowMapEntry(Client& client) {
+    if (!client.entering || !client.entering->load.Done()) return;
+    const RoomMapLoad entry = *std::exchange(client.entering, std::nullopt);
     platform::RuntimeScope scope(*client.runtime);
-    if (client.runtime->GetScene().Name() != client.pendingMap) {
-        platform::LogError("The map \"{}\" did not load", client.pendingMap);
+    platform::NetworkClient& net = client.runtime->System<platform::NetworkClient>();
+    if (entry.load.Error()) {
+        AbandonRoomMap(entry, net);
         m_mapFailed = true;
-    } else if (!client.runtime->GetScene().FindObjectOfType<kx_GameManager>(true)) {
-        auto made = client.runtime->Content().Instantiate("MatchSystems");
-        if (!made) platform::LogError("Could not add the match systems: {}", made.Error().ToString());
+    } else if (!IsPlayableMap(client.runtime->GetScene())) {
+        // The lobby would sit in such a map with delivery paused for ever.
+        AbandonRoomMap(entry, net, "has no game manager");
+        m_mapFailed = true;
     }
-    client.pendingMap.clear();
 }
 
 void MatchSimulation::Step(int frames) {
@@ -129,7 +131,7 @@ void MatchSimulation::Step(int frames) {
         }
         for (auto& client : m_clients) {
             client->runtime->Tick(m_options.frame);
-            EnsureMatchSystems(*client);
+            FollowMapEntry(*client);
         }
     }
 }

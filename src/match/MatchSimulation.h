@@ -1,7 +1,9 @@
 #pragma once
-// Several client runtimes on one in-process relay, stepped together on a virtual clock, each
-// entering a match the way the lobby does: join a room, pause delivery, load the room's map,
-// and let the match scene resume delivery. Used by the headless match and the match tests.
+// Several client runtimes on one in-process relay (or a skirmish-relay over UDP), stepped
+// together on a virtual clock. Each client enters a room's map the way the lobby does (see
+// MatchEntry.h). Used by the headless match, the match tests and the multi-client tests.
+#include "match/MatchEntry.h"
+#include "match/RoomCreation.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetworkClient.h"
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,10 @@ public:
         // "host:port" of a skirmish-relay to join over UDP instead of the in-process relay; the
         // clients then step in real time, since that relay keeps the real clock.
         std::string relay;
+        // Component types the content may name; empty: every type of the game.
+        std::vector<platform::ComponentRegistrar> registrars;
+        // Off for tests of the network alone: joining a room then loads nothing.
+        bool enterRoomMaps = true;
     };
 
     explicit MatchSimulation(Options options);
@@ -41,7 +48,7 @@ public:
     const std::string& NickName(std::size_t i) const { return m_clients.at(i)->nickName; }
     platform::LoopbackNetwork& Network() { return m_network; }
     double Now() const { return m_now; }
-    // Some client could not load the room's map.
+    // Some client could not enter the room's map, or the map lacks the match systems.
     bool MapFailed() const { return m_mapFailed; }
 
     template <typename F>
@@ -50,27 +57,31 @@ public:
         return action();
     }
 
-    bool Connect(std::size_t i);
-    // Client i creates the room with these custom properties (the map is "LevelName").
-    bool CreateRoom(std::size_t i, const std::string& room, const platform::PropertyMap& properties,
-                    int maxPlayers = 0);
+    // Connects under the client's nickname, or the one given here.
+    bool Connect(std::size_t i, const std::string& nickName = "", const std::string& appVersion = "");
+    // Client i creates the room and, when maps are entered, waits until its map is up.
+    bool CreateRoom(std::size_t i, const std::string& room, const RoomSettings& settings);
+    bool CreateRoom(std::size_t i, const std::string& room, const platform::RoomOptions& options);
     bool JoinRoom(std::size_t i, const std::string& room, const std::string& password = "");
 
     void Step(int frames = 1);
     // Steps until `done` holds or `seconds` of virtual time pass; tells which.
-    bool StepUntil(const std::function<bool()>& done, float seconds);
+    bool StepUntil(const std::function<bool()>& done, float seconds = 5.0f);
+
+protected:
+    const std::filesystem::path& Root() const { return m_root; }
 
 private:
     struct Client {
         std::string nickName;
-        std::filesystem::path dataDir;
         std::unique_ptr<platform::Runtime> runtime;
         platform::Subscription<> joined;
-        std::string pendingMap;
+        std::optional<RoomMapLoad> entering;
     };
 
-    // After the map has loaded: a map that lacks the match systems gets them.
-    void EnsureMatchSystems(Client& client);
+    // Watches a client's map load; a failed or unplayable map is reported and left.
+    void FollowMapEntry(Client& client);
+    bool InRoomWithMap(std::size_t i);
 
     Options m_options;
     std::filesystem::path m_root;

@@ -1,6 +1,6 @@
 #include "player/WalkScene.h"
 
-#include "lobby/LobbyRules.h"
+#include "match/RoomCreation.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_UpdateManager.h"
 #include "platform/core/Content.h"

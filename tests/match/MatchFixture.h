@@ -4,6 +4,7 @@
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
+#include "match/RoomCreation.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
@@ -27,26 +28,27 @@ struct RoomSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(std::uint64_t seed = 1)
-        : sim(MatchSimulation::Options{seed, {}, {}, 1.0f / 60.0f, {}}) {}
+    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{.seed = seed}) {}
 
-    platform::PropertyMap Properties(const RoomSetup& setup) const {
-        auto key = [](std::string_view k) { return std::string(k); };
-        return {{key(PropertiesKeys::TimeRoomKey), platform::Variant(setup.roundTime)},
-                {key(PropertiesKeys::GameModeKey), platform::Variant(ToString(setup.mode))},
-                {key(PropertiesKeys::SceneNameKey), platform::Variant("TestArena")},
-                {key(PropertiesKeys::RoomRoundKey), platform::Variant(static_cast<int>(setup.style))},
-                {key(PropertiesKeys::TeamSelectionKey), platform::Variant(setup.autoTeam)},
-                {key(PropertiesKeys::RoomMaxKills), platform::Variant(setup.maxKills)}};
+    static RoomSettings Settings(const RoomSetup& setup) {
+        RoomSettings room;
+        room.timeRoom = setup.roundTime;
+        room.mode = setup.mode;
+        room.levelName = "TestArena";
+        room.customSceneName = "TestArena";
+        room.roundStyle = setup.style;
+        room.autoTeam = setup.autoTeam;
+        room.maxKills = setup.maxKills;
+        return room;
     }
 
     // Adds a client, connects it and brings it into the room (client 0 creates the room).
     std::size_t Enter(const RoomSetup& setup) {
         const std::size_t i = sim.AddClient("P" + std::to_string(m_named++));
         EXPECT_TRUE(sim.Connect(i)) << "client " << i << " did not connect";
-        const bool entered =
-            i == 0 ? sim.CreateRoom(i, "Arena", Properties(setup)) : sim.JoinRoom(i, "Arena");
+        const bool entered = i == 0 ? sim.CreateRoom(i, "Arena", Settings(setup)) : sim.JoinRoom(i, "Arena");
         EXPECT_TRUE(entered) << "client " << i << " did not enter the match";
+        EXPECT_FALSE(sim.MapFailed()) << "client " << i << " could not play the map";
         sim.Step(5);
         return i;
     }

@@ -29,12 +29,13 @@ struct Listener {
 };
 
 TEST(TovoCallbacks, ForwardsTheFiveNotificationsIntoItsOwnRuntimeOnly) {
+    // The listeners outlive the clients, which still speak as they disconnect.
+    Listener first;
+    Listener second;
     sim::SimHarness::Options options;
     options.clients = 2;
     options.registrars = {&RegisterTovoComponents};
     sim::SimHarness sim(options);
-    Listener first;
-    Listener second;
     for (std::size_t i = 0; i < 2; ++i) {
         sim.With(i, [&] {
             sim.Runtime(i).GetScene().CreateObject("Callbacks").AddComponent<kx_TovoCallbacks>();
@@ -56,10 +57,10 @@ TEST(TovoCallbacks, ForwardsTheFiveNotificationsIntoItsOwnRuntimeOnly) {
 }
 
 TEST(TovoCallbacks, ADisabledForwarderIsSilent) {
+    Listener listener;
     sim::SimHarness::Options options;
     options.clients = 1;
     sim::SimHarness sim(options);
-    Listener listener;
     sim.With(0, [&] {
         auto& callbacks =
             sim.Runtime(0).GetScene().CreateObject("Callbacks").AddComponent<kx_TovoCallbacks>();

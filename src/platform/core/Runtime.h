@@ -25,6 +25,8 @@ struct RuntimeOptions {
     std::uint64_t seed = 1;
     std::filesystem::path assetsDir;  // empty: the built-in assets folder
     std::filesystem::path dataDir;    // empty: $XDG_DATA_HOME/skirmish (or ~/.local/share/skirmish)
+    // Built navigation meshes; clients of one process can share the folder. Empty: DataDir()/navmesh.
+    std::filesystem::path navMeshCacheDir;
     // Component types the content files may name.
     std::vector<ComponentRegistrar> registrars;
 };
@@ -52,6 +54,9 @@ public:
     const AppInfo& App() const { return m_app; }
     const std::filesystem::path& AssetsDir() const { return m_assetsDir; }
     const std::filesystem::path& DataDir() const { return m_dataDir; }
+    std::filesystem::path NavMeshCacheDir() const {
+        return m_options.navMeshCacheDir.empty() ? m_dataDir / "navmesh" : m_options.navMeshCacheDir;
+    }
 
     // Clock: engine time advances by every tick; during a fixed step DeltaTime() is the step.
     double Time() const { return m_inFixedStep ? m_fixedTime : m_time; }

@@ -73,7 +73,7 @@ Status Navigation::BuildFromGeometry(const NavGeometry& geometry, const NavMeshS
                                      const std::string& cacheName) {
     m_settings = settings;
     const std::uint64_t key = geometry.Hash() ^ (settings.Hash() * 31) ^ (kBuildVersion << 56);
-    const NavMeshCache cache(m_runtime.DataDir() / "navmesh");
+    const NavMeshCache cache(m_runtime.NavMeshCacheDir());
     if (auto cached = cache.Load(cacheName, key)) {
         Status installed = Install(std::move(*cached));
         if (installed) {
