@@ -1,12 +1,16 @@
 #include "match/MatchHud.h"
 
 #include "platform/core/Fields.h"
-#include "platform/core/Runtime.h"
+#include "platform/core/SceneInstance.h"
 
 namespace skirmish {
+namespace {
+// Many match components write to the HUD every frame; the scene is searched once, not each time.
+const platform::SceneInstance<MatchHud> g_hud;
+}  // namespace
 
 MatchHud* MatchHud::Find() {
-    return platform::Runtime::Current().GetScene().FindObjectOfType<MatchHud>(true);
+    return g_hud.Get();
 }
 
 void MatchHud::SetText(const Ref<platform::Text>& text, std::string_view value) {

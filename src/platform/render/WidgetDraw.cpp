@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
 
 namespace skirmish::platform {
 namespace {
@@ -53,9 +56,9 @@ void DrawRadial(ImDrawList& list, const Box& box, float amount, bool anticlockwi
     list.PopClipRect();
 }
 
-void DrawImage(const Image& image, const Box& box, float alpha, const WidgetDrawContext& c) {
+void DrawImage(const Image& image, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
     const glm::vec4 color = StateTint(image.Object(), image.color);
-    const ImU32 col = Color(color, alpha);
+    const ImU32 col = Color(color, item.alpha);
     const float amount = image.FillAmount();
     Box fill = box;
     switch (image.fillMethod) {
@@ -107,7 +110,8 @@ void DrawText(const Text& text, const Box& box, const UiDrawItem& item, const Wi
     DrawTextRuns(*c.list, c.fonts, text.Runs(), textBox);
 }
 
-void DrawToggle(const Toggle& toggle, const Box& box, float alpha, const WidgetDrawContext& c) {
+void DrawToggle(const Toggle& toggle, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+    const float alpha = item.alpha;
     // A box at the left edge; the check fills it when on.
     const float side = std::min(box.max.y - box.min.y, 28.0f);
     const ImVec2 min(box.min.x + 2.0f, (box.min.y + box.max.y - side) * 0.5f);
@@ -120,7 +124,8 @@ void DrawToggle(const Toggle& toggle, const Box& box, float alpha, const WidgetD
     }
 }
 
-void DrawSlider(const Slider& slider, const Box& box, float alpha, const WidgetDrawContext& c) {
+void DrawSlider(const Slider& slider, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+    const float alpha = item.alpha;
     const float t = slider.NormalizedValue();
     const bool vertical =
         slider.direction == SliderDirection::BottomToTop || slider.direction == SliderDirection::TopToBottom;
@@ -169,8 +174,10 @@ void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& i
     }
 }
 
-void DrawDropdownList(const Dropdown& dropdown, float alpha, const WidgetDrawContext& c) {
+void DrawDropdownList(const Dropdown& dropdown, const Box&, const UiDrawItem& item,
+                      const WidgetDrawContext& c) {
     if (!dropdown.IsExpanded() || !c.fonts.regular) return;
+    const float alpha = item.alpha;
     const auto& options = dropdown.Options();
     const glm::vec2 screenSize(c.screenWidth, c.screenHeight);
     for (std::size_t i = 0; i < options.size(); ++i) {
@@ -191,35 +198,60 @@ void DrawDropdownList(const Dropdown& dropdown, float alpha, const WidgetDrawCon
     }
 }
 
+// One drawing function per widget type, found by the component's exact type.
+struct WidgetPainter {
+    void (*draw)(const Component&, const Box&, const UiDrawItem&, const WidgetDrawContext&) = nullptr;
+    // Drawn after every other widget, so an open list covers what lies below it.
+    bool onTop = false;
+};
+
+template <typename T, void (*Draw)(const T&, const Box&, const UiDrawItem&, const WidgetDrawContext&)>
+WidgetPainter Painter(bool onTop = false) {
+    return {[](const Component& component, const Box& box, const UiDrawItem& item,
+               const WidgetDrawContext& c) { Draw(static_cast<const T&>(component), box, item, c); },
+            onTop};
+}
+
+const WidgetPainter* PainterFor(const Component& component) {
+    static const std::unordered_map<std::type_index, WidgetPainter> painters = {
+        {typeid(Image), Painter<Image, DrawImage>()},
+        {typeid(Text), Painter<Text, DrawText>()},
+        {typeid(Toggle), Painter<Toggle, DrawToggle>()},
+        {typeid(Slider), Painter<Slider, DrawSlider>()},
+        {typeid(InputField), Painter<InputField, DrawInputField>()},
+        {typeid(Dropdown), Painter<Dropdown, DrawDropdownList>(true)},
+    };
+    auto it = painters.find(std::type_index(typeid(component)));
+    return it == painters.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 void DrawWidgets(const Scene& scene, const WidgetDrawContext& c) {
     if (!c.list) return;
-    std::vector<const UiDrawItem*> expanded;
+    struct Later {
+        const WidgetPainter* painter;
+        const Component* component;
+        const UiDrawItem* item;
+        Box box;
+    };
+    std::vector<Later> onTop;
     const auto items = BuildDrawList(scene, glm::vec2(c.screenWidth, c.screenHeight));
     for (const UiDrawItem& item : items) {
         if (item.alpha <= 0.0f) continue;
         const Box box = ToImGui(item.rect, c);
-        const SceneObject& object = *item.object;
-        for (const auto& component : object.Components()) {
+        for (const auto& component : item.object->Components()) {
             if (!component->IsActiveAndEnabled()) continue;
-            if (const auto* image = dynamic_cast<const Image*>(component.get()))
-                DrawImage(*image, box, item.alpha, c);
-            if (const auto* text = dynamic_cast<const Text*>(component.get())) DrawText(*text, box, item, c);
-            if (const auto* toggle = dynamic_cast<const Toggle*>(component.get()))
-                DrawToggle(*toggle, box, item.alpha, c);
-            if (const auto* slider = dynamic_cast<const Slider*>(component.get()))
-                DrawSlider(*slider, box, item.alpha, c);
-            if (const auto* field = dynamic_cast<const InputField*>(component.get()))
-                DrawInputField(*field, box, item, c);
-            if (dynamic_cast<const Dropdown*>(component.get())) expanded.push_back(&item);
+            const WidgetPainter* painter = PainterFor(*component);
+            if (!painter) continue;
+            if (painter->onTop) {
+                onTop.push_back({painter, component.get(), &item, box});
+            } else {
+                painter->draw(*component, box, item, c);
+            }
         }
     }
-    // Open lists cover everything else.
-    for (const UiDrawItem* item : expanded) {
-        if (const auto* dropdown = item->object->GetComponent<Dropdown>())
-            DrawDropdownList(*dropdown, item->alpha, c);
-    }
+    for (const Later& later : onTop) later.painter->draw(*later.component, later.box, *later.item, c);
 }
 
 }  // namespace skirmish::platform

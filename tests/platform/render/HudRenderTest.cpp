@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Overlay.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
@@ -69,6 +70,25 @@ TEST_F(HudFixture, RichTextShowsItsColours) {
     EXPECT_GT(CountNear(image, 10, 90, 160, 150, 0, 255, 0), 30);
     EXPECT_GT(CountNear(image, 160, 90, 310, 150, 255, 0, 0), 30);
     EXPECT_EQ(CountNear(image, 160, 90, 310, 150, 0, 255, 0), 0);
+}
+
+TEST_F(HudFixture, AnOpenListCoversTheWidgetsDrawnAfterIt) {
+    auto& box = Widget("Quality", {0.5f, 0.75f}, {160, 30});
+    auto& dropdown = box.AddComponent<platform::Dropdown>();
+    dropdown.SetOptions({"Low", "High"});
+    // A later sibling draws over the place where the list opens.
+    auto& below = Widget("Below", {0.5f, 0.5f}, {320, 120});
+    below.AddComponent<platform::Image>().color = {1, 0, 0, 1};
+    auto image = Frame();
+    const auto row = dropdown.OptionRect(1, {320, 240});
+    ASSERT_TRUE(row.has_value());
+    // Screen rects have a lower-left origin; pixels a top-left one.
+    const int x = static_cast<int>((row->min.x + row->max.x) * 0.5f);
+    const int y = 240 - static_cast<int>((row->min.y + row->max.y) * 0.5f);
+    EXPECT_TRUE(IsNear(image.Pixel(x, y), 255, 0, 0)) << "a closed list shows nothing";
+    dropdown.Show();
+    image = Frame();
+    EXPECT_FALSE(IsNear(image.Pixel(x, y), 255, 0, 0)) << "the open list lies over the red image";
 }
 
 // Marks a point every frame it is enabled, as a name tag does.
