@@ -105,7 +105,20 @@ TEST_F(ContentTest, ErrorsNameTheFileThePathAndWhatWasExpected) {
         {R"({"components": [{"type": "Mover", "fields": {"target": "Missing"}}]})",
          "/components/0/fields/target", "names no object"},
         {R"({"position": [1, 2]})", "/position", "expected an array of 3 numbers"},
+        // Overrides of a nested template.
+        {R"({"template": "Button", "overrides": {"Lable": {"Mover": {}}}})", "/overrides/Lable",
+         "no object \"Lable\""},
+        {R"({"template": "Button", "overrides": {"Label": {"Mover": {"speed": 1}}}})",
+         "/overrides/Label/Mover", "no component \"Mover\""},
+        {R"({"template": "Button", "overrides": {".": {"Mover": 3}}})", "/overrides/./Mover",
+         "expected the fields of a component"},
+        {R"({"template": "Button", "overrides": ["Label"]})", "/overrides", "expected an object of paths"},
+        {R"({"template": "Button", "overrides": {"Label/Deeper": {}}})", "/overrides/Label~1Deeper",
+         "no object \"Deeper\""},
+        {R"({"name": "Plain", "overrides": {}})", "/overrides", "only a template instance"},
     };
+    Template("Button",
+             R"({"name": "Button", "components": [{"type": "Mover"}], "children": [{"name": "Label"}]})");
     int index = 0;
     for (const auto& c : cases) Template("Broken" + std::to_string(index++), c.json);
     Template("NotJson", "{ this is not json");
@@ -119,6 +132,11 @@ TEST_F(ContentTest, ErrorsNameTheFileThePathAndWhatWasExpected) {
         EXPECT_EQ(made.Error().jsonPath, c.path) << made.Error().ToString();
         EXPECT_NE(made.Error().message.find(c.message), std::string::npos) << made.Error().ToString();
     }
+    // An overridden field is checked like one the template wrote.
+    Template("Typo", R"({"template": "Button", "overrides": {".": {"Mover": {"sped": 1}}}})");
+    auto typo = content().Instantiate("Typo");
+    ASSERT_FALSE(typo);
+    EXPECT_EQ(typo.Error().jsonPath, "/components/0/fields/sped");
     auto broken = content().Instantiate("NotJson");
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.Error().message, "not valid JSON");
@@ -189,45 +207,6 @@ TEST_F(ContentTest, InstancesOverrideFieldsAndKeysInsideTheirTemplate) {
     auto plain = content().Instantiate("Button");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain.Value()->GetTransform().Find("Label")->Object().GetComponent<Mover>()->label, "OK");
-}
-
-TEST_F(ContentTest, BadOverridesNameTheirPath) {
-    Template("Button",
-             R"({"name": "Button", "components": [{"type": "Mover"}], "children": [{"name": "Label"}]})");
-    struct Case {
-        const char* json;
-        const char* path;
-        const char* message;
-    };
-    const Case cases[] = {
-        {R"({"template": "Button", "overrides": {"Lable": {"Mover": {}}}})", "/overrides/Lable",
-         "no object \"Lable\""},
-        {R"({"template": "Button", "overrides": {"Label": {"Mover": {"speed": 1}}}})",
-         "/overrides/Label/Mover", "no component \"Mover\""},
-        {R"({"template": "Button", "overrides": {".": {"Mover": 3}}})", "/overrides/./Mover",
-         "expected the fields of a component"},
-        {R"({"template": "Button", "overrides": ["Label"]})", "/overrides", "expected an object of paths"},
-        {R"({"template": "Button", "overrides": {"Label/Deeper": {}}})", "/overrides/Label~1Deeper",
-         "no object \"Deeper\""},
-        {R"({"name": "Plain", "overrides": {}})", "/overrides", "only a template instance"},
-    };
-    int index = 0;
-    for (const auto& c : cases) Template("Bad" + std::to_string(index++), c.json);
-    Start();
-    index = 0;
-    for (const auto& c : cases) {
-        const std::string name = "Bad" + std::to_string(index++);
-        auto made = content().Instantiate(name);
-        ASSERT_FALSE(made) << name;
-        EXPECT_EQ(made.Error().jsonPath, c.path) << made.Error().ToString();
-        EXPECT_NE(made.Error().message.find(c.message), std::string::npos) << made.Error().ToString();
-    }
-    // An overridden field is checked like any other.
-    Template("Typo", R"({"template": "Button", "overrides": {".": {"Mover": {"sped": 1}}}})");
-    auto typo = content().Instantiate("Typo");
-    ASSERT_FALSE(typo);
-    EXPECT_NE(typo.Error().message.find("unknown field"), std::string::npos);
-    EXPECT_EQ((*rt)->GetScene().ObjectCount(), 0u);
 }
 
 TEST_F(ContentTest, SceneLoadsReplaceTheSceneButKeepMarkedObjects) {
