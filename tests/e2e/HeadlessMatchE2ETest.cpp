@@ -1,0 +1,51 @@
+// The real skirmish --headless program playing through the real relay over UDP: its clients
+// enter the room's map the way the lobby does, or leave a map that cannot be played.
+#include "e2e/RelayProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace skirmish::e2e {
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun RunHeadless(std::uint16_t port, const std::string& map) {
+    const std::string command = std::string(SKIRMISH_GAME_PROGRAM) +
+                                " --headless --relay 127.0.0.1:" + std::to_string(port) +
+                                " --players 2 --round-time 3 --map " + map + " 2>&1";
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
+    RelayProcess relay;
+    ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
+    const ProgramRun played = RunHeadless(relay.Port(), "TestArena");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("match: mode=TDM map=TestArena players=2 rounds=1"), std::string::npos)
+        << played.output;
+    EXPECT_NE(played.output.find("scoreboard[Player2]: Player1 "), std::string::npos) << played.output;
+
+    const ProgramRun missing = RunHeadless(relay.Port(), "Nowhere");
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+    EXPECT_NE(missing.output.find("The map \"Nowhere\" of the room could not be loaded"), std::string::npos)
+        << missing.output;
+    EXPECT_EQ(missing.output.find("match:"), std::string::npos) << missing.output;
+}
+
+}  // namespace
+}  // namespace skirmish::e2e
