@@ -68,9 +68,6 @@ public:
     // Steps until `done` holds or `seconds` of virtual time pass; tells which.
     bool StepUntil(const std::function<bool()>& done, float seconds = 5.0f);
 
-protected:
-    const std::filesystem::path& Root() const { return m_root; }
-
 private:
     struct Client {
         std::string nickName;
