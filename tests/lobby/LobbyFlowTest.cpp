@@ -115,6 +115,28 @@ TEST_F(LobbyTest, AFailedCreateBringsBackAUsableMainMenuWithANotice) {
     EXPECT_TRUE(StepUntil([&] { return second.Net().InRoom(); })) << "the menu works again";
 }
 
+TEST_F(LobbyTest, AMapThatDoesNotBuildLeavesTheLobbyAsItWasAndTheRoom) {
+    // The map breaks only after its first object was built.
+    std::ofstream(assets.Path() / "scenes" / "Outpost.json")
+        << R"({"objects": [{"name": "MapMarker"}, {"components": [{"type": "NoSuchComponent"}]}]})";
+    LobbyClient& host = AddClient();
+    ToMainMenu(host, "Hosty");
+    platform::LogCapture capture;
+    host.Press(PanelPath("MainMenu/CreateRoom"));
+    host.Press(PanelPath("CreateRoom/Create"));
+    ASSERT_TRUE(StepUntil([&] { return host.Shown(NoticePath("DisconnectCauseUI")); }));
+    EXPECT_TRUE(
+        capture.Contains(platform::LogLevel::Error, "The map \"Outpost\" of the room could not be loaded"));
+    EXPECT_NE(host.TextOf(NoticePath("DisconnectCauseUI/Text")).find("GameDoesNotExist"), std::string::npos);
+    EXPECT_EQ(host.runtime.GetScene().Name(), "MainMenu");
+    EXPECT_EQ(host.runtime.GetScene().Find("MapMarker"), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !host.Net().InRoom() && host.Net().InLobby(); }));
+    EXPECT_FALSE(host.Net().QueuePaused());
+    host.Press(NoticePath("DisconnectCauseUI/Close"));
+    host.Press(PanelPath("MainMenu/BrowseRooms"));
+    EXPECT_TRUE(host.Shown(PanelPath("RoomList"))) << "the menu still answers";
+}
+
 TEST_F(LobbyTest, AutoMatchPressedTwiceSearchesOnceAndNamesTheRoomFromAOneLetterNickname) {
     LobbyClient& client = AddClient();
     ToMainMenu(client, "Q");
