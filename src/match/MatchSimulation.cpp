@@ -41,8 +41,7 @@ std::size_t MatchSimulation::AddClient(const std::string& nickName) {
     runtime.seed = m_options.seed + m_clients.size();
     runtime.assetsDir = m_options.assetsDir;
     runtime.dataDir = m_root / ("data" + std::to_string(m_clients.size()));
-    // One mesh per map for all clients: the first to load a map builds it, the others read it.
-    runtime.navMeshCacheDir = m_root / "navmesh";
+    if (m_options.shareNavMeshes) runtime.navMeshCacheDir = m_root / "navmesh";
     runtime.registrars = m_options.registrars;
     client->runtime = std::make_unique<platform::Runtime>(runtime);
     // A late joiner starts on the others' clock.

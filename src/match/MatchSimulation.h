@@ -32,6 +32,9 @@ public:
         std::vector<platform::ComponentRegistrar> registrars;
         // Off for tests of the network alone: joining a room then loads nothing.
         bool enterRoomMaps = true;
+        // The first client to load a map builds its navigation mesh and the others read it;
+        // off, each builds its own, as players on separate machines do.
+        bool shareNavMeshes = true;
     };
 
     explicit MatchSimulation(Options options);
