@@ -2,6 +2,7 @@
 // over UDP. Runs until SIGINT or SIGTERM, then tells its clients and exits cleanly.
 #include "platform/core/Log.h"
 #include "platform/net/EnetRelayHost.h"
+#include "platform/net/StaffAccounts.h"
 
 #include <CLI/CLI.hpp>
 
@@ -40,17 +41,33 @@ int main(int argc, char** argv) {
     app.add_option("--max-clients", options.maxClients, "Most clients at once")
         ->check(CLI::Range(1, 4095))
         ->capture_default_str();
+    std::string staffFile;
+    app.add_option("--staff", staffFile,
+                   "JSON file of staff accounts: {\"Name\": {\"Password\": \"$argon2id$...\", "
+                   "\"UserRole\": \"badge\"}}");
     CLI11_PARSE(app, argc, argv);
     options.port = static_cast<std::uint16_t>(port);
+    StaffAccounts staff;
+    if (!staffFile.empty()) {
+        auto loaded = LoadStaffFile(staffFile);
+        if (!loaded) {
+            std::fprintf(stderr, "skirmish-relay: %s\n", loaded.Error().ToString().c_str());
+            return 2;
+        }
+        staff = std::move(loaded.Value());
+    }
 
     InstallStopHandlers();
     auto host = EnetRelayHost::Open(options);
     if (!host) return 1;
+    const std::size_t staffCount = staff.size();
+    host->Relay().SetStaffAccounts(std::move(staff));
     // Tests start the relay on port 0 and read the port from this line.
     std::printf("skirmish-relay listening on %s:%u region %s\n", options.bindAddress.c_str(),
                 static_cast<unsigned>(host->Port()), region.c_str());
     std::fflush(stdout);
-    LogInfo("Relay for region {} up, at most {} clients", region, options.maxClients);
+    LogInfo("Relay for region {} up, at most {} clients, {} staff accounts", region, options.maxClients,
+            staffCount);
 
     while (!g_stop) host->Service(10);
 

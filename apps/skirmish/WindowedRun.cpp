@@ -111,6 +111,17 @@ int RunWindowed(const WindowedOptions& options) {
         std::cerr << "skirmish: " << data.Error().ToString() << '\n';
         return EXIT_FAILURE;
     }
+    // The embedded relay checks staff sign-ins as skirmish-relay does.
+    if (!options.staffFile.empty()) {
+        auto staff = LoadStaffFile(options.staffFile);
+        if (!staff) {
+            std::cerr << "skirmish: " << staff.Error().ToString() << '\n';
+            return EXIT_FAILURE;
+        }
+        relay->Relay().SetStaffAccounts(std::move(staff.Value()));
+    } else if (const kx_GameData* game = kx_GameData::Instance()) {
+        relay->Relay().SetStaffAccounts(game->RelayStaffAccounts());
+    }
     Input& input = Input::Of(runtime);
     runtime.AddSystem<MapDressing>(runtime);
     auto& renderer = runtime.AddSystem<Renderer>(runtime, *window.Value());

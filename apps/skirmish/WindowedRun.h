@@ -17,6 +17,9 @@ struct WindowedOptions {
     int frames = 3;
     std::string scene;  // the first scene; empty: "MainMenu" ("TestRange" is built in code)
     std::string relay;  // "host:port" of a skirmish-relay for every region; empty: the region table
+    // Staff accounts of the embedded relay, as skirmish-relay --staff reads them; empty: the
+    // accounts of the game data (its asset and staff.json).
+    std::string staffFile;
 };
 
 int RunWindowed(const WindowedOptions& options);

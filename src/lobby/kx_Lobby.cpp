@@ -12,6 +12,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/net/NetworkClient.h"
+#include "platform/net/StaffAccounts.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
@@ -181,6 +182,7 @@ void kx_Lobby::OnEnable() {
     m_onJoinedLobby = {net.OnJoinedLobby, [this] { OnJoinedLobby(); }};
     m_onJoinedRoom = {net.OnJoinedRoom, [this] { OnJoinedRoom(); }};
     m_onDisconnected = {net.OnDisconnected, [this](platform::DisconnectCause c) { OnDisconnected(c); }};
+    m_onSignInRefused = {net.OnSignInRefused, [this](const std::string&) { OnSignInRefused(); }};
     m_onRoomList = {net.OnRoomListUpdate,
                     [this](const std::vector<platform::RoomInfo>& r) { OnRoomListUpdate(r); }};
     m_onCreateFailed = {net.OnCreateRoomFailed,
@@ -196,6 +198,7 @@ void kx_Lobby::OnDisable() {
     m_onJoinedLobby.Reset();
     m_onJoinedRoom.Reset();
     m_onDisconnected.Reset();
+    m_onSignInRefused.Reset();
     m_onRoomList.Reset();
     m_onCreateFailed.Reset();
     m_onJoinFailed.Reset();
@@ -290,12 +293,12 @@ void kx_Lobby::EnterPassword(platform::InputField& field) {
     if (field.GetText().empty()) return;
     kx_GameData* data = Data();
     if (!data) return;
-    std::string password = field.GetText();
-    // The typed password never stays on screen, whatever the outcome.
+    // The relay checks the password when this client signs in; the panel stays until it has
+    // answered. The typed password never stays on screen, whatever the outcome.
+    platform::WipeSecret(m_staffPassword);
+    m_staffPassword = field.GetText();
     field.SetTextWithoutNotify("");
-    if (!data->CheckPasswordUse(CachePlayerName, password)) return;
     playerName = CachePlayerName;
-    SetPanel(9, false);
     Fade(2.0f);
     platform::Network().SetNickName(CachePlayerName);
     ConnectTovo();

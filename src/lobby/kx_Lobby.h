@@ -15,6 +15,10 @@
 #include <vector>
 
 namespace skirmish::platform {
+struct ConnectSettings;
+}
+
+namespace skirmish::platform {
 class AudioSource;
 class Button;
 class Dropdown;
@@ -211,6 +215,9 @@ private:
     // Service notifications.
     void OnConnectedToMaster();
     void OnDisconnected(platform::DisconnectCause cause);
+    void OnSignInRefused();
+    // Version, region and nickname of a connection, with the staff password if one waits.
+    platform::ConnectSettings ConnectionSettings(std::string region);
     void OnJoinedLobby();
     void OnRoomListUpdate(const std::vector<platform::RoomInfo>& rooms);
     void OnJoinedRoom();
@@ -220,6 +227,7 @@ private:
 
     platform::Subscription<> m_onConnected, m_onJoinedLobby, m_onJoinedRoom;
     platform::Subscription<platform::DisconnectCause> m_onDisconnected;
+    platform::Subscription<const std::string&> m_onSignInRefused;
     platform::Subscription<const std::vector<platform::RoomInfo>&> m_onRoomList;
     platform::Subscription<platform::JoinFailure, const std::string&> m_onCreateFailed, m_onJoinFailed,
         m_onRandomFailed;
@@ -227,6 +235,9 @@ private:
     platform::Handle<platform::AudioSource> m_musicSource;
     std::optional<platform::AsyncSceneLoad> m_matchLoad;
     bool m_joiningWithPassword = false;
+    // A staff password typed for the relay's check, held only until a connection sends it.
+    std::string m_staffPassword;
+    bool m_signInRefused = false;
     bool m_enteringRoom = false;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/net/NetworkClient.h"
+#include "platform/net/StaffAccounts.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/Toggle.h"
 
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace skirmish {
 
@@ -33,13 +36,8 @@ void kx_Lobby::ConnectTovo() {
     platform::NetworkClient& net = platform::Network();
     if (net.IsConnected()) return;
     if (PendingRegion == -1) {
-        kx_GameData* data = Data();
-        platform::ConnectSettings settings;
-        settings.AppVersion = data ? data->GameVersion : settings.AppVersion;
-        settings.Region = std::string(ToString(DefaultServer));
-        settings.NickName = net.NickName();
-        settings.UserId = net.NickName();
-        if (!net.ConnectUsingSettings(std::move(settings))) ShowFailure("NoTransport");
+        if (!net.ConnectUsingSettings(ConnectionSettings(std::string(ToString(DefaultServer)))))
+            ShowFailure("NoTransport");
     } else {
         FirstConnectionMade = true;
         ChangeServerCloud(PendingRegion);
@@ -74,14 +72,22 @@ void kx_Lobby::ChangeServerCloud(int index) {
         return;
     }
     serverchangeRequested = false;
+    platform::Prefs().SetString(PropertiesKeys::PreferredRegion, code);
+    if (!net.ConnectUsingSettings(ConnectionSettings(code))) ShowFailure("NoTransport");
+}
+
+platform::ConnectSettings kx_Lobby::ConnectionSettings(std::string region) {
+    platform::NetworkClient& net = platform::Network();
     kx_GameData* data = Data();
     platform::ConnectSettings settings;
     settings.AppVersion = data ? data->GameVersion : settings.AppVersion;
-    settings.Region = code;
+    settings.Region = std::move(region);
     settings.NickName = net.NickName();
     settings.UserId = net.NickName();
-    platform::Prefs().SetString(PropertiesKeys::PreferredRegion, code);
-    if (!net.ConnectUsingSettings(std::move(settings))) ShowFailure("NoTransport");
+    // Sent with this sign-in only; a later connection of a staff name asks for it again.
+    settings.StaffPassword = m_staffPassword;
+    platform::WipeSecret(m_staffPassword);
+    return settings;
 }
 
 void kx_Lobby::SetRegionDropdown() {
@@ -105,11 +111,25 @@ void kx_Lobby::Disconect() {
 
 void kx_Lobby::OnConnectedToMaster() {
     FirstConnectionMade = true;
+    SetPanel(9, false);  // a staff sign-in was accepted
     platform::LogInfo("Server connection established to: {}", platform::Network().Settings().Region);
     platform::Network().JoinLobby();
 }
 
+void kx_Lobby::OnSignInRefused() {
+    // As a wrong password always did: the field is empty and the panel asks again.
+    m_signInRefused = true;
+    playerName.reset();
+    m_loading.Cancel();
+    if (LoadingScreen) LoadingScreen->Object().SetActive(false);
+    SetPanel(9, true);
+}
+
 void kx_Lobby::OnDisconnected(platform::DisconnectCause cause) {
+    if (std::exchange(m_signInRefused, false)) {
+        platform::LogInfo("Staff sign-in refused by the relay");
+        return;
+    }
     if (cause != platform::DisconnectCause::DisconnectByClientLogic) {
         platform::LogWarning("Failed to connect to server, cause: {}", platform::ToString(cause));
         ShowFailure(platform::ToString(cause));

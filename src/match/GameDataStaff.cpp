@@ -1,4 +1,5 @@
-// Staff accounts: nickname checks, password checks against Argon2id hashes, the role badge.
+// Staff accounts: nickname checks, hashes for new passwords, and the accounts handed to the
+// embedded relay, which checks sign-ins and stamps the role badge.
 #include "match/GameDataStaff.h"
 
 #include "match/kx_GameData.h"
@@ -20,13 +21,6 @@ bool SodiumReady() {
     // sodium_init is safe to call again; it only does work the first time.
     static const bool ready = sodium_init() >= 0;
     return ready;
-}
-
-// Zeroes the whole buffer, not just the current text: an earlier, longer value may linger past it.
-void Wipe(std::string& secret) {
-    secret.resize(secret.capacity());
-    sodium_memzero(secret.data(), secret.size());
-    secret.clear();
 }
 
 int ColourByte(float channel) {
@@ -52,9 +46,7 @@ std::optional<Role> RoleFromName(std::string_view name) {
 }
 
 bool IsPasswordHash(std::string_view text) {
-    const std::string_view prefix = crypto_pwhash_argon2id_STRPREFIX;
-    return text.size() < crypto_pwhash_STRBYTES && text.substr(0, prefix.size()) == prefix &&
-           text.size() > prefix.size();
+    return platform::IsArgon2idHash(text);
 }
 
 platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts,
@@ -99,7 +91,7 @@ std::optional<std::string> HashStaffPassword(std::string& password) {
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0) {
         result = std::string(out);
     }
-    Wipe(password);
+    platform::WipeSecret(password);
     return result;
 }
 
@@ -109,32 +101,22 @@ int kx_GameData::CheckPlayerName(std::string_view name) {
         if (staff.UserName == name) return 1;
     }
     if (name.find('[') != std::string_view::npos || name.find('{') != std::string_view::npos) return 2;
-    CurrentTeamUser.reset();
     return 0;
 }
 
-bool kx_GameData::CheckPasswordUse(std::string_view name, std::string& password) {
-    bool matched = false;
-    if (SodiumReady()) {
-        for (const GameTeamInfo& staff : GameTeam) {
-            if (staff.UserName != name || staff.Password.empty()) continue;
-            if (crypto_pwhash_str_verify(staff.Password.c_str(), password.data(), password.size()) == 0) {
-                CurrentTeamUser = staff;
-                matched = true;
-            }
-            break;
-        }
-    }
-    Wipe(password);
-    return matched;
-}
-
-std::string kx_GameData::RolePrefix() const {
-    if (!CurrentTeamUser) return "";
-    const glm::vec4& c = CurrentTeamUser->m_Color;
+std::string RoleBadge(const GameTeamInfo& staff) {
+    const glm::vec4& c = staff.m_Color;
     const std::string colour = fmt::format("{:02X}{:02X}{:02X}{:02X}", ColourByte(c.r), ColourByte(c.g),
                                            ColourByte(c.b), ColourByte(c.a));
-    return fmt::format(" <color=#{1}>[{0}]</color>", ToString(CurrentTeamUser->m_Role), colour);
+    return fmt::format(" <color=#{1}>[{0}]</color>", ToString(staff.m_Role), colour);
+}
+
+platform::StaffAccounts kx_GameData::RelayStaffAccounts() const {
+    platform::StaffAccounts accounts;
+    for (const GameTeamInfo& staff : GameTeam) {
+        if (!staff.Password.empty()) accounts[staff.UserName] = {staff.Password, RoleBadge(staff)};
+    }
+    return accounts;
 }
 
 }  // namespace skirmish

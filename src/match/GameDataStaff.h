@@ -3,6 +3,7 @@
 // without rebuilding: see docs/staff-accounts.md.
 #include "match/GameDataRecords.h"
 #include "platform/core/AssetError.h"
+#include "platform/net/StaffAccounts.h"
 
 #include <filesystem>
 #include <string_view>
@@ -20,5 +21,8 @@ bool IsPasswordHash(std::string_view text);
 // No file is fine; a broken one, an unknown account or a value that is no hash is an error.
 platform::Status ApplyStaffHashOverrides(std::vector<GameTeamInfo>& accounts,
                                          const std::filesystem::path& dataDir);
+
+// " <color=#RRGGBBAA>[Role]</color>": the badge the relay stamps on a signed-in account.
+std::string RoleBadge(const GameTeamInfo& staff);
 
 }  // namespace skirmish

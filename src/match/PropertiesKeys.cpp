@@ -28,4 +28,13 @@ std::string PropertiesKeys::PlayerClassKey() {
     return fmt::format(PLAYER_CLASS_KEY, platform::Runtime::Current().App().productName);
 }
 
+const std::vector<std::string>& PropertiesKeys::MasterOnlyRoomKeys() {
+    static const std::vector<std::string> keys{
+        std::string(TimeRoomKey),   std::string(GameModeKey),      std::string(SceneNameKey),
+        std::string(RoomRoundKey),  std::string(TeamSelectionKey), std::string(CustomSceneName),
+        std::string(RoomMaxKills),  std::string(RoomFriendlyFire), std::string(MaxPing),
+        std::string(RoomPassworld), std::string(WithBotsKey),      std::string(RoomTimeKey)};
+    return keys;
+}
+
 }  // namespace skirmish

@@ -3,6 +3,7 @@
 // preference store, and the helpers that build the per-user and per-application keys.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skirmish {
 
@@ -64,6 +65,10 @@ public:
     // the default decides.
     static bool GetBoolPrefs(std::string_view key, bool defaultValue);
     static void SetBoolPrefs(std::string_view key, bool value);
+
+    // Room properties only the master client may change: the creation keys and "RoomTime".
+    // Handed to the relay with the room options; the team scores stay open to every member.
+    static const std::vector<std::string>& MasterOnlyRoomKeys();
 
     // PLAYER_CLASS_KEY filled in for this application.
     static std::string PlayerClassKey();

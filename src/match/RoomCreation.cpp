@@ -24,6 +24,7 @@ platform::RoomOptions BuildRoomOptions(const RoomSettings& s) {
     options.PublishUserId = true;
     options.EmptyRoomTtl = 0;
     options.CustomRoomPropertiesForLobby = RoomCreationKeys();
+    options.MasterOnlyProperties = PropertiesKeys::MasterOnlyRoomKeys();
     platform::PropertyMap& p = options.CustomRoomProperties;
     p[std::string(PropertiesKeys::TimeRoomKey)] = s.timeRoom;
     p[std::string(PropertiesKeys::GameModeKey)] = std::string(ToString(s.mode));

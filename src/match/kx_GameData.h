@@ -6,6 +6,7 @@
 #include "match/kx_GunInfo.h"
 #include "platform/core/AssetError.h"
 #include "platform/core/Sequence.h"
+#include "platform/net/StaffAccounts.h"
 
 #include <glm/vec4.hpp>
 #include <nlohmann/json_fwd.hpp>
@@ -65,7 +66,6 @@ public:
     std::string BotTeam1;
     std::string BotTeam2;
     std::vector<GameTeamInfo> GameTeam;
-    std::optional<GameTeamInfo> CurrentTeamUser;
     bool isChating = false;
 
     // The asset of the current runtime, loaded at once on first use. None while a background
@@ -95,14 +95,11 @@ public:
     std::vector<std::string> AllWeaponStringList() const;
 
     // 1: a staff nickname (a password is required); 2: contains "[" or "{" (not allowed);
-    // 0: allowed, and the signed-in staff account is cleared.
+    // 0: allowed.
     int CheckPlayerName(std::string_view name);
-    // True when `name` is a staff account whose stored hash matches `password`; that account
-    // becomes CurrentTeamUser. A miss leaves CurrentTeamUser as it was. The typed password is
-    // wiped from `password` before returning, whatever the outcome.
-    bool CheckPasswordUse(std::string_view name, std::string& password);
-    // " <color=#RRGGBBAA>[Role]</color>" of the signed-in staff account, or "".
-    std::string RolePrefix() const;
+    // The staff accounts an embedded relay signs in: each account with a hash, and its badge.
+    // The relay, not this client, checks a typed password.
+    platform::StaffAccounts RelayStaffAccounts() const;
 };
 
 // Argon2id hash string of `password` with the interactive limits, for making staff accounts;

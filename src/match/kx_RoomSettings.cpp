@@ -68,13 +68,11 @@ void kx_RoomSettings::ResetRoom() {
         client.SetRoomProperties(
             {{Key(PropertiesKeys::Team1Score), Variant(0)}, {Key(PropertiesKeys::Team2Score), Variant(0)}});
     }
-    const kx_GameData* data = kx_GameData::Instance();
-    client.SetLocalPlayerProperties(
-        {{Key(PropertiesKeys::TeamKey), Variant("None")},
-         {Key(PropertiesKeys::KillsKey), Variant(0)},
-         {Key(PropertiesKeys::DeathsKey), Variant(0)},
-         {Key(PropertiesKeys::ScoreKey), Variant(0)},
-         {Key(PropertiesKeys::UserRole), Variant(data ? data->RolePrefix() : std::string())}});
+    // "UserRole" is not reset here: the relay stamps it on entry from the staff sign-in.
+    client.SetLocalPlayerProperties({{Key(PropertiesKeys::TeamKey), Variant("None")},
+                                     {Key(PropertiesKeys::KillsKey), Variant(0)},
+                                     {Key(PropertiesKeys::DeathsKey), Variant(0)},
+                                     {Key(PropertiesKeys::ScoreKey), Variant(0)}});
 }
 
 void kx_RoomSettings::GetRoomInfo() {

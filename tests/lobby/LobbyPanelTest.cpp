@@ -190,13 +190,14 @@ TEST_F(Steps, KickNoticesShowOnceAfterTheMatch) {
     EXPECT_EQ(client.runtime.GetScene().FindObjectsOfType<kx_TovoGame>(true).size(), 1u);
 }
 
-TEST_F(Steps, StaffSignInGoesThroughTheGameDataCheckAndIsNotRemembered) {
+TEST_F(Steps, StaffSignInIsCheckedByTheRelayAndIsNotRemembered) {
     LobbyClient& client = AddClient();
     client.LoadLobby();
     ASSERT_TRUE(StepUntil([&] { return client.Shown(PanelPath("Nickname")); }));
     client.With([&] {
         std::string password = "s3cret";
         kx_GameData::Instance()->GameTeam.front().Password = *HashStaffPassword(password);
+        network.Relay().SetStaffAccounts(kx_GameData::Instance()->RelayStaffAccounts());
     });
     client.Type(PanelPath("Nickname/PlayerNameField"), "<KarvAdmin>");
     client.Press(PanelPath("Nickname/Continue"));
@@ -206,15 +207,18 @@ TEST_F(Steps, StaffSignInGoesThroughTheGameDataCheckAndIsNotRemembered) {
     client.Type(field, "guess");
     client.Press(PanelPath("StaffPassword/SignIn"));
     EXPECT_EQ(client.Get<platform::InputField>(field)->GetText(), "");
-    EXPECT_FALSE(client.Net().IsConnected());
+    ASSERT_TRUE(StepUntil([&] { return !client.Net().IsConnected(); })) << "the relay refuses the guess";
+    EXPECT_TRUE(client.Shown(PanelPath("StaffPassword"))) << "the panel asks again";
+    EXPECT_FALSE(client.Shown(NoticePath("DisconnectCauseUI")))
+        << "a wrong password is no connection failure";
     client.Type(field, "s3cret");
     client.Press(PanelPath("StaffPassword/SignIn"));
     ASSERT_TRUE(StepUntil([&] { return client.Net().InLobby(); }));
     EXPECT_EQ(client.Net().NickName(), "KarvAdmin");
-    client.With([&] {
-        EXPECT_FALSE(platform::Prefs().HasKey(PropertiesKeys::PlayerName));
-        EXPECT_NE(kx_GameData::Instance()->RolePrefix(), "");
-    });
+    EXPECT_FALSE(client.Shown(PanelPath("StaffPassword")));
+    EXPECT_EQ(client.Net().StaffRole(), " <color=#FF4A3DFF>[Admin]</color>");
+    EXPECT_TRUE(client.Net().Settings().StaffPassword.empty()) << "the password is not kept once sent";
+    client.With([&] { EXPECT_FALSE(platform::Prefs().HasKey(PropertiesKeys::PlayerName)); });
 }
 
 TEST_F(Steps, TheStoredRegionIsTheOneConnectedTo) {

@@ -57,7 +57,6 @@ TEST(GameDataLoadTest, MissingFieldsTakeTheDefaults) {
     EXPECT_EQ(data.Team1Color, glm::vec4(0, 0, 1, 1));
     EXPECT_EQ(data.Team2Color, glm::vec4(0, 1, 0, 1));
     EXPECT_TRUE(data.Player1.empty());
-    EXPECT_FALSE(data.CurrentTeamUser.has_value());
 
     const DefaultSettingsData& settings = data.DefaultSettings;
     EXPECT_FLOAT_EQ(settings.DefaultSensitivity, 5.0f);

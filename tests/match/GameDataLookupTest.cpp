@@ -73,6 +73,16 @@ TEST(GameDataLookupTest, WeaponIdsAndNamesFollowCatalogueOrder) {
     EXPECT_TRUE(kx_GameData().AllWeaponStringList().empty());
 }
 
+bool SignInWith(const kx_GameData& data, const std::string& name, const std::string& typed) {
+    const platform::StaffAccounts accounts = data.RelayStaffAccounts();
+    auto account = accounts.find(name);
+    std::string password = typed;
+    const bool ok = account != accounts.end() && platform::StaffPasswordMatches(account->second, password);
+    if (account != accounts.end())
+        EXPECT_TRUE(password.empty()) << "the typed password is wiped after the check";
+    return ok;
+}
+
 struct StaffFixture : ::testing::Test {
     static void SetUpTestSuite() { hash = MakeHash("correct horse"); }
     static inline std::string hash;
@@ -83,12 +93,8 @@ struct StaffFixture : ::testing::Test {
                          Staff("[Mod]", Role::Moderator, hash, {0, 0, 0, 0.2f}),
                          Staff("Locked", Role::Admin, "")};
     }
-    bool SignIn(const std::string& name, const std::string& typed) {
-        std::string password = typed;
-        const bool ok = data.CheckPasswordUse(name, password);
-        EXPECT_TRUE(password.empty()) << "the typed password is wiped after the check";
-        return ok;
-    }
+    // What the embedded relay does with a sign-in: the accounts it is given, then the check.
+    bool SignIn(const std::string& name, const std::string& typed) { return SignInWith(data, name, typed); }
 };
 
 TEST_F(StaffFixture, CheckPlayerNameSortsNicknames) {
@@ -107,32 +113,19 @@ TEST_F(StaffFixture, CheckPlayerNameSortsNicknames) {
 
 TEST_F(StaffFixture, PasswordCheckSignsInOnlyTheRightAccount) {
     EXPECT_FALSE(SignIn("Boss", "wrong"));
-    EXPECT_FALSE(data.CurrentTeamUser.has_value());
     EXPECT_FALSE(SignIn("Nobody", "correct horse")) << "no account of that name";
     EXPECT_FALSE(SignIn("Locked", "")) << "an account without a hash never signs in";
     EXPECT_FALSE(SignIn("Boss", "")) << "an empty password";
-
-    EXPECT_TRUE(SignIn("Boss", "correct horse"));
-    ASSERT_TRUE(data.CurrentTeamUser.has_value());
-    EXPECT_EQ(data.CurrentTeamUser->UserName, "Boss");
-
     EXPECT_FALSE(SignIn("[Mod]", "correct horse!"));
-    EXPECT_EQ(data.CurrentTeamUser->UserName, "Boss") << "a wrong password keeps the signed-in account";
-    EXPECT_FALSE(SignIn("Nobody", "x"));
-    EXPECT_EQ(data.CurrentTeamUser->UserName, "Boss");
-
-    EXPECT_EQ(data.CheckPlayerName("Boss"), 1);
-    EXPECT_TRUE(data.CurrentTeamUser.has_value()) << "only an allowed ordinary nickname signs out";
-    EXPECT_EQ(data.CheckPlayerName("Guest"), 0);
-    EXPECT_FALSE(data.CurrentTeamUser.has_value());
+    EXPECT_TRUE(SignIn("Boss", "correct horse"));
+    EXPECT_TRUE(SignIn("[Mod]", "correct horse"));
 }
 
-TEST_F(StaffFixture, RolePrefixShowsRoleAndBadgeColour) {
-    EXPECT_EQ(data.RolePrefix(), "");
-    ASSERT_TRUE(SignIn("Boss", "correct horse"));
-    EXPECT_EQ(data.RolePrefix(), " <color=#FF8000FF>[Admin]</color>");
-    ASSERT_TRUE(SignIn("[Mod]", "correct horse"));
-    EXPECT_EQ(data.RolePrefix(), " <color=#00000033>[Moderator]</color>");
+TEST_F(StaffFixture, TheRelayStampsEachAccountsRoleAndBadgeColour) {
+    const platform::StaffAccounts accounts = data.RelayStaffAccounts();
+    EXPECT_EQ(accounts.at("Boss").role, " <color=#FF8000FF>[Admin]</color>");
+    EXPECT_EQ(accounts.at("[Mod]").role, " <color=#00000033>[Moderator]</color>");
+    EXPECT_FALSE(accounts.contains("Locked")) << "an account without a hash is not handed over";
 }
 
 TEST_F(StaffFixture, HashStaffPasswordMakesAVerifiableHashAndWipesTheInput) {
@@ -157,8 +150,7 @@ TEST(GameDataStaffFileTest, TheStaffFileReplacesShippedHashes) {
     ASSERT_TRUE(loaded) << loaded.Error().ToString();
     kx_GameData& data = loaded.Value();
     ASSERT_EQ(data.CheckPlayerName("KarvAdmin"), 1);
-    std::string password = "owner's choice";
-    EXPECT_TRUE(data.CheckPasswordUse("KarvAdmin", password));
+    EXPECT_TRUE(SignInWith(data, "KarvAdmin", "owner's choice"));
 }
 
 TEST(GameDataStaffFileTest, TheEnvironmentVariableNamesAnotherFile) {
@@ -175,8 +167,7 @@ TEST(GameDataStaffFileTest, TheEnvironmentVariableNamesAnotherFile) {
     EXPECT_NE(missing.Error().file.find("owner-hashes.json"), std::string::npos)
         << missing.Error().ToString();
     ASSERT_TRUE(loaded) << loaded.Error().ToString();
-    std::string password = "from env";
-    EXPECT_TRUE(loaded.Value().CheckPasswordUse("KarvAdmin", password));
+    EXPECT_TRUE(SignInWith(loaded.Value(), "KarvAdmin", "from env"));
 }
 
 TEST(GameDataStaffFileTest, ABadStaffFileIsAnErrorNamingIt) {

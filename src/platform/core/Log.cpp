@@ -25,7 +25,37 @@ LogHub& Hub() {
 
 }  // namespace
 
-void LogLine(LogLevel level, std::string_view text) {
+std::string EscapeControlCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+            // U+0080..U+009F, the C1 controls (a terminal takes U+009B as an escape).
+            out += fmt::format("\\u{:04x}", next);
+            ++i;
+        } else if (byte >= 0x20 && byte != 0x7f) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += fmt::format("\\x{:02x}", byte);
+        }
+    }
+    return out;
+}
+
+void LogLine(LogLevel level, std::string_view raw) {
+    // Names and texts from the network end up in lines: a line break in one would forge a
+    // line of its own, and a terminal escape would reach whoever reads the console.
+    const std::string escaped = EscapeControlCharacters(raw);
+    const std::string_view text = escaped;
     LogHub& hub = Hub();
     if (hub.consoleEnabled) {
         switch (level) {

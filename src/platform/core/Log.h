@@ -11,7 +11,9 @@ namespace skirmish::platform {
 
 enum class LogLevel { Info, Warning, Error };
 
+// Every line is one line: control characters in it are written as \n, \r, \t or \xNN.
 void LogLine(LogLevel level, std::string_view text);
+std::string EscapeControlCharacters(std::string_view text);
 
 template <typename... Args>
 void LogInfo(fmt::format_string<Args...> format, Args&&... args) {

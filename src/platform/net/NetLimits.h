@@ -24,8 +24,20 @@ struct NetLimits {
     std::size_t maxPropertyBytesPerTarget = 16 * 1024;
     // User ids in one friends query: each is looked up among every connection.
     std::size_t maxFriendsQuery = 64;
-    // Buffered calls and instantiations a room keeps for late joiners.
+    // Buffered calls and instantiations a room keeps for late joiners, by count and by
+    // bytes, and the bytes kept for all rooms together. A game's cached messages are a few
+    // hundred bytes each; the byte caps keep a hostile room from holding the relay's memory.
     std::size_t maxCachedPerRoom = 8192;
+    std::size_t maxCachedBytesPerRoom = 4u << 20;
+    std::size_t maxCachedBytesTotal = 256u << 20;
+    // The longest a room may outlive its last player; a longer lifetime asked for is cut to it.
+    int maxEmptyRoomTtlMs = 5 * 60 * 1000;
+    // Shortest time between two room-list updates to the lobby: changes in between are sent
+    // together, so a burst of joins costs each lobby member a few lists a second, not one each.
+    double roomListIntervalSeconds = 0.25;
+    // Staff password checks the relay makes a second at most. Each costs tens of milliseconds
+    // and 64 MiB, so sign-ins past it are refused rather than left to stall the relay.
+    double staffChecksPerSecond = 4.0;
 
     // Messages per second a peer may send on average, and the burst it may save up. Sixteen
     // players at 20 Hz need about 20 stream updates a second per owned view, plus pings,

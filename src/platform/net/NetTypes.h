@@ -71,6 +71,8 @@ struct RoomOptions {
     int EmptyRoomTtl = 0;  // milliseconds the room outlives its last player
     std::vector<std::string> CustomRoomPropertiesForLobby;
     PropertyMap CustomRoomProperties;
+    // Room properties only the master client may change; the relay enforces the list.
+    std::vector<std::string> MasterOnlyProperties;
 };
 
 // One entry of the lobby's room list.
@@ -116,6 +118,10 @@ struct EventOptions {
 // lists this mask instead of the text.
 inline constexpr std::string_view kRoomPasswordKey = "RoomPassworld";
 inline constexpr std::string_view kRoomPasswordMask = "********";
+
+// The player property that carries a staff role badge. Only the relay writes it: the role of
+// a staff account it signed in, "" for everybody else.
+inline constexpr std::string_view kUserRoleKey = "UserRole";
 
 // Each actor instantiates views with ids actor * kViewIdsPerActor + n; ids below
 // kViewIdsPerActor belong to objects placed in scenes.

@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/net/LoopbackNetwork.h"
 #include "platform/net/NetworkView.h"
+#include "platform/net/StaffAccounts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,13 @@ bool NetworkClient::Connect(std::unique_ptr<ClientTransport> transport, ConnectS
     m_cause = DisconnectCause::None;
     m_incoming.clear();
     m_bestRttMs = -1.0;
-    Send(Msg::Hello, {m_settings.AppVersion, m_settings.Region, m_settings.NickName, m_settings.UserId});
+    m_staffRole.clear();
+    VariantArray hello{m_settings.AppVersion, m_settings.Region, m_settings.NickName, m_settings.UserId};
+    // A staff password goes to the relay once, in the hello, and is not kept. Offline play
+    // has no staff accounts to sign in to.
+    if (!m_settings.StaffPassword.empty() && !m_offline) hello.emplace_back(m_settings.StaffPassword);
+    WipeSecret(m_settings.StaffPassword);
+    Send(Msg::Hello, hello);
     m_lastPingMs = -1e9;
     SendPingIfDue();
     return true;
@@ -162,6 +169,8 @@ bool NetworkClient::CreateRoom(const std::string& name, const RoomOptions& optio
                    {"PublishUserId", options.PublishUserId},
                    {"EmptyRoomTtl", options.EmptyRoomTtl},
                    {"LobbyProperties", std::move(lobbyKeys)},
+                   {"MasterOnlyProperties",
+                    VariantArray(options.MasterOnlyProperties.begin(), options.MasterOnlyProperties.end())},
                    {"Properties", options.CustomRoomProperties}};
     m_stateBeforeJoin = m_state;
     m_state = ClientState::Joining;

@@ -32,6 +32,8 @@ struct ConnectSettings {
     std::string Region = "eu";
     std::string NickName;
     std::string UserId;
+    // A staff account's password, checked by the relay at sign-in; wiped once sent.
+    std::string StaffPassword;
 };
 
 // The room this client is in.
@@ -81,6 +83,9 @@ public:
     const ConnectSettings& Settings() const { return m_settings; }
     void SetNickName(std::string nickName);
     const std::string& NickName() const { return m_settings.NickName; }
+    // The role the relay signed this client in with ("" for a player), as it stamps it on
+    // the local player in every room.
+    const std::string& StaffRole() const { return m_staffRole; }
 
     // Lobby.
     void JoinLobby();
@@ -151,9 +156,14 @@ public:
     void FindFriends(const std::vector<std::string>& userIds);
 
     std::uint64_t BadPackets() const { return m_badPackets; }
+    // Stream updates for a view this client never instantiated.
+    std::uint64_t DroppedStreams() const { return m_droppedStreams; }
 
     // Notifications.
     Event<> OnConnectedToMaster;
+    // The relay refused the sign-in (a staff name or password that did not check out); the
+    // client is disconnected after it.
+    Event<const std::string&> OnSignInRefused;
     Event<> OnJoinedLobby;
     Event<const std::vector<RoomInfo>&> OnRoomListUpdate;
     Event<> OnCreatedRoom;
@@ -193,6 +203,8 @@ private:
     void HandleProperties(const VariantArray& args);
     void HandleInstantiate(const VariantArray& args);
     void HandleStream(const VariantArray& args);
+    void HandleRoomListUpdate(const VariantArray& args);
+    void ReadLobbyCounts(const VariantArray& args, std::size_t first);
     void DropBad(std::string_view why);
     void EnterDisconnected(DisconnectCause cause);
     void ClearRoom();
@@ -230,6 +242,8 @@ private:
     std::deque<wire::Packet> m_incoming;
     bool m_paused = false;
     std::uint64_t m_badPackets = 0;
+    std::uint64_t m_droppedStreams = 0;
+    std::string m_staffRole;
 
     int m_sendRate = kDefaultSendRate;
     double m_streamTimer = 0.0;

@@ -120,6 +120,7 @@ bool NetworkClient::HandleLobbyPacket(const wire::Packet& packet) {
     const VariantArray& args = packet.args;
     switch (packet.type) {
         case Msg::Welcome:
+            m_staffRole = !args.empty() && args[0].Is<std::string>() ? *args[0].TryGet<std::string>() : "";
             m_state = ClientState::ConnectedToMaster;
             LogInfo("Connected to the realtime service, region {}", m_settings.Region);
             OnConnectedToMaster.Raise();
@@ -138,13 +139,13 @@ bool NetworkClient::HandleLobbyPacket(const wire::Packet& packet) {
                 if (const VariantMap* map = entry.TryGet<VariantMap>())
                     m_roomList.push_back(ReadRoomInfo(*map));
             }
-            m_countOfRooms = *args[1].TryGet<std::int32_t>();
-            m_countOfPlayers = *args[2].TryGet<std::int32_t>();
-            m_countOfPlayersInRooms =
-                args.size() > 3 && args[3].Is<std::int32_t>() ? *args[3].TryGet<std::int32_t>() : 0;
+            ReadLobbyCounts(args, 1);
             OnRoomListUpdate.Raise(m_roomList);
             return true;
         }
+        case Msg::RoomListUpdate:
+            HandleRoomListUpdate(args);
+            return true;
         case Msg::Joined:
             HandleJoined(args);
             return true;
@@ -177,6 +178,40 @@ bool NetworkClient::HandleLobbyPacket(const wire::Packet& packet) {
         default:
             return false;
     }
+}
+
+void NetworkClient::ReadLobbyCounts(const VariantArray& args, std::size_t first) {
+    auto count = [&](std::size_t i) {
+        return args.size() > i && args[i].Is<std::int32_t>() ? *args[i].TryGet<std::int32_t>() : 0;
+    };
+    m_countOfRooms = count(first);
+    m_countOfPlayers = count(first + 1);
+    m_countOfPlayersInRooms = count(first + 2);
+}
+
+void NetworkClient::HandleRoomListUpdate(const VariantArray& args) {
+    if (!wire::HasShape(args, {VariantType::Array, VariantType::Array, VariantType::Int, VariantType::Int})) {
+        return DropBad("room list update");
+    }
+    auto forget = [&](const std::string& name) {
+        std::erase_if(m_roomList, [&](const RoomInfo& room) { return room.Name == name; });
+    };
+    for (const Variant& entry : *args[1].TryGet<VariantArray>()) {
+        if (const std::string* name = entry.TryGet<std::string>()) forget(*name);
+    }
+    for (const Variant& entry : *args[0].TryGet<VariantArray>()) {
+        const VariantMap* map = entry.TryGet<VariantMap>();
+        if (!map) continue;
+        RoomInfo info = ReadRoomInfo(*map);
+        auto it = std::find_if(m_roomList.begin(), m_roomList.end(),
+                               [&](const RoomInfo& room) { return room.Name == info.Name; });
+        if (it != m_roomList.end())
+            *it = std::move(info);
+        else
+            m_roomList.push_back(std::move(info));
+    }
+    ReadLobbyCounts(args, 2);
+    OnRoomListUpdate.Raise(m_roomList);
 }
 
 void NetworkClient::HandleJoined(const VariantArray& args) {
@@ -221,6 +256,12 @@ void NetworkClient::HandleFailure(const VariantArray& args) {
     if (m_state == ClientState::Joining) m_state = m_stateBeforeJoin;
     LogWarning("The relay refused a request: {} ({})", ToString(reason), message);
     switch (operation) {
+        case Msg::Hello:
+            if (m_state != ClientState::ConnectingToMaster) break;
+            // Told first, so the disconnection that follows is known for what it is.
+            OnSignInRefused.Raise(message);
+            EnterDisconnected(DisconnectCause::DisconnectByServerLogic);
+            break;
         case Msg::CreateRoom:
             OnCreateRoomFailed.Raise(reason, message);
             break;

@@ -7,6 +7,8 @@
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
 
+#include <algorithm>
+
 namespace skirmish::platform {
 
 using wire::Msg;
@@ -179,14 +181,32 @@ void NetworkClient::HandleStream(const VariantArray& args) {
     if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::Int, VariantType::Array})) {
         return DropBad("stream");
     }
-    NetworkView* view = FindView(*args[1].TryGet<std::int32_t>());
-    if (!view || view->IsMine()) return;
+    const int viewId = *args[1].TryGet<std::int32_t>();
     const ActorNumber sender = *args[0].TryGet<std::int32_t>();
+    const VariantArray& chunks = *args[3].TryGet<VariantArray>();
+    NetworkView* view = FindView(viewId);
+    if (!view) {
+        // An update may overtake the instantiation it belongs to: counted, and logged at the
+        // first few and then every thousandth so a stream at 20 Hz does not flood the log.
+        ++m_droppedStreams;
+        if (m_droppedStreams <= 3 || m_droppedStreams % 1000 == 0) {
+            LogWarning(
+                "Dropped a stream update of actor {} for view {}, which was never instantiated "
+                "here ({} so far)",
+                sender, viewId, m_droppedStreams);
+        }
+        return;
+    }
+    if (view->IsMine()) return;
     if (sender != view->OwnerActor()) return;
+    // One list of values per observer of the view.
+    if (!std::all_of(chunks.begin(), chunks.end(), [](const Variant& c) { return c.Is<VariantArray>(); })) {
+        return DropBad("stream values that are not one list per observer");
+    }
     const int sequence = *args[2].TryGet<std::int32_t>();
     // Unreliable updates may arrive late or twice: only newer ones apply.
     if (!view->AcceptStreamSequence(sender, sequence)) return;
-    view->ReadStream(*args[3].TryGet<VariantArray>(), StreamInfo{sender, sequence});
+    view->ReadStream(chunks, StreamInfo{sender, sequence});
 }
 
 }  // namespace skirmish::platform

@@ -7,7 +7,7 @@ namespace skirmish::platform::wire {
 
 enum class Msg : std::uint8_t {
     // client -> relay
-    Hello = 1,          // appVersion, region, nickName, userId
+    Hello = 1,          // appVersion, region, nickName, userId, optional staff password
     JoinLobby = 2,      //
     LeaveLobby = 3,     //
     CreateRoom = 4,     // name, options map
@@ -26,7 +26,7 @@ enum class Msg : std::uint8_t {
     SetNickName = 17,   // nickName
 
     // relay -> client
-    Welcome = 64,            //
+    Welcome = 64,            // staff role ("" for everybody but a signed-in staff account)
     LobbyJoined = 65,        //
     RoomList = 66,           // rooms (array of maps), room count, player count, players in rooms
     Joined = 67,             // room map, local actor, created, players, master
@@ -44,6 +44,7 @@ enum class Msg : std::uint8_t {
     LeftRoom = 79,           //
     RoomFlags = 80,          // open, visible
     NickNameChanged = 81,    // actor, nickName
+    RoomListUpdate = 82,     // changed rooms (array of maps), removed room names, counts as RoomList
 };
 
 }  // namespace skirmish::platform::wire

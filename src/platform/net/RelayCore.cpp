@@ -20,6 +20,7 @@ std::int32_t Milliseconds(double seconds) {
 
 RelayCore::RelayCore(RelaySink& sink, NetLimits limits) : m_sink(sink), m_limits(limits) {
     if (sodium_init() < 0) LogError("The relay could not start its password hashing");
+    m_staffTokens = m_limits.staffChecksPerSecond;
 }
 
 void RelayCore::OnConnect(ConnectionId connection, double now) {
@@ -99,17 +100,14 @@ void RelayCore::CutOff(ConnectionId id) {
 
 void RelayCore::Update(double now) {
     m_now = now;
-    for (auto it = m_rooms.begin(); it != m_rooms.end();) {
-        Room& room = it->second;
+    std::vector<std::string> expired;
+    for (const auto& [key, room] : m_rooms) {
         if (room.players.empty() && room.emptySince >= 0.0 &&
             (now - room.emptySince) * 1000.0 >= room.emptyTtlMs) {
-            LogInfo("Room \"{}\" closed: empty for {} ms", room.name, room.emptyTtlMs);
-            MarkLobbyDirty(room.partition);
-            it = m_rooms.erase(it);
-        } else {
-            ++it;
+            expired.push_back(key);
         }
     }
+    for (const std::string& key : expired) CloseRoom(key, "its empty time to live ran out");
     FlushLobbies();
 }
 
@@ -124,25 +122,16 @@ void RelayCore::DropBad(ConnectionId id, std::string_view why) {
 
 void RelayCore::Handle(ConnectionId id, Connection& connection, const wire::Packet& packet, Channel channel) {
     const VariantArray& args = packet.args;
-    if (packet.type == Msg::Hello) {
-        if (!wire::HasShape(
-                args, {VariantType::String, VariantType::String, VariantType::String, VariantType::String})) {
-            return DropBad(id, "hello");
+    if (packet.type == Msg::Hello) return Greet(id, connection, args);
+    if (!connection.greeted) {
+        // A client whose sign-in was refused still has a ping or two on the way: counted,
+        // not logged, since the refusal was.
+        if (connection.signInRefused) {
+            ++m_badPackets;
+            return;
         }
-        if (connection.greeted) return DropBad(id, "second hello");
-        for (int i = 0; i < 4; ++i) {
-            if (!NameFits(*args[i].TryGet<std::string>())) return DropBad(id, "hello with an over-long name");
-        }
-        connection.greeted = true;
-        connection.partition = *args[0].TryGet<std::string>() + "|" + *args[1].TryGet<std::string>();
-        connection.nickName = *args[2].TryGet<std::string>();
-        connection.userId = *args[3].TryGet<std::string>();
-        ++m_partitionPlayers[connection.partition];
-        SendTo(id, Msg::Welcome, {});
-        MarkLobbyDirty(connection.partition);  // the lobby's player count changed
-        return;
+        return DropBad(id, "message before hello");
     }
-    if (!connection.greeted) return DropBad(id, "message before hello");
     if (packet.type == Msg::Ping) {
         if (!wire::HasShape(args, {VariantType::Int})) return DropBad(id, "ping");
         SendTo(id, Msg::Pong, {args[0], Milliseconds(m_now)}, channel);
@@ -195,11 +184,17 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
                 args[0].TryGet<VariantArray>()->size() > m_limits.maxFriendsQuery)
                 DropBad(id, "find friends");
             else
-                FindFriends(id, *args[0].TryGet<VariantArray>());
+                FindFriends(id, connection, *args[0].TryGet<VariantArray>());
             return true;
         case Msg::SetNickName: {
             if (!wire::HasShape(args, {VariantType::String}) || !NameFits(*args[0].TryGet<std::string>())) {
                 DropBad(id, "nickname");
+                return true;
+            }
+            // A staff name is worn only by the connection that signed in with its password.
+            const std::string& wanted = *args[0].TryGet<std::string>();
+            if (m_staff.contains(wanted) && wanted != connection.nickName) {
+                DropBad(id, "a staff account's nickname without its sign-in");
                 return true;
             }
             connection.nickName = *args[0].TryGet<std::string>();
@@ -218,7 +213,7 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
     const VariantArray& args = packet.args;
     switch (packet.type) {
         case Msg::SetProperties:
-            return SetProperties(connection, room, args);
+            return SetProperties(id, connection, room, args);
         case Msg::Rpc:
             if (!wire::HasShape(args, {VariantType::Int, VariantType::String, VariantType::Int,
                                        VariantType::Int, VariantType::Array}) ||
@@ -247,10 +242,18 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::Array})) return false;
             const int viewId = *args[0].TryGet<std::int32_t>();
             auto view = room.views.find(viewId);
+            // Scene objects (ids below the first actor's range) are never instantiated.
+            if (view == room.views.end() && viewId >= kViewIdsPerActor) {
+                DropStream(connection, viewId, "a view that was never instantiated");
+                return true;
+            }
             ActorNumber owner = view == room.views.end() ? 0 : view->second.owner;
             // Room objects, scene objects and objects of a leaver are the master client's.
             if (owner == 0 || !FindPlayer(room, owner)) owner = room.master;
-            if (owner != connection.actor) return true;  // only the owner streams a view
+            if (owner != connection.actor) {
+                DropStream(connection, viewId, "a view it does not own");
+                return true;
+            }
             Broadcast(room, wire::Encode(Msg::StreamIn, {connection.actor, args[0], args[1], args[2]}),
                       connection.actor, channel);
             return true;
@@ -261,6 +264,11 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
                 !args[3].Is<VariantArray>()) {
                 return false;
             }
+            // Receivers keep event codes in one byte.
+            if (const std::int32_t code = *args[0].TryGet<std::int32_t>(); code < 0 || code > 255) {
+                DropBad(id, fmt::format("event code {} outside 0..255", code));
+                return true;
+            }
             RaiseEvent(connection, room, args, channel);
             return true;
         case Msg::SetRoomFlags:
@@ -269,21 +277,21 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             room.open = *args[0].TryGet<bool>();
             room.visible = *args[1].TryGet<bool>();
             Broadcast(room, wire::Encode(Msg::RoomFlags, {room.open, room.visible}));
-            MarkLobbyDirty(room.partition);
+            MarkRoomDirty(room);
             return true;
         default:
-            (void)id;
             return false;
     }
 }
 
-void RelayCore::SetInLobby(ConnectionId id, Connection& connection, bool inLobby) {
-    connection.inLobby = inLobby;
-    if (inLobby) {
-        m_lobbyMembers[connection.partition].insert(id);
-    } else if (auto it = m_lobbyMembers.find(connection.partition); it != m_lobbyMembers.end()) {
-        it->second.erase(id);
-        if (it->second.empty()) m_lobbyMembers.erase(it);
+void RelayCore::DropStream(Connection& connection, int viewId, std::string_view why) {
+    ++m_droppedStreams;
+    ++connection.droppedStreams;
+    // Not a strike: an update sent unreliable may overtake its reliable instantiation. Logged
+    // at the first few and then every thousandth, so a stream at 20 Hz stays readable.
+    if (connection.droppedStreams <= 3 || connection.droppedStreams % 1000 == 0) {
+        LogWarning("Relay dropped a stream update from actor {} for view {}: {} ({} so far)",
+                   connection.actor, viewId, why, connection.droppedStreams);
     }
 }
 

@@ -13,10 +13,6 @@ namespace {
 
 using wire::Msg;
 
-std::string RoomKey(const std::string& partition, const std::string& name) {
-    return partition + '\x1f' + name;
-}
-
 template <typename T>
 const T* MapValue(const VariantMap& map, std::string_view key) {
     auto it = map.find(key);
@@ -69,10 +65,17 @@ void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const Varian
 
     const VariantMap& options = *args[1].TryGet<VariantMap>();
     const VariantArray* lobbyKeys = MapValue<VariantArray>(options, "LobbyProperties");
+    const VariantArray* masterKeys = MapValue<VariantArray>(options, "MasterOnlyProperties");
     const VariantMap* initial = MapValue<VariantMap>(options, "Properties");
     if ((lobbyKeys && lobbyKeys->size() > m_limits.maxProperties) ||
+        (masterKeys && masterKeys->size() > m_limits.maxProperties) ||
         (initial && !PropertiesFit({}, *initial))) {
         return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "room properties over the limits");
+    }
+    if (initial && !PasswordValueFits(*initial)) {
+        LogWarning("Relay refused room \"{}\" from \"{}\": its password is not text", name,
+                   connection.nickName);
+        return Fail(id, Msg::CreateRoom, JoinFailure::InvalidOperation, "the password must be text");
     }
     Room room;
     room.name = name;
@@ -83,10 +86,21 @@ void RelayCore::CreateRoom(ConnectionId id, Connection& connection, const Varian
     if (auto* v = MapValue<bool>(options, "CleanupCacheOnLeave")) room.cleanupCacheOnLeave = *v;
     if (auto* v = MapValue<bool>(options, "PublishUserId")) room.publishUserId = *v;
     if (auto* v = MapValue<std::int32_t>(options, "EmptyRoomTtl")) room.emptyTtlMs = std::max(0, *v);
+    if (room.emptyTtlMs > m_limits.maxEmptyRoomTtlMs) {
+        LogWarning("Relay cut the empty-room lifetime of \"{}\" from {} ms to {} ms", name, room.emptyTtlMs,
+                   m_limits.maxEmptyRoomTtlMs);
+        room.emptyTtlMs = m_limits.maxEmptyRoomTtlMs;
+    }
     if (lobbyKeys) {
         for (const Variant& k : *lobbyKeys) {
             if (auto* text = k.TryGet<std::string>(); text && NameFits(*text))
                 room.lobbyKeys.push_back(*text);
+        }
+    }
+    if (masterKeys) {
+        for (const Variant& k : *masterKeys) {
+            if (auto* text = k.TryGet<std::string>(); text && NameFits(*text))
+                room.masterOnlyKeys.insert(*text);
         }
     }
     if (initial) {
@@ -130,6 +144,8 @@ void RelayCore::EnterRoom(ConnectionId id, Connection& connection, Room& room, b
     Player player;
     player.actor = room.nextActor++;
     player.connection = id;
+    // Stamped here and never writable by a client: staff badges cannot be worn by choice.
+    player.properties.insert_or_assign(std::string(kUserRoleKey), connection.staffRole);
     room.players.push_back(player);
     if (room.master == 0) room.master = player.actor;
     room.emptySince = -1.0;
@@ -145,7 +161,7 @@ void RelayCore::EnterRoom(ConnectionId id, Connection& connection, Room& room, b
     for (const CachedMessage& cached : room.cache) SendRaw(id, cached.packet);
     Broadcast(room, wire::Encode(Msg::PlayerJoined, {PlayerRecord(room, room.players.back(), false)}),
               player.actor);
-    MarkLobbyDirty(room.partition);
+    MarkRoomDirty(room);
 }
 
 void RelayCore::LeaveRoom(ConnectionId id, Connection& connection) {
@@ -162,24 +178,27 @@ void RelayCore::LeaveRoom(ConnectionId id, Connection& connection) {
             if (view.owner == actor) owned.push_back(viewId);
         }
         for (int viewId : owned) DestroyView(*room, viewId, 0);
-        std::erase_if(room->cache, [&](const CachedMessage& c) { return c.sender == actor; });
+        Uncache(*room, [&](const CachedMessage& c) { return c.sender == actor; });
     }
-    MarkLobbyDirty(room->partition);
+    MarkRoomDirty(*room);
     if (room->players.empty()) {
         if (room->emptyTtlMs <= 0) {
-            LogInfo("Room \"{}\" closed: its last player left", room->name);
-            m_rooms.erase(RoomKey(room->partition, room->name));
+            CloseRoom(RoomKey(room->partition, room->name), "its last player left");
         } else {
             room->emptySince = m_now;
         }
     }
 }
 
-bool RelayCore::SetProperties(Connection& connection, Room& room, const VariantArray& args) {
+bool RelayCore::SetProperties(ConnectionId id, Connection& connection, Room& room, const VariantArray& args) {
     if (!wire::HasShape(args, {VariantType::Int, VariantType::Map, VariantType::Map})) return false;
     const ActorNumber target = *args[0].TryGet<std::int32_t>();
     const PropertyMap& changes = *args[1].TryGet<VariantMap>();
     const PropertyMap& expected = *args[2].TryGet<VariantMap>();
+    if (const std::string why = WriteRefusal(connection, room, target, changes); !why.empty()) {
+        DropBad(id, fmt::format("actor {} may not change {}", connection.actor, why));
+        return true;
+    }
     PropertyMap visible;
     if (target == 0) {
         if (!ExpectedHolds(room.properties, expected)) return true;  // a lost check-and-set is no fault
@@ -187,7 +206,7 @@ bool RelayCore::SetProperties(Connection& connection, Room& room, const VariantA
         ApplyRoomProperties(room, changes, visible);
         for (const auto& [key, value] : changes) {
             if (std::find(room.lobbyKeys.begin(), room.lobbyKeys.end(), key) != room.lobbyKeys.end()) {
-                MarkLobbyDirty(room.partition);
+                MarkRoomDirty(room);
             }
         }
     } else {
@@ -205,6 +224,28 @@ bool RelayCore::SetProperties(Connection& connection, Room& room, const VariantA
     return true;
 }
 
+std::string RelayCore::WriteRefusal(const Connection& connection, const Room& room, ActorNumber target,
+                                    const PropertyMap& changes) const {
+    if (target != 0) {
+        // Each player writes its own properties; the relay alone writes the staff role.
+        if (target != connection.actor) return fmt::format("the properties of player {}", target);
+        if (changes.contains(kUserRoleKey)) return fmt::format("\"{}\"", kUserRoleKey);
+        return {};
+    }
+    const bool master = connection.actor == room.master;
+    for (const auto& [key, value] : changes) {
+        const bool masterOnly = key == kRoomPasswordKey || room.masterOnlyKeys.contains(key);
+        if (masterOnly && !master) return fmt::format("the room's \"{}\": only the master client may", key);
+    }
+    if (!PasswordValueFits(changes)) return "the room's password to something that is not text";
+    return {};
+}
+
+bool RelayCore::PasswordValueFits(const PropertyMap& changes) {
+    auto it = changes.find(kRoomPasswordKey);
+    return it == changes.end() || it->second.IsNone() || it->second.Is<std::string>();
+}
+
 void RelayCore::ApplyRoomProperties(Room& room, const PropertyMap& changes, PropertyMap& visibleChanges) {
     PropertyMap applied = changes;
     if (auto it = applied.find(kRoomPasswordKey); it != applied.end()) {
@@ -216,8 +257,8 @@ void RelayCore::ApplyRoomProperties(Room& room, const PropertyMap& changes, Prop
             room.passwordHash = HashPassword(room.passwordSalt, *text);
             it->second = std::string(kRoomPasswordMask);
         } else {
+            // "" opens the room and stays listed as ""; none opens it and removes the key.
             room.passwordHash.clear();
-            it->second = std::string();
         }
     }
     ApplyPropertyChanges(room.properties, applied);
@@ -247,12 +288,8 @@ void RelayCore::Rpc(Connection& connection, Room& room, const VariantArray& args
             return;
         case RpcTarget::AllBuffered:
         case RpcTarget::OthersBuffered:
-            // Past the limit the call still goes out; only late joiners miss it.
-            if (CacheFull(room)) {
-                Broadcast(room, packet, connection.actor);
-                return;
-            }
-            room.cache.push_back({viewId, connection.actor, false, packet});
+            // Past a cap the call still goes out; only late joiners miss it.
+            Cache(room, {viewId, connection.actor, false, packet});
             Broadcast(room, packet, connection.actor);
             return;
         case RpcTarget::MasterClient:
@@ -273,8 +310,6 @@ bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArr
     const bool roomObject = *args[6].TryGet<bool>();
     const std::string& templateName = *args[1].TryGet<std::string>();
     if (!NameFits(templateName) || !IsPlainAssetName(templateName)) return false;
-    // An object late joiners could not see would split the room, so it is refused outright.
-    if (CacheFull(room)) return true;
     if (!ViewInRange(viewId, connection.actor) || room.views.contains(viewId)) {
         LogWarning("Relay refused view id {} from actor {}", viewId, connection.actor);
         return true;
@@ -285,20 +320,62 @@ bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArr
         return true;
     }
     const ActorNumber owner = roomObject ? 0 : connection.actor;
-    room.views[viewId] = ViewRecord{owner};
     Bytes packet = wire::Encode(Msg::InstantiateIn,
                                 {owner, viewId, args[1], args[2], args[3], args[4], args[5], roomObject});
-    Broadcast(room, packet, connection.actor);
+    // An object late joiners could not see would split the room, so it is refused outright.
     // Room objects stay when their creator leaves, so they are not cached under its name.
-    room.cache.push_back({viewId, roomObject ? 0 : connection.actor, true, std::move(packet)});
+    if (!Cache(room, {viewId, owner, true, packet})) return true;
+    room.views[viewId] = ViewRecord{owner};
+    Broadcast(room, packet, connection.actor);
     return true;
 }
 
-bool RelayCore::CacheFull(const Room& room) const {
-    if (room.cache.size() < m_limits.maxCachedPerRoom) return false;
-    LogWarning("Relay room \"{}\" keeps {} messages for late joiners already: no more", room.name,
-               room.cache.size());
+bool RelayCore::Cache(Room& room, CachedMessage message) {
+    if (CacheFull(room, message.packet.size())) return false;
+    room.cacheBytes += message.packet.size();
+    m_cachedBytes += message.packet.size();
+    room.cache.push_back(std::move(message));
     return true;
+}
+
+template <typename Predicate>
+void RelayCore::Uncache(Room& room, Predicate forget) {
+    std::erase_if(room.cache, [&](const CachedMessage& c) {
+        if (!forget(c)) return false;
+        room.cacheBytes -= c.packet.size();
+        m_cachedBytes -= c.packet.size();
+        return true;
+    });
+    room.cacheFullLogged = false;
+}
+
+bool RelayCore::CacheFull(Room& room, std::size_t moreBytes) {
+    const char* cap = nullptr;
+    if (room.cache.size() >= m_limits.maxCachedPerRoom)
+        cap = "its message count";
+    else if (room.cacheBytes + moreBytes > m_limits.maxCachedBytesPerRoom)
+        cap = "its bytes";
+    else if (m_cachedBytes + moreBytes > m_limits.maxCachedBytesTotal)
+        cap = "the bytes of all rooms";
+    if (!cap) return false;
+    // Once per room until something is forgotten again: a full room would flood the log.
+    if (!room.cacheFullLogged) {
+        LogWarning(
+            "Relay room \"{}\" keeps no more messages for late joiners: {} reached the cap "
+            "({} messages, {} bytes; {} bytes in all rooms)",
+            room.name, cap, room.cache.size(), room.cacheBytes, m_cachedBytes);
+        room.cacheFullLogged = true;
+    }
+    return true;
+}
+
+void RelayCore::CloseRoom(const std::string& key, std::string_view why) {
+    auto it = m_rooms.find(key);
+    if (it == m_rooms.end()) return;
+    LogInfo("Room \"{}\" closed: {}", it->second.name, why);
+    m_cachedBytes -= it->second.cacheBytes;
+    MarkRoomDirty(it->second);
+    m_rooms.erase(it);
 }
 
 bool RelayCore::PropertiesFit(const PropertyMap& current, const PropertyMap& changes) const {
@@ -323,7 +400,7 @@ bool RelayCore::PropertiesFit(const PropertyMap& current, const PropertyMap& cha
 
 void RelayCore::DestroyView(Room& room, int viewId, ActorNumber except) {
     room.views.erase(viewId);
-    std::erase_if(room.cache, [&](const CachedMessage& c) { return c.viewId == viewId; });
+    Uncache(room, [&](const CachedMessage& c) { return c.viewId == viewId; });
     Broadcast(room, wire::Encode(Msg::DestroyIn, {viewId}), except);
 }
 
@@ -353,29 +430,6 @@ void RelayCore::RaiseEvent(Connection& connection, Room& room, const VariantArra
     LogWarning("Relay dropped an event with unknown receivers");
 }
 
-void RelayCore::FindFriends(ConnectionId id, const VariantArray& userIds) {
-    VariantArray results;
-    for (const Variant& entry : userIds) {
-        const std::string* userId = entry.TryGet<std::string>();
-        if (!userId) continue;
-        bool online = false;
-        std::string roomName;
-        for (const auto& [otherId, other] : m_connections) {
-            if (!other.greeted || other.userId != *userId) continue;
-            online = true;
-            auto room = m_rooms.find(other.room);
-            if (room != m_rooms.end()) roomName = room->second.name;
-        }
-        VariantArray fields;
-        fields.emplace_back(*userId);
-        fields.emplace_back(online);
-        fields.emplace_back(std::move(roomName));
-        results.emplace_back(std::move(fields));
-    }
-    // Wrapped: a lone array in braces would become the argument list itself.
-    SendTo(id, Msg::FriendsResult, {Variant(std::move(results))});
-}
-
 Variant RelayCore::PlayerRecord(const Room& room, const Player& player, bool forSelf) const {
     std::string nickName;
     std::string userId;
@@ -384,52 +438,6 @@ Variant RelayCore::PlayerRecord(const Room& room, const Player& player, bool for
         if (room.publishUserId || forSelf) userId = it->second.userId;
     }
     return VariantArray{player.actor, nickName, userId, false, player.properties};
-}
-
-Variant RelayCore::RoomRecord(const Room& room, bool lobbyOnly) const {
-    PropertyMap properties;
-    if (lobbyOnly) {
-        for (const std::string& key : room.lobbyKeys) {
-            if (auto it = room.properties.find(key); it != room.properties.end()) properties.insert(*it);
-        }
-    } else {
-        properties = room.properties;
-    }
-    VariantArray lobbyKeys(room.lobbyKeys.begin(), room.lobbyKeys.end());
-    return VariantMap{{"Name", room.name},
-                      {"PlayerCount", static_cast<std::int32_t>(room.players.size())},
-                      {"MaxPlayers", room.maxPlayers},
-                      {"IsOpen", room.open},
-                      {"IsVisible", room.visible},
-                      {"HasPassword", !room.passwordHash.empty()},
-                      {"LobbyProperties", std::move(lobbyKeys)},
-                      {"Properties", std::move(properties)}};
-}
-
-void RelayCore::SendRoomList(ConnectionId id, const std::string& partition) {
-    VariantArray rooms;
-    std::int32_t roomCount = 0;
-    std::int32_t inRooms = 0;
-    for (const auto& [key, room] : m_rooms) {
-        if (room.partition != partition) continue;
-        ++roomCount;
-        inRooms += static_cast<std::int32_t>(room.players.size());
-        if (room.visible) rooms.push_back(RoomRecord(room, true));
-    }
-    auto players = m_partitionPlayers.find(partition);
-    const std::int32_t playerCount = players == m_partitionPlayers.end() ? 0 : players->second;
-    SendTo(id, Msg::RoomList, {std::move(rooms), roomCount, playerCount, inRooms});
-}
-
-void RelayCore::FlushLobbies() {
-    if (m_dirtyLobbies.empty()) return;
-    const std::set<std::string> partitions(m_dirtyLobbies.begin(), m_dirtyLobbies.end());
-    m_dirtyLobbies.clear();
-    for (const std::string& partition : partitions) {
-        auto members = m_lobbyMembers.find(partition);
-        if (members == m_lobbyMembers.end()) continue;
-        for (ConnectionId id : members->second) SendRoomList(id, partition);
-    }
 }
 
 }  // namespace skirmish::platform
