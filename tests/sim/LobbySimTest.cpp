@@ -42,6 +42,21 @@ TEST(LobbySim, TheRoomListShowsLobbyPropertiesAndHidesPasswords) {
     EXPECT_EQ(sim.Net(1).CountOfPlayersOnMaster(), 1);
 }
 
+TEST(LobbySim, TheRoomListFollowsEachChangeAndRemoval) {
+    SimHarness sim(SimOptions(3));
+    ASSERT_TRUE(sim.Connect(0, "Host") && sim.Connect(1, "Guest") && sim.Connect(2, "Other"));
+    sim.Net(1).JoinLobby();
+    ASSERT_TRUE(sim.StepUntil([&] { return sim.Net(1).InLobby(); }));
+    ASSERT_TRUE(sim.Create(0, "First") && sim.Create(2, "Second"));
+    ASSERT_TRUE(sim.StepUntil([&] { return sim.Net(1).RoomList().size() == 2; }));
+    sim.With(0, [&] { sim.Net(0).SetRoomProperties({{"Mode", "CTF"}}); });
+    sim.With(2, [&] { sim.Net(2).LeaveRoom(); });
+    ASSERT_TRUE(sim.StepUntil([&] { return sim.Net(1).RoomList().size() == 1; }));
+    EXPECT_EQ(sim.Net(1).RoomList().front().Name, "First");
+    EXPECT_EQ(sim.Net(1).CountOfRooms(), 1);
+    EXPECT_EQ(sim.Net(1).CountOfPlayersInRooms(), 1);
+}
+
 TEST(LobbySim, JoinFailuresComeBackWithTheirReason) {
     SimHarness sim(SimOptions(3));
     for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(sim.Connect(i, "P" + std::to_string(i)));

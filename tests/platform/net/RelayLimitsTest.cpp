@@ -1,59 +1,13 @@
 // The relay's bounds on what one peer may send: each refused input leaves the relay and the
 // other peers as they were.
-#include "platform/core/Log.h"
-#include "platform/net/RelayCore.h"
+#include "platform/net/RelayFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
-#include <set>
-#include <string>
 
 namespace skirmish::platform {
 namespace {
 
-using wire::Msg;
-
-struct Sink : RelaySink {
-    std::map<ConnectionId, std::vector<wire::Packet>> sent;
-    std::set<ConnectionId> closed;
-    void SendTo(ConnectionId connection, const Bytes& packet, Channel) override {
-        sent[connection].push_back(*wire::Decode(packet, ClientDecoderLimits()));
-    }
-    void Close(ConnectionId connection) override { closed.insert(connection); }
-    int Count(ConnectionId connection, Msg type) {
-        int n = 0;
-        for (const auto& p : sent[connection]) n += p.type == type;
-        return n;
-    }
-};
-
-class RelayLimits : public ::testing::Test {
-protected:
-    RelayLimits() { SetConsoleLogEnabled(false); }
-    ~RelayLimits() override { SetConsoleLogEnabled(true); }
-
-    void Hello(ConnectionId id, const std::string& nick) {
-        relay.OnConnect(id, now);
-        Send(id, Msg::Hello, {"1.0", "eu", nick, nick});
-    }
-    void Send(ConnectionId id, Msg type, const VariantArray& args) {
-        relay.OnPacket(id, wire::Encode(type, args), Channel::Reliable, now);
-    }
-    // Two players in room "Arena": 1 the master, 2 the other.
-    void TwoInRoom() {
-        Hello(1, "Ann");
-        Hello(2, "Bob");
-        Send(1, Msg::CreateRoom, {"Arena", VariantMap{}});
-        Send(2, Msg::JoinRoom, {"Arena", ""});
-        sink.sent.clear();
-    }
-
-    NetLimits limits;
-    Sink sink;
-    RelayCore relay{sink, limits};
-    double now = 1.0;
-};
+using RelayLimits = RelayFixture;
 
 TEST_F(RelayLimits, OverLimitPropertyChangesAreRefusedAndNothingIsApplied) {
     const std::string longKey(limits.maxNameBytes + 1, 'k');
@@ -141,7 +95,7 @@ TEST_F(RelayLimits, BadPacketsSpreadOverTimeNeverAddUpToACutOff) {
 TEST_F(RelayLimits, TheReplayListIsBounded) {
     NetLimits small;
     small.maxCachedPerRoom = 3;
-    Sink smallSink;
+    DecodingSink smallSink;
     RelayCore smallRelay{smallSink, small};
     smallRelay.OnConnect(1, now);
     smallRelay.OnPacket(1, wire::Encode(Msg::Hello, {"1.0", "eu", "Ann", "Ann"}), Channel::Reliable, now);
@@ -156,6 +110,127 @@ TEST_F(RelayLimits, TheReplayListIsBounded) {
     smallRelay.OnPacket(2, wire::Encode(Msg::Hello, {"1.0", "eu", "Bob", "Bob"}), Channel::Reliable, now);
     smallRelay.OnPacket(2, wire::Encode(Msg::JoinRoom, {"Arena", ""}), Channel::Reliable, now);
     EXPECT_EQ(smallSink.Count(2, Msg::RpcIn), 3) << "the late joiner gets the first calls up to the limit";
+}
+
+TEST_F(RelayLimits, EventCodesOutsideOneByteAreRefused) {
+    TwoInRoom();
+    for (int code : {-1, 256, 100000}) Send(1, Msg::RaiseEvent, {code, "x", 0, VariantArray{}});
+    EXPECT_EQ(sink.Count(2, Msg::EventIn), 0);
+    for (int code : {0, 255}) Send(1, Msg::RaiseEvent, {code, "x", 0, VariantArray{}});
+    EXPECT_EQ(sink.Count(2, Msg::EventIn), 2) << "the ends of the range still go through";
+}
+
+TEST_F(RelayLimits, AnEmptyRoomLivesNoLongerThanTheCap) {
+    Hello(1, "Ann");
+    LogCapture log;
+    Send(1, Msg::CreateRoom, {"Arena", VariantMap{{"EmptyRoomTtl", 2147483647}}});
+    Send(1, Msg::LeaveRoom, {});
+    EXPECT_TRUE(log.Contains("cut the empty-room lifetime"));
+    relay.Update(now + limits.maxEmptyRoomTtlMs / 1000.0 - 1.0);
+    EXPECT_EQ(relay.RoomCount(), 1u);
+    relay.Update(now + limits.maxEmptyRoomTtlMs / 1000.0 + 1.0);
+    EXPECT_EQ(relay.RoomCount(), 0u);
+}
+
+// Buffered calls of about 1 KiB each into rooms whose byte caps are small.
+class CachedBytes : public ::testing::Test {
+protected:
+    CachedBytes() { SetConsoleLogEnabled(false); }
+    ~CachedBytes() override { SetConsoleLogEnabled(true); }
+    void Say(ConnectionId id, const Bytes& packet) { relay.OnPacket(id, packet, Channel::Reliable, 1.0); }
+    void Host(ConnectionId id, const std::string& room, int calls) {
+        relay.OnConnect(id, 1.0);
+        Say(id, wire::Encode(Msg::Hello, {"1.0", "eu", room, room}));
+        Say(id, wire::Encode(Msg::CreateRoom, {room, VariantMap{{"CleanupCacheOnLeave", false}}}));
+        const VariantArray args{Variant(Bytes(1000, 0x55))};
+        for (int i = 0; i < calls; ++i) {
+            Say(id, wire::Encode(Msg::Rpc, {static_cast<int>(id) * 1000 + 1, "Note", static_cast<int>(RpcTarget::AllBuffered), 0,
+                                            args}));
+        }
+    }
+    int LateJoinerReplay(ConnectionId id, const std::string& room) {
+        relay.OnConnect(id, 1.0);
+        Say(id, wire::Encode(Msg::Hello, {"1.0", "eu", "Late", "Late"}));
+        Say(id, wire::Encode(Msg::JoinRoom, {room, ""}));
+        return sink.Count(id, Msg::RpcIn);
+    }
+    static NetLimits SmallCaps() {
+        NetLimits limits;
+        limits.maxCachedBytesPerRoom = 10 * 1024;
+        limits.maxCachedBytesTotal = 15 * 1024;
+        return limits;
+    }
+    const NetLimits small = SmallCaps();
+    DecodingSink sink;
+    RelayCore relay{sink, small};
+};
+
+TEST_F(CachedBytes, EachRoomAndAllRoomsTogetherKeepNoMoreThanTheirCaps) {
+    LogCapture log;
+    Host(1, "First", 20);
+    EXPECT_LE(relay.CachedBytes(), small.maxCachedBytesPerRoom);
+    EXPECT_GT(relay.CachedBytes(), small.maxCachedBytesPerRoom - 1100);
+    EXPECT_EQ(log.Count("reached the cap"), 1) << "said once, not at every call";
+    Host(2, "Second", 20);
+    EXPECT_LE(relay.CachedBytes(), small.maxCachedBytesTotal);
+    EXPECT_TRUE(log.Contains("the bytes of all rooms reached the cap"));
+    EXPECT_EQ(LateJoinerReplay(3, "First"), 10) << "ten calls of about 1015 bytes fit in 10 KiB";
+
+    // Closing a room gives its bytes back, so the next room may keep its own again.
+    relay.OnDisconnect(1, 1.0);
+    relay.OnDisconnect(3, 1.0);
+    EXPECT_EQ(relay.RoomCount(), 1u);
+    relay.OnDisconnect(2, 1.0);
+    EXPECT_EQ(relay.CachedBytes(), 0u);
+    Host(4, "Third", 5);
+    EXPECT_EQ(LateJoinerReplay(5, "Third"), 5);
+}
+
+TEST_F(RelayLimits, StreamsForViewsNeverInstantiatedOrNotOwnedAreCountedAndDropped) {
+    TwoInRoom();
+    Send(2, Msg::Instantiate, {2001, "Box", glm::vec3(0), glm::quat(1, 0, 0, 0), 0, VariantArray{}, false});
+    LogCapture log;
+    const VariantArray values{Variant(VariantArray{1.0f})};
+    relay.OnPacket(2, wire::Encode(Msg::Stream, {2002, 1, values}), Channel::Unreliable, now);
+    relay.OnPacket(1, wire::Encode(Msg::Stream, {2001, 1, values}), Channel::Unreliable, now);
+    EXPECT_EQ(sink.Count(1, Msg::StreamIn) + sink.Count(2, Msg::StreamIn), 0);
+    EXPECT_EQ(relay.DroppedStreams(), 2u);
+    EXPECT_TRUE(log.Contains("never instantiated"));
+    EXPECT_TRUE(log.Contains("does not own"));
+
+    relay.OnPacket(2, wire::Encode(Msg::Stream, {2001, 2, values}), Channel::Unreliable, now);
+    relay.OnPacket(1, wire::Encode(Msg::Stream, {5, 1, values}), Channel::Unreliable, now);
+    EXPECT_EQ(sink.Count(1, Msg::StreamIn), 1) << "the owner's stream goes through";
+    EXPECT_EQ(sink.Count(2, Msg::StreamIn), 1) << "a scene view is the master client's";
+    EXPECT_EQ(relay.BadPackets(), 0u) << "a stream that overtook its object is no fault of the peer";
+}
+
+TEST_F(RelayLimits, LobbyMembersGetTheChangesTogetherAFewTimesASecond) {
+    Hello(1, "Watcher");
+    Send(1, Msg::JoinLobby, {});
+    EXPECT_EQ(sink.Count(1, Msg::RoomList), 1) << "the whole list once, on joining the lobby";
+    for (ConnectionId id = 2; id < 52; ++id) {
+        Hello(id, "Host" + std::to_string(id));
+        Send(id, Msg::CreateRoom, {"Room" + std::to_string(id), VariantMap{}});
+    }
+    relay.Update(now);
+    const int early = sink.Count(1, Msg::RoomListUpdate);
+    EXPECT_LE(early, 1) << "fifty creates within one interval are at most one update";
+    relay.OnDisconnect(2, now + 0.01);
+    relay.Update(now + limits.roomListIntervalSeconds + 0.01);
+    EXPECT_EQ(sink.Count(1, Msg::RoomListUpdate), early + 1);
+
+    // Everything sent adds up to the relay's rooms: upserts of changed rooms, removals of gone ones.
+    std::set<std::string> rooms;
+    for (const wire::Packet& p : sink.sent[1]) {
+        if (p.type != Msg::RoomListUpdate) continue;
+        for (const Variant& room : *p.args[0].TryGet<VariantArray>())
+            rooms.insert(*room.TryGet<VariantMap>()->at("Name").TryGet<std::string>());
+        for (const Variant& gone : *p.args[1].TryGet<VariantArray>()) rooms.erase(*gone.TryGet<std::string>());
+        EXPECT_EQ(p.args[2], Variant(static_cast<int>(relay.RoomCount()))) << "room count";
+    }
+    EXPECT_EQ(rooms.size(), 49u);
+    EXPECT_FALSE(rooms.contains("Room2")) << "the room its host left is named as removed";
 }
 
 }  // namespace
