@@ -1,62 +1,13 @@
 // The real relay program on 127.0.0.1 and client runtimes linked to it over UDP.
-#include "e2e/RelayProcess.h"
-#include "platform/core/Log.h"
-#include "platform/net/EnetClientTransport.h"
-#include "sim/SimFixtures.h"
+#include "e2e/RelayE2EFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 namespace skirmish::e2e {
 namespace {
-
-using platform::ClientState;
-using platform::RpcTarget;
-using platform::Variant;
-using sim::RecorderOf;
-
-class RelayE2E : public ::testing::Test {
-protected:
-    RelayE2E() : sim(sim::SimOptions(0)) {}
-    void SetUp() override {
-        ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
-        sim.WriteTemplate("Box", sim::kBoxTemplate);
-    }
-
-    platform::EnetEndpoint Endpoint() const { return {"127.0.0.1", relay.Port()}; }
-
-    // Frames run on the wall clock here: the packets really travel.
-    bool Until(const std::function<bool()>& done, double seconds = 5.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            sim.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-
-    std::size_t Connected(const std::string& nickName) {
-        const std::size_t i = sim.AddClient();
-        platform::ConnectSettings settings;
-        settings.NickName = nickName;
-        settings.UserId = nickName;
-        EXPECT_TRUE(sim.Net(i).Connect(platform::ConnectEnet(Endpoint()), settings));
-        EXPECT_TRUE(Until([&] { return sim.Net(i).State() == ClientState::ConnectedToMaster; }))
-            << nickName << " never connected";
-        return i;
-    }
-    void Join(std::size_t i, const std::string& room) {
-        sim.Net(i).JoinRoom(room);
-        ASSERT_TRUE(Until([&] { return sim.Net(i).InRoom(); })) << "client " << i << " could not join";
-    }
-
-    RelayProcess relay;
-    sim::SimHarness sim;
-};
 
 TEST_F(RelayE2E, RoomLifeAcrossProcesses) {
     const std::size_t a = Connected("Ann");

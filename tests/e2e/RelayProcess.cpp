@@ -17,7 +17,14 @@ constexpr auto kStopTimeout = std::chrono::seconds(5);
 
 }  // namespace
 
-RelayProcess::RelayProcess() {
+RelayProcess::RelayProcess(const std::vector<std::string>& extraArgs) {
+    std::vector<std::string> args{
+        SKIRMISH_RELAY_PROGRAM, "--bind", "127.0.0.1", "--port", "0", "--region", "eu",
+        "--max-clients",        "32"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     m_pid = fork();
@@ -26,8 +33,7 @@ RelayProcess::RelayProcess() {
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        execl(SKIRMISH_RELAY_PROGRAM, SKIRMISH_RELAY_PROGRAM, "--bind", "127.0.0.1", "--port", "0",
-              "--region", "eu", "--max-clients", "32", static_cast<char*>(nullptr));
+        execv(SKIRMISH_RELAY_PROGRAM, argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -38,6 +44,14 @@ RelayProcess::RelayProcess() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         Drain(50);
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            // It ended before listening (a bad setting): keep what it said and how it ended.
+            m_pid = -1;
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            Drain(0);
+            return;
+        }
         const std::size_t at = m_output.find(marker);
         const std::size_t end = at == std::string::npos ? at : m_output.find(' ', at + marker.size());
         if (end != std::string::npos) {
@@ -65,7 +79,7 @@ void RelayProcess::Drain(int timeoutMs) {
 }
 
 int RelayProcess::Stop() {
-    if (m_pid <= 0) return -1;
+    if (m_pid <= 0) return m_exitCode;
     kill(m_pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
     int status = 0;
