@@ -1,4 +1,5 @@
 // Streams, the synchronised clock and ping over links with latency, jitter, loss and repeats.
+#include "platform/core/Log.h"
 #include "sim/SimFixtures.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,29 @@ TEST(StreamSim, ReliableTrafficKeepsItsOrderUnderJitter) {
     const auto texts = target.Object().GetComponent<CallRecorder>()->Texts("Note");
     ASSERT_EQ(texts.size(), 30u);
     for (int i = 0; i < 30; ++i) EXPECT_EQ(texts[i], "\"" + std::to_string(i) + "\"");
+}
+
+TEST(StreamSim, UpdatesForAViewNeverInstantiatedHereAreCountedAndLogged) {
+    SimHarness sim(StreamOptions({}));
+    // A master client of another make streams scene view 5, which this scene does not have.
+    auto other = sim.Network().Connect();
+    using platform::wire::Msg;
+    auto say = [&](Msg type, const platform::VariantArray& args) {
+        other->Send(platform::wire::Encode(type, args), {});
+    };
+    say(Msg::Hello, {"1.0", "eu", "Other", "Other"});
+    say(Msg::CreateRoom, {"Arena", platform::VariantMap{}});
+    ASSERT_TRUE(sim.Connect(1, "Guest"));
+    ASSERT_TRUE(sim.Join(1, "Arena"));
+    platform::LogCapture log;
+    const platform::VariantArray values{platform::Variant(platform::VariantArray{7})};
+    for (int sequence = 1; sequence <= 5; ++sequence) {
+        other->Send(platform::wire::Encode(Msg::Stream, {5, sequence, values}),
+                    platform::Channel::Unreliable);
+    }
+    ASSERT_TRUE(sim.StepUntil([&] { return sim.Net(1).DroppedStreams() == 5; }));
+    EXPECT_EQ(log.Count("never instantiated here"), 3) << "the first few are logged, not every one";
+    EXPECT_EQ(sim.Net(1).BadPackets(), 0u);
 }
 
 }  // namespace
