@@ -21,6 +21,7 @@ namespace {
 
 using platform::Bytes;
 using platform::Channel;
+using platform::Variant;
 using platform::VariantArray;
 using platform::wire::Encode;
 using platform::wire::Msg;
@@ -222,6 +223,12 @@ double LateShare(int clients, double seconds, const Bytes& payload) {
         } else {
             relay.OnPacket(id, Encode(Msg::JoinRoom, {room, ""}), Channel::Reliable, 0.0);
         }
+        // Each player's view exists, so every update fans out to the fifteen others.
+        const int view = (c % 16 + 1) * 1000 + 1;
+        relay.OnPacket(id,
+                       Encode(Msg::Instantiate, {view, "Player", glm::vec3(0.0f), glm::quat(1, 0, 0, 0), 0,
+                                                 VariantArray{}, false}),
+                       Channel::Reliable, 0.0);
     }
     constexpr double kInterval = 1.0 / 20.0;
     const int ticks = static_cast<int>(seconds / kInterval);
@@ -232,7 +239,9 @@ double LateShare(int clients, double seconds, const Bytes& payload) {
     for (int tick = 0; tick < ticks; ++tick) {
         for (int c = 0; c < clients; ++c) {
             const int actor = c % 16 + 1;
-            packets[c] = Encode(Msg::Stream, {actor * 1000 + 1, tick, VariantArray{payload}});
+            // One array of values per observer: the player stream's is the compact state.
+            packets[c] =
+                Encode(Msg::Stream, {actor * 1000 + 1, tick, VariantArray{Variant(VariantArray{payload})}});
         }
         for (int c = 0; c < clients; ++c) {
             // Senders are spread evenly over the interval.
@@ -302,9 +311,10 @@ void BM_PlayerStateEncode(benchmark::State& state) {
                                player.weaponId,     player.fpState,  player.velocity};
     state.counters["bytes"] = static_cast<double>(bytes);
     // The whole stream message around it, and the same nine values as plain Variants.
-    state.counters["packetBytes"] =
-        static_cast<double>(Encode(Msg::Stream, {2001, 1234, VariantArray{payload}}).size());
-    state.counters["genericBytes"] = static_cast<double>(Encode(Msg::Stream, {2001, 1234, generic}).size());
+    state.counters["packetBytes"] = static_cast<double>(
+        Encode(Msg::Stream, {2001, 1234, VariantArray{Variant(VariantArray{payload})}}).size());
+    state.counters["genericBytes"] =
+        static_cast<double>(Encode(Msg::Stream, {2001, 1234, VariantArray{Variant(generic)}}).size());
 }
 BENCHMARK(BM_PlayerStateEncode);
 

@@ -37,7 +37,7 @@ struct NetLimits {
     double roomListIntervalSeconds = 0.25;
     // Staff password checks the relay makes a second at most. Each costs tens of milliseconds
     // and 64 MiB, so sign-ins past it are refused rather than left to stall the relay.
-    double staffChecksPerSecond = 4.0;
+    double staffChecksPerSecond = 2.0;
 
     // Messages per second a peer may send on average, and the burst it may save up. Sixteen
     // players at 20 Hz need about 20 stream updates a second per owned view, plus pings,

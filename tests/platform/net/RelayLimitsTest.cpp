@@ -71,7 +71,8 @@ TEST_F(RelayLimits, AMasterClientWithFifteenBotsStaysWithinTheRate) {
     // change and a ping a second, for a minute.
     for (int tick = 0; tick < 20 * 60; ++tick) {
         now += 0.05;
-        for (int view = 0; view < 16; ++view) Send(2, Msg::Stream, {2001 + view, tick, VariantArray{1}});
+        for (int view = 0; view < 16; ++view)
+            Send(2, Msg::Stream, {2001 + view, tick, VariantArray{Variant(VariantArray{1})}});
         for (int shot = 0; shot < 8; ++shot)
             Send(2, Msg::Rpc, {2001, "FireSync", static_cast<int>(RpcTarget::Others), 0, VariantArray{1}});
         if (tick % 20 == 0) {
@@ -203,6 +204,11 @@ TEST_F(RelayLimits, StreamsForViewsNeverInstantiatedOrNotOwnedAreCountedAndDropp
     EXPECT_EQ(sink.Count(1, Msg::StreamIn), 1) << "the owner's stream goes through";
     EXPECT_EQ(sink.Count(2, Msg::StreamIn), 1) << "a scene view is the master client's";
     EXPECT_EQ(relay.BadPackets(), 0u) << "a stream that overtook its object is no fault of the peer";
+
+    const Variant bare(Bytes(24, 0));
+    relay.OnPacket(2, wire::Encode(Msg::Stream, {2001, 3, VariantArray{bare}}), Channel::Unreliable, now);
+    EXPECT_EQ(sink.Count(1, Msg::StreamIn), 1) << "values that are not one array per observer";
+    EXPECT_EQ(relay.BadPackets(), 1u);
 }
 
 TEST_F(RelayLimits, LobbyMembersGetTheChangesTogetherAFewTimesASecond) {
