@@ -207,6 +207,7 @@ void kx_Lobby::OnDisable() {
 
 void kx_Lobby::OnDestroy() {
     OnDisable();
+    platform::WipeSecret(m_staffPassword);
 }
 
 platform::Sequence kx_Lobby::OpeningSequence() {

@@ -16,9 +16,6 @@
 
 namespace skirmish::platform {
 struct ConnectSettings;
-}
-
-namespace skirmish::platform {
 class AudioSource;
 class Button;
 class Dropdown;

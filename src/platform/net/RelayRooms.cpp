@@ -340,13 +340,14 @@ bool RelayCore::Cache(Room& room, CachedMessage message) {
 
 template <typename Predicate>
 void RelayCore::Uncache(Room& room, Predicate forget) {
-    std::erase_if(room.cache, [&](const CachedMessage& c) {
+    const std::size_t forgotten = std::erase_if(room.cache, [&](const CachedMessage& c) {
         if (!forget(c)) return false;
         room.cacheBytes -= c.packet.size();
         m_cachedBytes -= c.packet.size();
         return true;
     });
-    room.cacheFullLogged = false;
+    // Room again: the next time a cap is reached is news worth a line.
+    if (forgotten > 0) room.cacheFullLogged = false;
 }
 
 bool RelayCore::CacheFull(Room& room, std::size_t moreBytes) {
