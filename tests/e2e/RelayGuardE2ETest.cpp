@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -126,6 +127,53 @@ TEST_F(RelayE2E, ARoomAskingToOutliveItsPlayersForeverIsCutToTheCap) {
         relay.Output().find("cut the empty-room lifetime of \"Forever\" from 2147483647 ms to 300000 ms"),
         std::string::npos)
         << relay.Output();
+}
+
+TEST_F(RelayE2E, ARoomHoldsNoMoreBufferedBytesThanItsCap) {
+    // 160 buffered calls of 30 KB: about 4.8 MB asked for, 4 MiB kept.
+    auto host = platform::ConnectEnet(Endpoint());
+    ASSERT_NE(host, nullptr);
+    using platform::wire::Msg;
+    auto say = [&](Msg type, const platform::VariantArray& args) {
+        host->Send(platform::wire::Encode(type, args), platform::Channel::Reliable);
+    };
+    say(Msg::Hello, {"1.0", "eu", "Hoarder", "Hoarder"});
+    say(Msg::CreateRoom, {"Attic", platform::VariantMap{}});
+    const platform::VariantArray bulk{Variant(platform::Bytes(30000, 0x42))};
+    for (int i = 0; i < 160; ++i)
+        say(Msg::Rpc, {1001, "Note", static_cast<int>(RpcTarget::AllBuffered), 0, bulk});
+    // The pong comes once the relay has handled every call before the ping.
+    say(Msg::Ping, {7});
+    std::vector<platform::Bytes> inbox;
+    auto ponged = [&] {
+        host->Receive(0.0, inbox);
+        return std::any_of(inbox.begin(), inbox.end(), [](const platform::Bytes& b) {
+            auto packet = platform::wire::Decode(b, platform::ClientDecoderLimits());
+            return packet && packet->type == Msg::Pong;
+        });
+    };
+    ASSERT_TRUE(Until(ponged, 15.0)) << relay.Output();
+    const std::string refusal = "keeps no more messages for late joiners: its bytes reached the cap";
+    ASSERT_TRUE(Until([&] { return relay.Output().find(refusal) != std::string::npos; })) << relay.Output();
+    std::vector<platform::Bytes> ignored;
+
+    // The relay goes on: a late joiner gets in with what was kept, 139 calls of 30 KB (the
+    // calls name a view it does not have, so each is dropped with a line).
+    platform::LogCapture log;
+    platform::SetConsoleLogEnabled(false);
+    const std::size_t late = Connected("Late");
+    sim.Net(late).JoinRoom("Attic");
+    EXPECT_TRUE(Until(
+        [&] {
+            host->Receive(0.0, ignored);
+            return sim.Net(late).InRoom() && log.Count("Dropped call \"Note\"") >= 139;
+        },
+        15.0))
+        << "the late joiner never got in";
+    sim.Step(10);
+    platform::SetConsoleLogEnabled(true);
+    EXPECT_EQ(log.Count("Dropped call \"Note\""), 139);
+    EXPECT_EQ(relay.Stop(), 0);
 }
 
 }  // namespace
