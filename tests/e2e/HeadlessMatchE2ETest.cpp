@@ -17,10 +17,11 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun RunHeadless(std::uint16_t port, const std::string& map) {
+// `more` adds match options to the command line.
+ProgramRun RunHeadless(std::uint16_t port, const std::string& map, const std::string& more = "--players 2") {
     const std::string command = std::string(SKIRMISH_GAME_PROGRAM) +
-                                " --headless --relay 127.0.0.1:" + std::to_string(port) +
-                                " --players 2 --round-time 3 --map " + map + " 2>&1";
+                                " --headless --relay 127.0.0.1:" + std::to_string(port) + " " + more +
+                                " --round-time 3 --map " + map + " 2>&1";
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -45,6 +46,21 @@ TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
     EXPECT_NE(missing.output.find("The map \"Nowhere\" of the room could not be loaded"), std::string::npos)
         << missing.output;
     EXPECT_EQ(missing.output.find("match:"), std::string::npos) << missing.output;
+}
+
+// The creation keys and "RoomTime" go to the relay as the master's, and nothing the game
+// writes in a match breaks a rule of the relay: it refuses and logs what it does not take.
+TEST(HeadlessMatchE2E, AMatchWritesNothingTheRelayRefuses) {
+    RelayProcess relay;
+    ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
+    const ProgramRun played = RunHeadless(relay.Port(), "Outpost", "--players 4 --mode TDM --password pw");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("match: mode=TDM"), std::string::npos) << played.output;
+    EXPECT_EQ(relay.Stop(), 0);
+    const std::string& log = relay.Output();
+    EXPECT_NE(log.find("Room \""), std::string::npos) << log;
+    EXPECT_EQ(log.find("may not change"), std::string::npos) << log;
+    EXPECT_EQ(log.find("dropped a bad packet"), std::string::npos) << log;
 }
 
 }  // namespace
