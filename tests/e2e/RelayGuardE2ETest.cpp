@@ -2,8 +2,8 @@
 // names that try to forge log lines, and rooms that ask for more than the relay keeps.
 #include "e2e/RelayE2EFixture.h"
 
-#include <sodium.h>
 #include <unistd.h>
+#include "platform/net/QuickStaffHash.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +28,10 @@ std::filesystem::path StaffFile(const std::string& contents) {
     return StaffFilePath();
 }
 
-std::string QuickHash(const std::string& password) {
-    char out[crypto_pwhash_STRBYTES] = {};
-    if (sodium_init() < 0 || crypto_pwhash_str(out, password.data(), password.size(),
-                                               crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0) {
-        ADD_FAILURE() << "no hash";
-    }
-    return out;
-}
-
 // The file is written before the relay starts, since the base class starts it.
 std::filesystem::path BossStaffFile() {
-    return StaffFile(R"({"Boss": {"Password": ")" + QuickHash("tr0ub4dor") + R"(", "UserRole": ")" +
-                     std::string(kBadge) + R"("}})");
+    return StaffFile(R"({"Boss": {"Password": ")" + platform::QuickStaffHash("tr0ub4dor") +
+                     R"(", "UserRole": ")" + std::string(kBadge) + R"("}})");
 }
 
 class RelayStaffE2E : public RelayE2E {

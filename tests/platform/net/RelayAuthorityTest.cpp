@@ -2,7 +2,7 @@
 // claim is forged from a third client and must change nothing.
 #include "platform/net/RelayFixture.h"
 
-#include <sodium.h>
+#include "platform/net/QuickStaffHash.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,10 @@ protected:
         Hello(1, "Ann");
         Hello(2, "Bob");
         Hello(3, "Eve");
-        const VariantMap options{{"MasterOnlyProperties", VariantArray{"TimeRoom", "RoomTime", "RoomPassworld"}},
-                                 {"LobbyProperties", VariantArray{"RoomPassworld"}},
-                                 {"Properties", VariantMap{{"TimeRoom", 600}, {"RoomPassworld", "pw"}}}};
+        const VariantMap options{
+            {"MasterOnlyProperties", VariantArray{"TimeRoom", "RoomTime", "RoomPassworld"}},
+            {"LobbyProperties", VariantArray{"RoomPassworld"}},
+            {"Properties", VariantMap{{"TimeRoom", 600}, {"RoomPassworld", "pw"}}}};
         Send(1, Msg::CreateRoom, {"Arena", options});
         Send(2, Msg::JoinRoom, {"Arena", "pw"});
         Send(3, Msg::JoinRoom, {"Arena", "pw"});
@@ -74,7 +75,8 @@ TEST_F(RelayAuthority, TheMasterRemovesThePasswordWithNoneAndItIsNeverEchoed) {
 
     Hello(4, "Late");
     Send(4, Msg::JoinRoom, {"Arena", ""});
-    EXPECT_EQ(sink.Last(4, Msg::OperationFailed)->args[1], Variant(static_cast<int>(JoinFailure::PasswordWrong)));
+    EXPECT_EQ(sink.Last(4, Msg::OperationFailed)->args[1],
+              Variant(static_cast<int>(JoinFailure::PasswordWrong)));
 
     SetProperties(1, 0, {{"RoomPassworld", Variant()}});
     changed = sink.Last(2, Msg::PropertiesChanged);
@@ -83,7 +85,8 @@ TEST_F(RelayAuthority, TheMasterRemovesThePasswordWithNoneAndItIsNeverEchoed) {
     const wire::Packet* joined = sink.Last(4, Msg::Joined);
     ASSERT_NE(joined, nullptr) << "without a password the room opens";
     const VariantMap& room = *joined->args[0].TryGet<VariantMap>();
-    EXPECT_FALSE(room.at("Properties").TryGet<VariantMap>()->contains("RoomPassworld")) << "none removes the key";
+    EXPECT_FALSE(room.at("Properties").TryGet<VariantMap>()->contains("RoomPassworld"))
+        << "none removes the key";
     EXPECT_EQ(room.at("HasPassword"), Variant(false));
 }
 
@@ -94,19 +97,12 @@ TEST_F(RelayAuthority, ARoomWhosePasswordIsNotTextIsNotCreated) {
     EXPECT_NE(sink.Last(1, Msg::OperationFailed), nullptr);
 }
 
-// A hash made with the smallest limits: the check reads the limits from the string itself.
-std::string QuickHash(const std::string& password) {
-    char out[crypto_pwhash_STRBYTES];
-    EXPECT_EQ(sodium_init() >= 0 &&
-                  crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_MIN,
-                                    crypto_pwhash_MEMLIMIT_MIN) == 0,
-              true);
-    return out;
-}
-
 class RelayStaff : public RelayFixture {
 protected:
-    RelayStaff() { relay.SetStaffAccounts({{"Boss", {QuickHash("right-horse"), "<color=#FF0000FF>[Admin]</color>"}}}); }
+    RelayStaff() {
+        relay.SetStaffAccounts(
+            {{"Boss", {QuickStaffHash("right-horse"), "<color=#FF0000FF>[Admin]</color>"}}});
+    }
     void SignIn(ConnectionId id, const std::string& nick, const Variant& password) {
         relay.OnConnect(id, now);
         Send(id, Msg::Hello, {"1.0", "eu", nick, nick, password});
@@ -127,8 +123,9 @@ TEST_F(RelayStaff, OnlyTheRightPasswordSignsInAStaffName) {
         Variant password;
         bool welcomed;
     } cases[] = {
-        {"Boss", "right-horse", true}, {"Boss", "wrong-horse", false}, {"Boss", Variant(), false},
-        {"Boss", 7, false},            {"Guest", Variant(), true},     {"Guest", "right-horse", false},
+        {"Boss", "right-horse", true}, {"Boss", "wrong-horse", false},
+        {"Boss", Variant(), false},    {"Boss", 7, false},
+        {"Guest", Variant(), true},    {"Guest", "right-horse", false},
     };
     ConnectionId id = 1;
     for (const auto& c : cases) {

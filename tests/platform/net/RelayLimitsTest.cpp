@@ -145,8 +145,8 @@ protected:
         Say(id, wire::Encode(Msg::CreateRoom, {room, VariantMap{{"CleanupCacheOnLeave", false}}}));
         const VariantArray args{Variant(Bytes(1000, 0x55))};
         for (int i = 0; i < calls; ++i) {
-            Say(id, wire::Encode(Msg::Rpc, {static_cast<int>(id) * 1000 + 1, "Note", static_cast<int>(RpcTarget::AllBuffered), 0,
-                                            args}));
+            Say(id, wire::Encode(Msg::Rpc, {static_cast<int>(id) * 1000 + 1, "Note",
+                                            static_cast<int>(RpcTarget::AllBuffered), 0, args}));
         }
     }
     int LateJoinerReplay(ConnectionId id, const std::string& room) {
@@ -232,7 +232,8 @@ TEST_F(RelayLimits, LobbyMembersGetTheChangesTogetherAFewTimesASecond) {
         if (p.type != Msg::RoomListUpdate) continue;
         for (const Variant& room : *p.args[0].TryGet<VariantArray>())
             rooms.insert(*room.TryGet<VariantMap>()->at("Name").TryGet<std::string>());
-        for (const Variant& gone : *p.args[1].TryGet<VariantArray>()) rooms.erase(*gone.TryGet<std::string>());
+        for (const Variant& gone : *p.args[1].TryGet<VariantArray>())
+            rooms.erase(*gone.TryGet<std::string>());
         EXPECT_EQ(p.args[2], Variant(static_cast<int>(relay.RoomCount()))) << "room count";
     }
     EXPECT_EQ(rooms.size(), 49u);
