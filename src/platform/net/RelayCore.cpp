@@ -242,7 +242,8 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::Array})) return false;
             // One array of values per observer of the view: receivers take nothing else.
             const VariantArray& chunks = *args[2].TryGet<VariantArray>();
-            if (!std::all_of(chunks.begin(), chunks.end(), [](const Variant& c) { return c.Is<VariantArray>(); }))
+            if (!std::all_of(chunks.begin(), chunks.end(),
+                             [](const Variant& c) { return c.Is<VariantArray>(); }))
                 return false;
             const int viewId = *args[0].TryGet<std::int32_t>();
             auto view = room.views.find(viewId);
