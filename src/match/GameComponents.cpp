@@ -3,6 +3,7 @@
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "match/kx_TovoCallbacks.h"
+#include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavComponents.h"
 #include "platform/net/NetComponents.h"
@@ -16,6 +17,7 @@ namespace skirmish {
 std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
     return {&platform::RegisterUiComponents,
             &platform::RegisterPhysicsComponents,
+            &platform::RegisterAnimComponents,
             &platform::RegisterNavComponents,
             &platform::RegisterRenderComponents,
             &platform::RegisterAudioComponents,

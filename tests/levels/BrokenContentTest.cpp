@@ -52,9 +52,13 @@ TEST(BrokenContent, DamagedTemplatesLoadOrFailCleanly) {
     platform::SetConsoleLogEnabled(false);
     platform::Random random(7);
     // Scenes go in as the children of one object, so their paths still name the same objects.
-    const std::pair<const char*, const char*> files[] = {
-        {"templates", "MatchSystems"},   {"templates", "Player1"}, {"templates", "TouchControls"},
-        {"templates", "LobbyRoomEntry"}, {"scenes", "MainMenu"},   {"scenes", "TestArena"}};
+    const std::pair<const char*, const char*> files[] = {{"templates", "MatchSystems"},
+                                                         {"templates", "Player1"},
+                                                         {"templates", "TouchControls"},
+                                                         {"templates", "LobbyRoomEntry"},
+                                                         {"templates", "CharacterBodyRecon"},
+                                                         {"scenes", "MainMenu"},
+                                                         {"scenes", "TestArena"}};
     for (const auto& [folder, name] : files) {
         std::ifstream in(rt->AssetsDir() / folder / (std::string(name) + ".json"));
         json original = json::parse(in);

@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsComponents.h"
 
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/physics/Rigidbody.h"
@@ -16,6 +17,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
     registry.Register<MeshCollider>("MeshCollider");
     registry.Register<CharacterController>("CharacterController");
     registry.Register<Rigidbody>("Rigidbody");
+    registry.Register<Joint>("Joint");
 }
 
 }  // namespace skirmish::platform

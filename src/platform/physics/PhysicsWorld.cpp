@@ -5,6 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -45,6 +46,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_runtime(runtime), m_bullet(std:
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    for (Joint* joint : m_joints) DestroyConstraint(*joint);
     for (Collider* collider : std::vector<Collider*>(m_colliders)) Unregister(*collider);
 }
 
@@ -160,6 +162,8 @@ void PhysicsWorld::MarkDirty(Collider& collider) {
 
 void PhysicsWorld::RemoveFromWorld(Collider& collider) {
     if (!collider.m_inWorld) return;
+    // A constraint must leave the world before either of its bodies does.
+    DropJointsOf(collider.m_body.get());
     if (auto* body = btRigidBody::upcast(collider.m_body.get()))
         m_bullet->world.removeRigidBody(body);
     else
@@ -237,6 +241,51 @@ void PhysicsWorld::BuildPending() {
             if (collider->m_world == this && collider->m_dirty) Build(*collider);
         }
     }
+    BuildJoints();
+}
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+    if (std::find(m_joints.begin(), m_joints.end(), &joint) == m_joints.end()) m_joints.push_back(&joint);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+    DestroyConstraint(joint);
+    std::erase(m_joints, &joint);
+}
+
+void PhysicsWorld::DestroyConstraint(Joint& joint) {
+    if (!joint.Constraint()) return;
+    m_bullet->world.removeConstraint(joint.Constraint().get());
+    joint.Constraint().reset();
+    joint.SetBuiltBodies(nullptr, nullptr);
+}
+
+void PhysicsWorld::DropJointsOf(const btCollisionObject* body) {
+    if (!body) return;
+    for (Joint* joint : m_joints) {
+        if (joint->BuiltOwn() == body || joint->BuiltConnected() == body) DestroyConstraint(*joint);
+    }
+}
+
+void PhysicsWorld::BuildJoints() {
+    for (Joint* joint : m_joints) {
+        if (joint->Constraint() || !joint->IsActiveAndEnabled()) continue;
+        Rigidbody* own = joint->Object().GetComponent<Rigidbody>();
+        Rigidbody* connected = joint->connectedBody.Get();
+        if (!own || !connected || own == connected) continue;
+        btRigidBody* a = own->Body();
+        btRigidBody* b = connected->Body();
+        if (!a || !b || !a->isInWorld() || !b->isInWorld()) continue;
+        // Between two bodies that physics does not move a constraint would only cost time.
+        if (own->IsKinematic() && connected->IsKinematic()) continue;
+        joint->Constraint() = joint->CreateConstraint(*a, *b);
+        if (!joint->Constraint()) continue;
+        joint->SetBuiltBodies(a, b);
+        // Jointed neighbours overlap at the joint; they must not push each other apart.
+        m_bullet->world.addConstraint(joint->Constraint().get(), true);
+        a->activate(true);
+        b->activate(true);
+    }
 }
 
 void PhysicsWorld::Synchronize() {
@@ -300,8 +349,22 @@ void PhysicsWorld::PushPoses() {
 }
 
 void PhysicsWorld::PullPoses() {
+    // Parents first: placing a parent moves its children, so a child placed before its parent
+    // would be carried off its body's pose.
+    m_pullOrder.clear();
+    bool nested = false;
     for (Collider* collider : m_colliders) {
         if (!collider->m_dynamic || !collider->m_body || !collider->m_body->isActive()) continue;
+        int depth = 0;
+        for (const Transform* t = collider->GetTransform().Parent(); t; t = t->Parent()) ++depth;
+        nested = nested || depth > 0;
+        m_pullOrder.emplace_back(depth, collider);
+    }
+    if (nested) {
+        std::stable_sort(m_pullOrder.begin(), m_pullOrder.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    for (const auto& [depth, collider] : m_pullOrder) {
         const btTransform& pose = collider->m_body->getWorldTransform();
         const glm::quat rotation = FromBt(pose.getRotation());
         const glm::vec3 position =

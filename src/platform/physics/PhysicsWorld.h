@@ -23,6 +23,7 @@ namespace skirmish::platform {
 
 class Runtime;
 class CharacterController;
+class Joint;
 
 // Every layer except "Ignore Raycast", as queries use by default.
 constexpr std::uint32_t kDefaultRaycastLayers = kAllLayers & ~LayerBit(layers::IgnoreRaycast);
@@ -98,6 +99,9 @@ public:
                                           const glm::vec3& to) const;
     // Places one body at its object's pose now.
     void RefreshPose(Collider& collider);
+    // Joints between rigid bodies; built while one of their bodies moves under physics.
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
 
 private:
     struct Bullet;
@@ -110,6 +114,9 @@ private:
     void PushPose(Collider& collider, bool force);
     void BuildPending();
     void PullPoses();
+    void BuildJoints();
+    void DestroyConstraint(Joint& joint);
+    void DropJointsOf(const btCollisionObject* body);
     void DeliverTriggerEvents();
     void DeliverCollisionEvents();
     bool PairAllowed(const Collider& a, const Collider& b) const;
@@ -120,6 +127,8 @@ private:
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
     std::array<std::uint32_t, kLayerCount> m_layerMatrix;
     std::vector<Collider*> m_colliders;
+    std::vector<Joint*> m_joints;
+    std::vector<std::pair<int, Collider*>> m_pullOrder;  // scratch of PullPoses
     std::unordered_map<std::uint64_t, Collider*> m_bySerial;
     std::set<PairKey> m_ignored;
     // Pairs as (trigger, other), and solid contact pairs, of the last step.

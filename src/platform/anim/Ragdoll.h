@@ -1,0 +1,38 @@
+#pragma once
+// The ragdoll of a rigged body: the rigid bodies and joints on its bones. While the body is
+// animated its bodies are kinematic and follow the bones (as hit zones); switched on, the
+// animator stops and physics takes the bones, starting from the velocity it is given.
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace skirmish::platform {
+
+class Collider;
+class Rigidbody;
+
+class Ragdoll : public Component {
+public:
+    void Awake() override;
+
+    bool IsRagdolled() const { return m_ragdolled; }
+    // Every rigid body below this object, parents first.
+    const std::vector<Handle<Rigidbody>>& Bodies() const { return m_bodies; }
+    // The colliders of those bodies: the body's hit zones.
+    std::vector<Collider*> HitZones() const;
+
+    void SetKinematic(bool kinematic);
+    // Animator off; every body moves under physics with gravity, at `velocity`.
+    void Activate(const glm::vec3& velocity = glm::vec3(0.0f));
+    // Stops (or resumes) contacts between every hit zone and `other`.
+    void IgnoreCollisions(Collider& other, bool ignore = true);
+
+private:
+    std::vector<Handle<Rigidbody>> m_bodies;
+    bool m_ragdolled = false;
+};
+
+}  // namespace skirmish::platform

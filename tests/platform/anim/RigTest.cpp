@@ -1,0 +1,170 @@
+#include "AnimFixture.h"
+
+#include "platform/anim/Ragdoll.h"
+#include "platform/core/Content.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PrimitiveColliders.h"
+#include "platform/physics/Rigidbody.h"
+
+using namespace skirmish::platform;
+using skirmish::testing::AnimTest;
+
+namespace {
+
+const char* kBones[] = {"Hips",       "Spine",  "Chest",      "Neck",       "Head",   "UpperArm.L",
+                        "LowerArm.L", "Hand.L", "UpperArm.R", "LowerArm.R", "Hand.R", "UpperLeg.L",
+                        "LowerLeg.L", "Foot.L", "UpperLeg.R", "LowerLeg.R", "Foot.R"};
+
+class RigTest : public AnimTest {
+protected:
+    SceneObject& Body(const char* templateName = "CharacterBodyDelta", glm::vec3 at = glm::vec3(0.0f)) {
+        auto body = rt->Content().Instantiate(templateName, at, glm::quat(1, 0, 0, 0));
+        EXPECT_TRUE(body.Ok()) << body.Error().ToString();
+        return *body.Value().Get();
+    }
+    void Ground() {
+        auto& ground = rt->GetScene().CreateObject("Ground");
+        ground.GetTransform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+        // A crate to tumble over, so the body does not simply lie flat.
+        auto& crate = rt->GetScene().CreateObject("Crate");
+        crate.GetTransform().SetPosition({1.2f, 0.25f, 0});
+        crate.AddComponent<BoxCollider>().SetSize({0.6f, 0.5f, 2});
+    }
+    void Step(float seconds) {
+        for (float t = 0; t < seconds; t += Runtime::kFixedStep)
+            rt->System<PhysicsWorld>().Step(Runtime::kFixedStep);
+    }
+};
+
+TEST_F(RigTest, BodiesCarryTheNamedBonesHitZonesAndJoints) {
+    for (const char* name : {"CharacterBodyDelta", "CharacterBodyRecon"}) {
+        SceneObject& body = Body(name);
+        auto* animator = body.GetComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        for (const char* bone : kBones)
+            EXPECT_NE(animator->GetBoneTransform(bone), nullptr) << name << " " << bone;
+        auto* ragdoll = body.GetComponent<Ragdoll>();
+        ASSERT_NE(ragdoll, nullptr);
+        const auto zones = ragdoll->HitZones();
+        EXPECT_EQ(zones.size(), 12u);
+        for (Collider* zone : zones)
+            EXPECT_TRUE(zone->Object().CompareTag("BodyPart")) << zone->Object().Name();
+        for (const auto& rb : ragdoll->Bodies()) EXPECT_TRUE(rb->IsKinematic());
+        EXPECT_EQ(body.GetComponentsInChildren<Joint>().size(), 11u);
+    }
+}
+
+TEST_F(RigTest, HitZonesFollowTheAnimatedBones) {
+    SceneObject& body = Body();
+    auto* animator = body.GetComponent<Animator>();
+    Transform& shin = *animator->GetBoneTransform("LowerLeg.L");
+    const glm::vec3 rest = shin.Position();
+    animator->SetFloat("Vertical", 8.0f);  // running
+    Advance(0.2f);
+    EXPECT_GT(glm::distance(shin.Position(), rest), 0.05f);
+    Step(Runtime::kFixedStep);
+    auto* zone = shin.Object().GetComponent<Collider>();
+    auto hit = rt->System<PhysicsWorld>().Raycast(
+        shin.Position() + glm::vec3(0, 0, 2) + shin.Rotation() * zone->Center(), {0, 0, -1}, 4,
+        LayerBit(layers::Ragdoll));
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->Object(), &shin.Object());
+}
+
+TEST_F(RigTest, TheGrenadeThrowCallsThrowProjectileOncePerThrow) {
+    SceneObject& body = Body();
+    auto* animator = body.GetComponent<Animator>();
+    int thrown = 0;
+    animator->AddEventHandler("ThrowProjectile", *animator, [&thrown] { ++thrown; });
+    animator->SetInteger("GunType", 5);
+    Advance(0.5f);
+    EXPECT_EQ(animator->CurrentStateName(1), "Grenade");
+    animator->SetTrigger("Grenade");
+    Advance(0.2f);
+    EXPECT_EQ(animator->CurrentStateName(1), "Throw");
+    EXPECT_EQ(thrown, 0);
+    Advance(1.0f);
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(animator->CurrentStateName(1), "Grenade");
+}
+
+TEST_F(RigTest, AHitPlaysOneReactionOnTheHitLayer) {
+    SceneObject& body = Body();
+    auto* animator = body.GetComponent<Animator>();
+    animator->SetInteger("HitType", 1);
+    animator->SetTrigger("Hit");
+    Advance(1.0f / 60.0f);
+    EXPECT_EQ(animator->GetNextAnimatorStateInfo(2).name, "Right Hit");
+    EXPECT_FALSE(animator->GetBool("Hit"));
+    Advance(0.6f);
+    EXPECT_EQ(animator->CurrentStateName(2), "Empty");
+    animator->Play("Left Hit", 2);
+    EXPECT_EQ(animator->CurrentStateName(2), "Left Hit");
+}
+
+TEST_F(RigTest, LookAtTurnsTheHeadTowardsTheTargetWithinTheClamp) {
+    SceneObject& body = Body();
+    auto* animator = body.GetComponent<Animator>();
+    Transform& head = *animator->GetBoneTransform("Head");
+    struct Case {
+        glm::vec3 target;
+        float clamp, maxAngle;
+    };
+    for (const Case& c : {Case{{3, 2.5f, 4}, 0.0f, 0.5f}, Case{{-4, 0.5f, 2}, 0.5f, 0.5f},
+                          Case{{0, 1.7f, -5}, 0.5f, 90.5f}}) {
+        animator->SetLookAtWeight(1.0f, 0.3f, 1.0f, 1.0f, c.clamp);
+        animator->SetLookAtPosition(c.target);
+        Advance(1.0f / 60.0f);
+        const glm::vec3 wanted = glm::normalize(c.target - head.Position());
+        const glm::vec3 facing = head.Rotation() * glm::vec3(0, 0, 1);
+        const float angle = glm::degrees(std::acos(std::clamp(glm::dot(facing, wanted), -1.0f, 1.0f)));
+        if (c.maxAngle < 1.0f) {
+            EXPECT_LT(angle, c.maxAngle) << "target " << c.target.x << ", " << c.target.z;
+        } else {
+            // Straight behind: the clamp stops the head at a quarter turn from the body's facing.
+            const float fromBody =
+                glm::degrees(std::acos(std::clamp(glm::dot(facing, glm::vec3(0, 0, 1)), -1.0f, 1.0f)));
+            EXPECT_NEAR(fromBody, 90.0f, 5.0f);
+        }
+    }
+    animator->SetLookAtWeight(0.0f);
+    Advance(1.0f / 60.0f);
+    EXPECT_GT(glm::dot(head.Rotation() * glm::vec3(0, 0, 1), glm::vec3(0, 0, 1)), 0.97f);
+}
+
+TEST_F(RigTest, TheRagdollFallsKeepsItsVelocityAndComesToRestHoldingItsJoints) {
+    Ground();
+    SceneObject& body = Body("CharacterBodyRecon", {0, 0.3f, 0});
+    Advance(0.1f);
+    Step(0.1f);
+    auto* ragdoll = body.GetComponent<Ragdoll>();
+    const glm::vec3 push(2.5f, 0.0f, 0.0f);
+    ragdoll->Activate(push);
+    EXPECT_FALSE(body.GetComponent<Animator>()->Enabled());
+    Step(Runtime::kFixedStep);
+    Rigidbody& hips = *body.GetTransform().Find("Hips")->Object().GetComponent<Rigidbody>();
+    EXPECT_NEAR(hips.Velocity().x, push.x, 0.3f);
+    const glm::vec3 start = hips.GetTransform().Position();
+
+    const auto joints = body.GetComponentsInChildren<Joint>();
+    for (Joint* joint : joints) EXPECT_TRUE(joint->IsBuilt()) << joint->Object().Name();
+    float worstGap = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        Step(Runtime::kFixedStep);
+        for (Joint* joint : joints)
+            worstGap = std::max(worstGap, glm::distance(joint->Anchor(), joint->ConnectedAnchor()));
+    }
+    EXPECT_LT(worstGap, 0.06f);
+    EXPECT_GT(hips.GetTransform().Position().x, start.x + 0.3f);  // carried on by the push
+    for (const auto& rb : ragdoll->Bodies()) {
+        EXPECT_LT(glm::length(rb->Velocity()), 0.15f) << rb->Object().Name();
+        EXPECT_GT(rb->GetTransform().Position().y, -0.05f)
+            << rb->Object().Name();                                               // on the ground, not in it
+        EXPECT_LT(rb->GetTransform().Position().y, 1.0f) << rb->Object().Name();  // fallen
+    }
+}
+
+}  // namespace
