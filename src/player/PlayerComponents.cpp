@@ -8,6 +8,7 @@
 #include "player/kx_Joystick.h"
 #include "player/kx_JumpPlatform.h"
 #include "player/kx_Ladder.h"
+#include "player/kx_PlayerSettings.h"
 #include "player/kx_TouchBloquer.h"
 #include "player/kx_TouchHelper.h"
 #include "player/kx_TouchPad.h"
@@ -16,6 +17,7 @@ namespace skirmish {
 
 void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_FirstPersonController>("kx_FirstPersonController");
+    registry.Register<kx_PlayerSettings>("kx_PlayerSettings");
     registry.Register<MouseLook>("MouseLook");
     registry.Register<kx_Ladder>("kx_Ladder");
     registry.Register<kx_JumpPlatform>("kx_JumpPlatform");

@@ -9,7 +9,9 @@
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace skirmish::platform {
 namespace {
@@ -271,23 +273,26 @@ void Animator::SetLookAtPosition(const glm::vec3& worldPosition) {
 
 void Animator::ApplyLookAt() {
     if (m_lookAt.weight <= 0.0f || !m_lookAt.hasPosition) return;
-    std::vector<Transform*> chain;
-    std::vector<float> cumulative;
+    constexpr std::size_t kChain = std::size(kLookAtChain);
+    std::array<Transform*, kChain> chain{};
+    std::array<float, kChain> cumulative{};
+    std::size_t links = 0;
     const float bodyShare = m_lookAt.weight * m_lookAt.body;
     const float headShare = m_lookAt.weight * (m_lookAt.body + (1.0f - m_lookAt.body) * m_lookAt.head);
-    for (std::size_t i = 0; i < m_lookAtChain.size(); ++i) {
+    for (std::size_t i = 0; i < m_lookAtChain.size() && i < kChain; ++i) {
         const int index = m_lookAtChain[i];
         if (index < 0 || !m_bones[static_cast<std::size_t>(index)].object) continue;
         const bool bodyBone = i < kBodyBones;
         const float share = bodyBone ? bodyShare * static_cast<float>(i + 1) / kBodyBones
                                      : bodyShare + (headShare - bodyShare) *
                                                        static_cast<float>(i - kBodyBones + 1) /
-                                                       static_cast<float>(m_lookAtChain.size() - kBodyBones);
-        chain.push_back(m_bones[static_cast<std::size_t>(index)].transform);
-        cumulative.push_back(share);
+                                                       static_cast<float>(kChain - kBodyBones);
+        chain[links] = m_bones[static_cast<std::size_t>(index)].transform;
+        cumulative[links] = share;
+        ++links;
     }
-    if (chain.empty()) return;
-    Transform& head = *chain.back();
+    if (links == 0) return;
+    Transform& head = *chain[links - 1];
     const glm::vec3 toTarget = m_lookAt.position - head.Position();
     if (glm::dot(toTarget, toTarget) < 1e-8f) return;
     glm::vec3 wanted = glm::normalize(toTarget);
@@ -303,7 +308,7 @@ void Animator::ApplyLookAt() {
     const glm::quat full = RotationBetween(glm::normalize(headForward), wanted);
     // Each bone turns by its share of one rotation, so the shares add up along the chain.
     float done = 0.0f;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
+    for (std::size_t i = 0; i < links; ++i) {
         const float step = cumulative[i] - done;
         done = cumulative[i];
         if (step <= 0.0f) continue;

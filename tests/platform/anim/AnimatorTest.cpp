@@ -86,6 +86,18 @@ TEST_F(AnimatorStates, StatesAndLayersReadBack) {
     EXPECT_TRUE(log.Contains("no state \"Nowhere\""));
 }
 
+TEST_F(AnimatorStates, TheRuntimeAdvancesAnimatorsEveryFrame) {
+    Animator& animator = Rig(kStates);
+    rt.Run(30, 1.0f / 60.0f);
+    EXPECT_NEAR(animator.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-3f);
+    animator.speed = 2.0f;
+    rt.Run(15, 1.0f / 60.0f);
+    EXPECT_NEAR(animator.GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f, 1e-3f);
+    animator.SetEnabled(false);
+    rt.Run(15, 1.0f / 60.0f);
+    EXPECT_NEAR(animator.GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f, 1e-3f);
+}
+
 TEST_F(AnimatorStates, ATriggerIsConsumedByTheTransitionThatUsesIt) {
     Animator& animator = Rig(kStates);
     animator.SetTrigger("Go");

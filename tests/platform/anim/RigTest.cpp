@@ -167,4 +167,22 @@ TEST_F(RigTest, TheRagdollFallsKeepsItsVelocityAndComesToRestHoldingItsJoints) {
     }
 }
 
+TEST_F(RigTest, JointsFollowTheirBodiesWhenTheyAreRebuiltOrDestroyed) {
+    Ground();
+    SceneObject& body = Body();
+    auto* ragdoll = body.GetComponent<Ragdoll>();
+    ragdoll->Activate();
+    Step(0.1f);
+    Transform& spine = *body.GetComponent<Animator>()->GetBoneTransform("Spine");
+    // A new mass rebuilds the body: its joints must let go of the old one and hold the new one.
+    spine.Object().GetComponent<Rigidbody>()->SetMass(9.0f);
+    Step(0.1f);
+    for (Joint* joint : body.GetComponentsInChildren<Joint>())
+        EXPECT_TRUE(joint->IsBuilt()) << joint->Object().Name();
+    rt->GetScene().DestroyImmediate(body.GetComponent<Animator>()->GetBoneTransform("LowerArm.L")->Object());
+    rt->GetScene().DestroyImmediate(spine.Object());  // the chest and head hang from it
+    Step(1.0f);
+    EXPECT_EQ(body.GetComponentsInChildren<Joint>().size(), 4u);  // the legs
+}
+
 }  // namespace

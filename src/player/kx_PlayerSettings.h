@@ -1,0 +1,28 @@
+#pragma once
+// Splits a player character into what its owner sees (first-person camera and arms) and what
+// everyone else sees (the third-person body), when the character starts.
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+
+#include <vector>
+
+namespace skirmish {
+
+namespace platform {
+class SceneObject;
+}
+
+class kx_PlayerSettings : public platform::Component {
+public:
+    // Shown only on the owner's client, and only on the other clients.
+    std::vector<platform::Handle<platform::SceneObject>> LocalObjects;
+    std::vector<platform::Handle<platform::SceneObject>> RemoteObjects;
+
+    // The character belongs to this client (always so outside a room).
+    bool isLocal() const;
+
+    void ReadFields(platform::FieldReader& fields) override;
+    void Start() override;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,35 @@
+// The owner of a character looks through its camera; everyone else sees its animated body.
+#include "MatchFixture.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Runtime.h"
+#include "player/kx_PlayerSettings.h"
+
+namespace skirmish::testing {
+namespace {
+
+TEST(PlayerBody, OwnersSeeTheirCameraAndOthersTheBody) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    f.On(0, [&] { f.Manager(0).SpawnPlayer(Team::Delta); });
+    f.sim.Step(10);
+    for (std::size_t client : {0u, 1u}) {
+        f.On(client, [&] {
+            auto players = f.sim.Runtime(client).GetScene().FindObjectsOfType<kx_PlayerSettings>(true);
+            ASSERT_EQ(players.size(), 1u) << "client " << client;
+            platform::Transform& root = players[0]->GetTransform();
+            const bool owner = client == 0;
+            EXPECT_EQ(players[0]->isLocal(), owner);
+            EXPECT_EQ(root.Find("Body")->Object().ActiveSelf(), !owner) << "client " << client;
+            EXPECT_EQ(root.Find("CameraRoot")->Object().ActiveSelf(), owner) << "client " << client;
+            // The copy's body animates on the client that shows it.
+            if (!owner) {
+                EXPECT_NE(root.Object().GetComponentInChildren<platform::Animator>(), nullptr);
+            }
+        });
+    }
+}
+
+}  // namespace
+}  // namespace skirmish::testing
