@@ -1,6 +1,7 @@
 #include "player/kx_PlayerSettings.h"
 
 #include "platform/core/Fields.h"
+#include "platform/core/Layers.h"
 #include "platform/core/SceneObject.h"
 #include "platform/net/NetworkView.h"
 
@@ -22,6 +23,9 @@ void kx_PlayerSettings::Start() {
     for (auto& object : local ? RemoteObjects : LocalObjects) {
         if (platform::SceneObject* hidden = object.Get()) hidden->SetActive(false);
     }
+    Object().SetTag(local ? LocalTag : RemoteTag);
+    // Shots pass a remote copy's capsule and meet the hit zones of its body.
+    if (!local) Object().SetLayer(platform::layers::IgnoreRaycast);
 }
 
 }  // namespace skirmish

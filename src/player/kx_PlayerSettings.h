@@ -1,6 +1,7 @@
 #pragma once
 // Splits a player character into what its owner sees (first-person camera and arms) and what
-// everyone else sees (the third-person body), when the character starts.
+// everyone else sees (the third-person body), when the character starts; remote copies are
+// tagged "Remote" and leave the raycast layers to their hit zones.
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
@@ -14,6 +15,9 @@ class SceneObject;
 
 class kx_PlayerSettings : public platform::Component {
 public:
+    static constexpr const char* LocalTag = "Player";
+    static constexpr const char* RemoteTag = "Remote";
+
     // Shown only on the owner's client, and only on the other clients.
     std::vector<platform::Handle<platform::SceneObject>> LocalObjects;
     std::vector<platform::Handle<platform::SceneObject>> RemoteObjects;

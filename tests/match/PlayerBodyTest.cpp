@@ -2,6 +2,7 @@
 #include "MatchFixture.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Runtime.h"
 #include "player/kx_PlayerSettings.h"
 
@@ -23,6 +24,8 @@ TEST(PlayerBody, OwnersSeeTheirCameraAndOthersTheBody) {
             EXPECT_EQ(players[0]->isLocal(), owner);
             EXPECT_EQ(root.Find("Body")->Object().ActiveSelf(), !owner) << "client " << client;
             EXPECT_EQ(root.Find("CameraRoot")->Object().ActiveSelf(), owner) << "client " << client;
+            EXPECT_EQ(root.Object().Tag(), owner ? "Player" : "Remote");
+            EXPECT_EQ(root.Object().Layer() == platform::layers::IgnoreRaycast, !owner);
             // The copy's body animates on the client that shows it.
             if (!owner) {
                 EXPECT_NE(root.Object().GetComponentInChildren<platform::Animator>(), nullptr);

@@ -105,8 +105,8 @@ const Animator::Parameter* Animator::FindParameter(std::string_view name, Parame
     }
     const Parameter& parameter = m_parameters[static_cast<std::size_t>(index)];
     const bool fits =
-        parameter.type == type ||
-        (type == ParameterType::Bool && parameter.type == ParameterType::Trigger && operation[0] == 'G');
+        parameter.type == type || (type == ParameterType::Bool && parameter.type == ParameterType::Trigger &&
+                                   operation == std::string_view("GetBool"));
     if (!fits) {
         WarnOnce(fmt::format("Animator on \"{}\": {} of parameter \"{}\", which is a {}", Object().Name(),
                              operation, name, ParameterTypeName(parameter.type)));
@@ -317,11 +317,10 @@ float Animator::StateLengthOf(const StateDef& state) const {
         case StateDef::Kind::Blend1D:
         case StateDef::Kind::Blend2D: {
             // The tree's clips run in step; one loop lasts as long as their weighted lengths.
-            thread_local std::vector<float> weights;
-            BlendWeights(state, weights);
+            BlendWeights(state, m_blendScratch);
             float length = 0.0f;
             for (std::size_t i = 0; i < state.children.size(); ++i)
-                length += weights[i] * state.children[i].clip->length;
+                length += m_blendScratch[i] * state.children[i].clip->length;
             return length > 1e-4f ? length : 1.0f;
         }
     }
@@ -415,9 +414,9 @@ void Animator::CollectEvents(const StateDef& state, float from, float to, bool i
         clip = state.clip.get();
     } else if (!state.children.empty()) {
         // A blend tree fires the events of the clip that shows most.
-        thread_local std::vector<float> weights;
-        BlendWeights(state, weights);
-        const auto best = std::max_element(weights.begin(), weights.end()) - weights.begin();
+        BlendWeights(state, m_blendScratch);
+        const auto best =
+            std::max_element(m_blendScratch.begin(), m_blendScratch.end()) - m_blendScratch.begin();
         clip = state.children[static_cast<std::size_t>(best)].clip.get();
     }
     if (!clip || clip->events.empty()) return;

@@ -186,6 +186,7 @@ private:
     std::vector<int> m_lookAtChain;  // bone indices, parent first: spine, chest, neck, head
     LookAt m_lookAt;
     mutable std::vector<std::string> m_warned;
+    mutable std::vector<float> m_blendScratch;  // blend tree weights, reused every frame
     bool m_bound = false;
 };
 

@@ -162,10 +162,10 @@ void Animator::Motions(const StateDef& state, float weight, std::vector<Motion>&
         return;
     }
     if (state.kind == StateDef::Kind::Empty) return;
-    thread_local std::vector<float> weights;
-    BlendWeights(state, weights);
+    BlendWeights(state, m_blendScratch);
     for (std::size_t i = 0; i < state.children.size(); ++i) {
-        if (weights[i] > 1e-4f) out.push_back({state.children[i].clip.get(), weight * weights[i]});
+        if (m_blendScratch[i] > 1e-4f)
+            out.push_back({state.children[i].clip.get(), weight * m_blendScratch[i]});
     }
 }
 
