@@ -46,34 +46,34 @@ void AnimationSystem::Advance(float dt) {
     }
 }
 
-Expected<std::shared_ptr<const AnimationClip>> AnimationSystem::Clip(std::string_view name) {
-    if (auto it = m_clips.find(name); it != m_clips.end()) return it->second;
-    const std::string relative = "anim/clips/" + std::string(name) + ".json";
-    if (!PlainName(name)) return AssetError{relative, "", "not a clip name"};
-    auto document = m_runtime.Content().LoadJson(relative);
-    if (!document) return document.Error();
-    auto clip = AnimationClip::Parse(*document.Value(), m_runtime.Content().AssetPath(relative).string());
-    if (!clip) return clip.Error();
-    if (clip->name.empty()) clip->name = std::string(name);
-    auto shared = std::make_shared<const AnimationClip>(std::move(clip.Value()));
-    m_clips.emplace(std::string(name), shared);
-    return shared;
-}
-
-Expected<std::shared_ptr<const AnimatorController>> AnimationSystem::Controller(std::string_view name) {
-    if (auto it = m_controllers.find(name); it != m_controllers.end()) return it->second;
-    const std::string relative = "anim/controllers/" + std::string(name) + ".json";
-    if (!PlainName(name)) return AssetError{relative, "", "not a controller name"};
+template <typename T, typename Finish>
+Expected<std::shared_ptr<const T>> AnimationSystem::Load(
+    std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache, const char* folder,
+    std::string_view name, Finish finish) {
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    const std::string relative = std::string("anim/") + folder + "/" + std::string(name) + ".json";
+    if (!PlainName(name)) return AssetError{relative, "", "not a plain asset name"};
     auto document = m_runtime.Content().LoadJson(relative);
     if (!document) return document.Error();
     const std::string file = m_runtime.Content().AssetPath(relative).string();
-    auto controller = AnimatorController::Parse(*document.Value(), file);
-    if (!controller) return controller.Error();
-    if (controller->name.empty()) controller->name = std::string(name);
-    if (Status resolved = ResolveClips(controller.Value(), file); !resolved) return resolved.Error();
-    auto shared = std::make_shared<const AnimatorController>(std::move(controller.Value()));
-    m_controllers.emplace(std::string(name), shared);
+    auto parsed = T::Parse(*document.Value(), file);
+    if (!parsed) return parsed.Error();
+    if (parsed->name.empty()) parsed->name = std::string(name);
+    if (Status finished = finish(parsed.Value(), file); !finished) return finished.Error();
+    auto shared = std::make_shared<const T>(std::move(parsed.Value()));
+    cache.emplace(std::string(name), shared);
     return shared;
+}
+
+Expected<std::shared_ptr<const AnimationClip>> AnimationSystem::Clip(std::string_view name) {
+    return Load(m_clips, "clips", name, [](AnimationClip&, const std::string&) { return StatusOk(); });
+}
+
+Expected<std::shared_ptr<const AnimatorController>> AnimationSystem::Controller(std::string_view name) {
+    return Load(m_controllers, "controllers", name,
+                [this](AnimatorController& controller, const std::string& file) {
+                    return ResolveClips(controller, file);
+                });
 }
 
 Status AnimationSystem::ResolveClips(AnimatorController& controller, const std::string& file) {

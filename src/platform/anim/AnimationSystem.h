@@ -37,6 +37,11 @@ public:
     std::size_t LiveAnimators() const { return m_animators.size(); }
 
 private:
+    // Parses NAME.json of anim/`folder` once, lets `finish` complete it, and keeps it.
+    template <typename T, typename Finish>
+    Expected<std::shared_ptr<const T>> Load(
+        std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache, const char* folder,
+        std::string_view name, Finish finish);
     Status ResolveClips(AnimatorController& controller, const std::string& file);
 
     Runtime& m_runtime;

@@ -246,34 +246,29 @@ void Animator::StartTransition(std::size_t index, int to, float seconds, float n
     ls.freshNext = true;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+AnimatorStateInfo Animator::StateInfo(int layer, int state, float normalizedTime) const {
     AnimatorStateInfo info;
-    if (layer < 0 || layer >= LayerCount()) return info;
-    const LayerState& ls = m_layers[static_cast<std::size_t>(layer)];
-    if (const StateDef* state = StateOf(layer, ls.state)) {
-        info.name = state->name;
-        info.normalizedTime = ls.time;
-        info.length = StateLengthOf(*state);
-        info.speed = StateSpeed(*state);
-        info.loop = state->kind == StateDef::Kind::Clip ? state->clip && state->clip->loop
-                                                        : state->kind != StateDef::Kind::Empty;
+    if (const StateDef* def = StateOf(layer, state)) {
+        info.name = def->name;
+        info.normalizedTime = normalizedTime;
+        info.length = StateLengthOf(*def);
+        info.speed = StateSpeed(*def);
+        info.loop = def->kind == StateDef::Kind::Clip ? def->clip && def->clip->loop
+                                                      : def->kind != StateDef::Kind::Empty;
     }
     return info;
 }
 
-AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
-    AnimatorStateInfo info;
-    if (layer < 0 || layer >= LayerCount()) return info;
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    if (layer < 0 || layer >= LayerCount()) return {};
     const LayerState& ls = m_layers[static_cast<std::size_t>(layer)];
-    if (const StateDef* state = ls.next >= 0 ? StateOf(layer, ls.next) : nullptr) {
-        info.name = state->name;
-        info.normalizedTime = ls.nextTime;
-        info.length = StateLengthOf(*state);
-        info.speed = StateSpeed(*state);
-        info.loop = state->kind == StateDef::Kind::Clip ? state->clip && state->clip->loop
-                                                        : state->kind != StateDef::Kind::Empty;
-    }
-    return info;
+    return StateInfo(layer, ls.state, ls.time);
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+    if (!IsInTransition(layer)) return {};
+    const LayerState& ls = m_layers[static_cast<std::size_t>(layer)];
+    return StateInfo(layer, ls.next, ls.nextTime);
 }
 
 bool Animator::IsInTransition(int layer) const {

@@ -150,6 +150,7 @@ private:
     const Parameter* FindParameter(std::string_view name, ParameterType type, const char* operation) const;
     int ResolveLayer(std::string_view stateName, int layer, int& state) const;
     const StateDef* StateOf(int layer, int state) const;
+    AnimatorStateInfo StateInfo(int layer, int state, float normalizedTime) const;
     float StateSpeed(const StateDef& state) const;
     float StateLengthOf(const StateDef& state) const;
     void StepLayer(std::size_t index, float dt);
