@@ -98,6 +98,7 @@ Status AnimationSystem::ResolveClips(AnimatorController& controller, const std::
             }
         }
     }
+    controller.NoteEvents();
     return StatusOk();
 }
 

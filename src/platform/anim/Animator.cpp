@@ -359,11 +359,12 @@ void Animator::TryTransitions(std::size_t index) {
     LayerState& ls = m_layers[index];
     const LayerDef& layer = m_controller->layers[index];
     // Transitions from any state are looked at first, then those of the current state.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const TransitionDef& transition : layer.transitions) {
+    const std::vector<int>* lists[] = {&layer.anyTransitions,
+                                       &layer.stateTransitions[static_cast<std::size_t>(ls.state)]};
+    for (const std::vector<int>* list : lists) {
+        for (int t : *list) {
+            const TransitionDef& transition = layer.transitions[static_cast<std::size_t>(t)];
             const bool fromAny = transition.from == TransitionDef::kAnyState;
-            if (fromAny != (pass == 0)) continue;
-            if (!fromAny && transition.from != ls.state) continue;
             if (fromAny && transition.to == ls.state && !transition.canTransitionToSelf) continue;
             if (!fromAny && transition.hasExitTime && ls.time < transition.exitTime) continue;
             if (!ConditionsHold(transition)) continue;
@@ -404,6 +405,7 @@ void Animator::StepLayer(std::size_t index, float dt) {
 
 void Animator::CollectEvents(const StateDef& state, float from, float to, bool inclusiveStart) {
     if (to < from) return;
+    if (!state.hasEvents) return;
     const AnimationClip* clip = nullptr;
     if (state.kind == StateDef::Kind::Clip) {
         clip = state.clip.get();

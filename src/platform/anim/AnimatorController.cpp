@@ -267,6 +267,14 @@ public:
             for (std::size_t i = 0; i < transitions->size() && !error; ++i)
                 Transition((*transitions)[i], path + "/transitions/" + std::to_string(i), layer);
         }
+        layer.stateTransitions.assign(layer.states.size(), {});
+        for (std::size_t i = 0; i < layer.transitions.size(); ++i) {
+            const int from = layer.transitions[i].from;
+            auto& list = from == TransitionDef::kAnyState
+                             ? layer.anyTransitions
+                             : layer.stateTransitions[static_cast<std::size_t>(from)];
+            list.push_back(static_cast<int>(i));
+        }
         m_out.layers.push_back(std::move(layer));
     }
 
@@ -306,6 +314,16 @@ std::vector<std::shared_ptr<const AnimationClip>> AnimatorController::Clips() co
         }
     }
     return out;
+}
+
+void AnimatorController::NoteEvents() {
+    for (LayerDef& layer : layers) {
+        for (StateDef& state : layer.states) {
+            state.hasEvents = state.clip && !state.clip->events.empty();
+            for (const BlendChild& child : state.children)
+                state.hasEvents |= child.clip && !child.clip->events.empty();
+        }
+    }
 }
 
 Expected<AnimatorController> AnimatorController::Parse(const nlohmann::json& document,

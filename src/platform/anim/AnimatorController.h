@@ -59,6 +59,7 @@ struct StateDef {
     int blendX = -1, blendY = -1;      // parameter indices of the blend tree
     float speed = 1.0f;
     int speedParameter = -1;  // a float parameter that multiplies the speed
+    bool hasEvents = false;   // one of its clips has events (set once its clips are known)
 };
 
 struct LayerDef {
@@ -68,6 +69,9 @@ struct LayerDef {
     int defaultState = 0;
     std::vector<StateDef> states;
     std::vector<TransitionDef> transitions;
+    // Indices into `transitions`: those from any state, and those of each state.
+    std::vector<int> anyTransitions;
+    std::vector<std::vector<int>> stateTransitions;
 };
 
 class AnimatorController {
@@ -80,6 +84,8 @@ public:
     int FindState(int layer, std::string_view stateName) const;
     // Every clip the controller plays, once each.
     std::vector<std::shared_ptr<const AnimationClip>> Clips() const;
+    // Once the clips are resolved: notes which states have events.
+    void NoteEvents();
 
     // Clip names stay unresolved; the animation system fills them in.
     static Expected<AnimatorController> Parse(const nlohmann::json& document, const std::string& file);

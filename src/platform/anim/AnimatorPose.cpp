@@ -235,8 +235,13 @@ void Animator::EvaluatePose() {
                 const float t = ls.weight * std::min(sum.rotationWeight, 1.0f);
                 const glm::vec4 r = glm::normalize(sum.rotation);
                 const glm::quat from(out.rotation.w, out.rotation.x, out.rotation.y, out.rotation.z);
-                const glm::quat q = glm::slerp(from, glm::quat(r.w, r.x, r.y, r.z), t);
-                out.rotation = glm::vec4(q.x, q.y, q.z, q.w);
+                // A layer that covers the bone in full replaces it: no blend to compute.
+                if (t >= 0.9999f) {
+                    out.rotation = r;
+                } else {
+                    const glm::quat q = glm::slerp(from, glm::quat(r.w, r.x, r.y, r.z), t);
+                    out.rotation = glm::vec4(q.x, q.y, q.z, q.w);
+                }
             }
             if (sum.scaleWeight > 0.0f) {
                 const float t = ls.weight * std::min(sum.scaleWeight, 1.0f);
@@ -304,16 +309,30 @@ void Animator::ApplyLookAt() {
         const glm::quat towards = RotationBetween(facing, wanted);
         wanted = glm::slerp(glm::quat(1.0f, 0.0f, 0.0f, 0.0f), towards, limit / angle) * facing;
     }
-    const glm::vec3 headForward = head.Rotation() * kForward;
+    // World rotations of the chain, walked down once when each bone is the parent of the next.
+    bool line = true;
+    for (std::size_t i = 1; i < links; ++i) line = line && chain[i]->Parent() == chain[i - 1];
+    std::array<glm::quat, kChain + 1> world{};  // world[0]: the chain's parent
+    const Transform* top = chain[0]->Parent();
+    world[0] = top ? top->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    for (std::size_t i = 0; i < links; ++i)
+        world[i + 1] = line ? glm::normalize(world[i] * chain[i]->LocalRotation()) : chain[i]->Rotation();
+    const glm::vec3 headForward = world[links] * kForward;
     const glm::quat full = RotationBetween(glm::normalize(headForward), wanted);
-    // Each bone turns by its share of one rotation, so the shares add up along the chain.
+    // Each bone turns by its share of one rotation, so the shares add up along the chain. The
+    // shares are powers of one rotation and commute, so each bone's new local rotation follows
+    // from its parent's pose before any turn.
     float done = 0.0f;
     for (std::size_t i = 0; i < links; ++i) {
         const float step = cumulative[i] - done;
         done = cumulative[i];
         if (step <= 0.0f) continue;
         const glm::quat delta = glm::slerp(glm::quat(1.0f, 0.0f, 0.0f, 0.0f), full, step);
-        chain[i]->SetRotation(delta * chain[i]->Rotation());
+        if (line) {
+            chain[i]->SetLocalRotation(glm::inverse(world[i]) * delta * world[i + 1]);
+        } else {
+            chain[i]->SetRotation(delta * chain[i]->Rotation());
+        }
     }
 }
 

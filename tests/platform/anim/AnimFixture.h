@@ -43,6 +43,7 @@ protected:
                 for (auto& child : state.children) child.clip = clips.at(child.clipName);
             }
         }
+        controller->NoteEvents();
         return std::make_shared<const platform::AnimatorController>(std::move(controller.Value()));
     }
     // An object with an animator and one child bone named "Bone".
