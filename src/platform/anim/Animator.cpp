@@ -393,7 +393,7 @@ void Animator::StepLayer(std::size_t index, float dt) {
         ls.nextTime += dt * StateSpeed(*next) / StateLengthOf(*next);
         CollectEvents(*next, from, ls.nextTime, ls.freshNext);
         ls.freshNext = false;
-        ls.fadeElapsed += dt;
+        ls.fadeElapsed += std::abs(dt);  // a fade ends also while the animator runs backwards
         if (ls.fadeElapsed >= ls.fadeDuration) {
             ls.state = ls.next;
             ls.time = ls.nextTime;

@@ -231,6 +231,7 @@ void PhysicsWorld::Build(Collider& collider) {
     if (rb) {
         collider.m_rigidbody.Reset(rb);
         rb->Attach(btRigidBody::upcast(collider.m_body.get()));
+        m_jointsPending = true;
     }
 }
 
@@ -246,6 +247,7 @@ void PhysicsWorld::BuildPending() {
 
 void PhysicsWorld::AddJoint(Joint& joint) {
     if (std::find(m_joints.begin(), m_joints.end(), &joint) == m_joints.end()) m_joints.push_back(&joint);
+    m_jointsPending = true;
 }
 
 void PhysicsWorld::RemoveJoint(Joint& joint) {
@@ -258,6 +260,7 @@ void PhysicsWorld::DestroyConstraint(Joint& joint) {
     m_bullet->world.removeConstraint(joint.Constraint().get());
     joint.Constraint().reset();
     joint.SetBuiltBodies(nullptr, nullptr);
+    m_jointsPending = true;
 }
 
 void PhysicsWorld::DropJointsOf(const btCollisionObject* body) {
@@ -268,6 +271,9 @@ void PhysicsWorld::DropJointsOf(const btCollisionObject* body) {
 }
 
 void PhysicsWorld::BuildJoints() {
+    // Joints wait on bodies: only a new joint or a body built or lost can change what is possible.
+    if (!m_jointsPending) return;
+    m_jointsPending = false;
     for (Joint* joint : m_joints) {
         if (joint->Constraint() || !joint->IsActiveAndEnabled()) continue;
         Rigidbody* own = joint->Object().GetComponent<Rigidbody>();

@@ -128,6 +128,7 @@ private:
     std::array<std::uint32_t, kLayerCount> m_layerMatrix;
     std::vector<Collider*> m_colliders;
     std::vector<Joint*> m_joints;
+    bool m_jointsPending = false;
     std::vector<std::pair<int, Collider*>> m_pullOrder;  // scratch of PullPoses
     std::unordered_map<std::uint64_t, Collider*> m_bySerial;
     std::set<PairKey> m_ignored;
