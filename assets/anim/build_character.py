@@ -9,7 +9,7 @@ Team colours come from assets/GameData.json. Edit here and run:
 Bone conventions: +X right, +Y up, +Z forward; limbs hang along -Y in the bind pose, so a
 negative X turn swings a limb forward, a positive one on a shin bends the knee.
 """
-import json, os, sys
+import json, math, os, sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -95,7 +95,7 @@ def rig_template(name, team_colour):
                 components.append({"type": "CapsuleCollider",
                                    "fields": {"radius": dims[0], "height": dims[1], "center": zcentre}})
             components.append({"type": "Rigidbody", "fields": {"mass": mass, "isKinematic": True,
-                                                               "drag": 0.05, "angularDrag": 0.6}})
+                                                               "drag": 0.1, "angularDrag": 0.85}})
         if joint:
             kind, axis, a, b = joint
             # The head hangs from the chest: the neck carries no body of its own.
@@ -172,9 +172,9 @@ def gait(length, thigh, knee, arm, lean=0.0, reverse=False, yaw=0, bob=0.02, bas
     bones["Hips"] = hips(length, [base, base - bob, base, base - bob], yaw)
     return bones
 
-HOLD_RIFLE = {"UpperArm.R": [-50, 0, -12], "LowerArm.R": [-75, 0, 0], "Hand.R": [0, 0, 0],
-              "UpperArm.L": [-72, 0, 28], "LowerArm.L": [-35, 0, 0], "Chest": [0, 0, 0]}
-HOLD_PISTOL = {"UpperArm.R": [-85, 0, -8], "LowerArm.R": [-8, 0, 0], "UpperArm.L": [-80, 0, 20],
+HOLD_RIFLE = {"UpperArm.R": [-20, 0, -25], "LowerArm.R": [-100, 0, 0],
+              "UpperArm.L": [-88, 0, 36], "LowerArm.L": [-6, 0, 0], "Chest": [0, 0, 0]}
+HOLD_PISTOL = {"UpperArm.R": [-85, 0, -16], "LowerArm.R": [-8, 0, 0], "UpperArm.L": [-82, 0, 33],
                "LowerArm.L": [-15, 0, 0], "Chest": [0, 0, 0]}
 HOLD_KNIFE = {"UpperArm.R": [-35, 0, -10], "LowerArm.R": [-70, 0, 0], "UpperArm.L": [-20, 0, 10],
               "LowerArm.L": [-40, 0, 0], "Chest": [0, 0, 0]}
@@ -182,6 +182,36 @@ HOLD_GRENADE = {"UpperArm.R": [-40, 0, -10], "LowerArm.R": [-100, 0, 0], "UpperA
                 "LowerArm.L": [-30, 0, 0], "Chest": [0, 0, 0]}
 ARMS_DOWN = {"UpperArm.R": [0, 0, 0], "LowerArm.R": [-10, 0, 0], "UpperArm.L": [0, 0, 0], "LowerArm.L": [-10, 0, 0],
              "Chest": [0, 0, 0]}
+
+def euler_quat(e):
+    """The engine's Euler order: Z, then X, then Y (q = qy * qx * qz), as (w, x, y, z)."""
+    def axis(angle, i):
+        h = math.radians(angle) / 2
+        q = [math.cos(h), 0.0, 0.0, 0.0]
+        q[1 + i] = math.sin(h)
+        return q
+    return qmul(qmul(axis(e[1], 1), axis(e[0], 0)), axis(e[2], 2))
+
+def qmul(a, b):
+    aw, ax, ay, az = a
+    bw, bx, by, bz = b
+    return [aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
+            aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw]
+
+def hand_follows_chest(data):
+    """Turns Hand.R so its axes match the chest's at every key: a weapon under it with no
+    rotation of its own points where the chest faces (+Z), top up (+Y)."""
+    bones = data["bones"]
+    if "UpperArm.R" not in bones or "LowerArm.R" not in bones:
+        return data
+    upper, lower = bones["UpperArm.R"]["rotation"], bones["LowerArm.R"]["rotation"]
+    keys_out = []
+    for (t, u), (t2, l) in zip(upper, lower):
+        assert t == t2, "arm keys must share their times"
+        w, x, y, z = qmul(euler_quat(u), euler_quat(l))
+        keys_out.append([t, [round(-x, 5), round(-y, 5), round(-z, 5), round(w, 5)]])  # the inverse
+    bones["Hand.R"] = {"rotation": keys_out}
+    return data
 
 def adjust(pose, **changes):
     out = {k: list(v) for k, v in pose.items()}
@@ -257,6 +287,9 @@ def moves(length, poses, loop=False, bone="Hands"):
     times = [f * length for f, _, _ in poses]
     return clip(length, loop, {bone: {"position": keys(times, [p for _, p, _ in poses]),
                                       "rotation": keys(times, [r for _, _, r in poses])}})
+
+UPPER_BODY_CLIPS = ("hold_rifle", "hold_pistol", "hold_knife", "hold_grenade", "fire_rifle", "fire_pistol",
+                    "fire_knife", "throw_grenade", "reload", "draw", "hide")
 
 def first_person_clips():
     z, o = [0, 0, 0], [0, 0, 0]
@@ -413,7 +446,10 @@ def first_person_head_controller():
 def main():
     with open(os.path.join(ROOT, "GameData.json")) as f:
         data = json.load(f)
-    for name, data_clip in {**character_clips(), **first_person_clips()}.items():
+    clips = character_clips()
+    for name in UPPER_BODY_CLIPS:
+        hand_follows_chest(clips[name])
+    for name, data_clip in {**clips, **first_person_clips()}.items():
         write("anim/clips/%s.json" % name, data_clip)
     write("anim/controllers/Character.json", character_controller())
     write("anim/controllers/FirstPersonWeapon.json", first_person_weapon_controller())

@@ -17,6 +17,8 @@ using namespace physics_detail;
 
 namespace {
 
+constexpr int kJointSolverIterations = 30;
+
 // Bullet multiplies the two restitutions, so a bouncy grenade would die on a plain floor.
 btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
@@ -287,6 +289,8 @@ void PhysicsWorld::BuildJoints() {
         joint->Constraint() = joint->CreateConstraint(*a, *b);
         if (!joint->Constraint()) continue;
         joint->SetBuiltBodies(a, b);
+        // Chains of joints stretch under a hard landing unless they are solved more often.
+        joint->Constraint()->setOverrideNumSolverIterations(kJointSolverIterations);
         // Jointed neighbours overlap at the joint; they must not push each other apart.
         m_bullet->world.addConstraint(joint->Constraint().get(), true);
         a->activate(true);
