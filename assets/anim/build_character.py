@@ -4,6 +4,7 @@
     assets/anim/controllers/*.json    states, layers and transitions
     assets/templates/CharacterBodyDelta.json, CharacterBodyRecon.json   the rigged bodies
     assets/templates/BotTeam1.json, BotTeam2.json                       bot bodies
+    assets/templates/Player2.json    Player1 in the second team's colours
 Team colours come from assets/GameData.json. Edit here and run:
     python3 assets/anim/build_character.py
 Bone conventions: +X right, +Y up, +Z forward; limbs hang along -Y in the bind pose, so a
@@ -68,10 +69,19 @@ def bone_path(name):
         name = next(b[1] for b in BONES if b[0] == name)
     return "/".join(reversed(parts))
 
-def rig_template(name, team_colour):
+def team_colours(team_colour):
     shirt = parse_colour(team_colour)
     pants = [shirt[0] * 0.45, shirt[1] * 0.45, shirt[2] * 0.45, 1.0]
-    colours = {"shirt": hexcolour(shirt), "pants": hexcolour(pants), "skin": SKIN, "boots": BOOTS}
+    return {"shirt": hexcolour(shirt), "pants": hexcolour(pants), "skin": SKIN, "boots": BOOTS}
+
+def recoloured(prefix, team_colour):
+    """Overrides that dress a rig built from the first team's body in another team's colours."""
+    colours = team_colours(team_colour)
+    return {prefix + bone_path(bone): {"MeshRenderer": {"color": colours[mesh[3]]}}
+            for bone, _, _, mesh, *_ in BONES if mesh[3] in ("shirt", "pants")}
+
+def rig_template(name, team_colour):
+    colours = team_colours(team_colour)
     nodes = {}
     for bone, parent, pos, mesh, zone, mass, joint in BONES:
         shape, size, centre, colour = mesh
@@ -455,7 +465,11 @@ def main():
     write("anim/controllers/FirstPersonWeapon.json", first_person_weapon_controller())
     write("anim/controllers/FirstPersonHead.json", first_person_head_controller())
     write("templates/CharacterBodyDelta.json", rig_template("CharacterBodyDelta", data["Team1Color"]))
-    write("templates/CharacterBodyRecon.json", rig_template("CharacterBodyRecon", data["Team2Color"]))
+    write("templates/CharacterBodyRecon.json", {"template": "CharacterBodyDelta", "name": "CharacterBodyRecon",
+                                                "overrides": recoloured("", data["Team2Color"])})
+    # The second team's player is the first one's in the second team's colours.
+    write("templates/Player2.json", {"template": "Player1", "name": "Player2",
+                                     "overrides": recoloured("Body/", data["Team2Color"])})
     write("templates/BotTeam1.json", bot_template("BotTeam1", "CharacterBodyDelta"))
     write("templates/BotTeam2.json", bot_template("BotTeam2", "CharacterBodyRecon"))
 

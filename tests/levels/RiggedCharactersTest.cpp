@@ -1,5 +1,6 @@
 // The characters the game spawns wear the animated rig, with its right hand to hold a weapon.
 #include "match/GameComponents.h"
+#include "match/kx_GameData.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Ragdoll.h"
 #include "platform/core/Content.h"
@@ -7,6 +8,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PrimitiveColliders.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,28 @@ TEST(RiggedCharacters, PlayerAndBotTemplatesWearTheRig) {
         ASSERT_NE(animator, nullptr) << name;
         EXPECT_NE(animator->GetBoneTransform("Hand.R"), nullptr) << name;
         EXPECT_NE(object.Value()->GetComponentInChildren<platform::Ragdoll>(), nullptr) << name;
+    }
+}
+
+TEST(RiggedCharacters, BodiesWearTheirTeamsColour) {
+    TestRuntime rt{AllComponentRegistrars()};
+    ASSERT_TRUE(kx_GameData::EnsureLoaded().Ok());
+    const kx_GameData& data = *kx_GameData::Instance();
+    struct Case {
+        const char* templateName;
+        const char* chest;
+        glm::vec4 colour;
+    };
+    for (const Case& c : {Case{"Player1", "Body/Hips/Spine/Chest", data.Team1Color},
+                          Case{"Player2", "Body/Hips/Spine/Chest", data.Team2Color},
+                          Case{"BotTeam1", "Body/Hips/Spine/Chest", data.Team1Color},
+                          Case{"BotTeam2", "Body/Hips/Spine/Chest", data.Team2Color}}) {
+        auto object = rt->Content().Instantiate(c.templateName);
+        ASSERT_TRUE(object.Ok()) << object.Error().ToString();
+        auto* mesh =
+            object.Value()->GetTransform().Find(c.chest)->Object().GetComponent<platform::MeshRenderer>();
+        ASSERT_NE(mesh, nullptr);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(mesh->color[i], c.colour[i], 0.01f) << c.templateName;
     }
 }
 

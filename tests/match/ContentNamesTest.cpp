@@ -17,11 +17,11 @@ namespace {
 
 const std::filesystem::path kAssets = SKIRMISH_ASSETS_DIR;
 
-// Named by the game data before their content exists: the weapon pick-ups and the bots.
+// Named by the game data before their content exists: the weapon pick-ups.
 const std::set<std::string> kNotMadeYet = {
     "PickUpM4A1",        "PickUpAK47",    "PickUpMP5",      "PickUpP90",   "PickUpFAMAS",
     "PickUpSPAS12",      "PickUpL96",     "PickUpDragunov", "PickUpGlock", "PickUpDesertEagle",
-    "PickUpFragGrenade", "PickUpMolotov", "PickUpKnife",    "BotTeam1",    "BotTeam2"};
+    "PickUpFragGrenade", "PickUpMolotov", "PickUpKnife"};
 
 struct Named {
     std::set<std::string> templates;
