@@ -56,6 +56,7 @@ TEST(BrokenContent, DamagedTemplatesLoadOrFailCleanly) {
                                                          {"templates", "Player1"},
                                                          {"templates", "TouchControls"},
                                                          {"templates", "LobbyRoomEntry"},
+                                                         {"templates", "CharacterBodyDelta"},
                                                          {"templates", "CharacterBodyRecon"},
                                                          {"scenes", "MainMenu"},
                                                          {"scenes", "TestArena"}};
