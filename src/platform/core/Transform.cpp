@@ -108,7 +108,11 @@ void Transform::SetPosition(const glm::vec3& position) {
 }
 
 glm::quat Transform::Rotation() const {
-    return m_parent ? glm::normalize(m_parent->Rotation() * m_localRotation) : m_localRotation;
+    if (!m_parent) return m_localRotation;
+    // Unit rotations multiply to a unit rotation: normalise once, against drift, not per level.
+    glm::quat rotation = m_localRotation;
+    for (const Transform* t = m_parent; t; t = t->m_parent) rotation = t->m_localRotation * rotation;
+    return glm::normalize(rotation);
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
@@ -162,7 +166,10 @@ glm::mat4 Transform::WorldToLocal() const {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
-    return glm::vec3(LocalToWorld() * glm::vec4(point, 1.0f));
+    // Level by level, as the matrix chain would, without building the matrices: world positions
+    // of deep bones are asked for every physics step.
+    const glm::vec3 inParent = m_localPosition + m_localRotation * (m_localScale * point);
+    return m_parent ? m_parent->TransformPoint(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {

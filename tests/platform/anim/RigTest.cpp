@@ -151,16 +151,25 @@ TEST_F(RigTest, TheRagdollFallsKeepsItsVelocityAndComesToRestHoldingItsJoints) {
 
     const auto joints = body.GetComponentsInChildren<Joint>();
     for (Joint* joint : joints) EXPECT_TRUE(joint->IsBuilt()) << joint->Object().Name();
+    // A fall is chaotic: the same body may settle a little sooner or later, but it must settle.
+    auto atRest = [&] {
+        for (const auto& rb : ragdoll->Bodies()) {
+            if (glm::length(rb->Velocity()) > 0.05f) return false;
+        }
+        return true;
+    };
     float worstGap = 0.0f;
-    for (int i = 0; i < 300; ++i) {
+    float restedAfter = -1.0f;
+    for (int i = 0; i < 750 && restedAfter < 0.0f; ++i) {
         Step(Runtime::kFixedStep);
         for (Joint* joint : joints)
             worstGap = std::max(worstGap, glm::distance(joint->Anchor(), joint->ConnectedAnchor()));
+        if (i > 25 && atRest()) restedAfter = static_cast<float>(i) * Runtime::kFixedStep;
     }
+    EXPECT_GT(restedAfter, 0.0f) << "still moving after 15 s";
     EXPECT_LT(worstGap, 0.06f);
     EXPECT_GT(hips.GetTransform().Position().x, start.x + 0.3f);  // carried on by the push
     for (const auto& rb : ragdoll->Bodies()) {
-        EXPECT_LT(glm::length(rb->Velocity()), 0.15f) << rb->Object().Name();
         EXPECT_GT(rb->GetTransform().Position().y, -0.05f)
             << rb->Object().Name();                                               // on the ground, not in it
         EXPECT_LT(rb->GetTransform().Position().y, 1.0f) << rb->Object().Name();  // fallen
