@@ -38,7 +38,20 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
     app.add_option("--region", region, "Region code this relay serves")->capture_default_str();
-    app.add_option("--max-clients", options.maxClients, "Most clients at once")
+    app.add_option("--max-clients", options.maxClients,
+                   "Most clients at once; past 4095 the port is served by several sockets")
+        ->check(CLI::Range(1, 65520))
+        ->capture_default_str();
+    int tickMs = static_cast<int>(options.tickSeconds * 1000.0);
+    app.add_option("--tick-ms", tickMs, "How often gathered stream updates are sent, in ms")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    app.add_option("--hello-timeout", options.limits.helloTimeoutSeconds,
+                   "Seconds a new link has to say hello before it is dropped")
+        ->check(CLI::Range(0.1, 60.0))
+        ->capture_default_str();
+    app.add_option("--max-per-address", options.limits.maxConnectionsPerAddress,
+                   "Most links from one source address at once")
         ->check(CLI::Range(1, 4095))
         ->capture_default_str();
     std::string staffFile;
@@ -56,6 +69,7 @@ int main(int argc, char** argv) {
         }
         staff = std::move(loaded.Value());
     }
+    options.tickSeconds = tickMs / 1000.0;
 
     InstallStopHandlers();
     auto host = EnetRelayHost::Open(options);
@@ -66,14 +80,18 @@ int main(int argc, char** argv) {
     std::printf("skirmish-relay listening on %s:%u region %s\n", options.bindAddress.c_str(),
                 static_cast<unsigned>(host->Port()), region.c_str());
     std::fflush(stdout);
-    LogInfo("Relay for region {} up, at most {} clients, {} staff accounts", region, options.maxClients,
-            staffCount);
+    LogInfo("Relay for region {} up, at most {} clients on {} sockets, a tick every {} ms, {} staff accounts",
+            region, options.maxClients, host->SocketCount(), tickMs, staffCount);
 
     while (!g_stop) host->Service(10);
 
-    LogInfo("Relay stopping: {} rooms, {} connections, {} bad packets, {} peers cut off",
-            host->Relay().RoomCount(), host->Relay().ConnectionCount(), host->Relay().BadPackets(),
-            host->Relay().DisconnectedPeers());
+    const EnetRelayCounters& dropped = host->Counters();
+    LogInfo(
+        "Relay stopping: {} rooms, {} connections, {} bad packets, {} peers cut off, {} oversized messages, "
+        "{} links without hello, {} evicted waiting, {} refused by address",
+        host->Relay().RoomCount(), host->Relay().ConnectionCount(), host->Relay().BadPackets(),
+        host->Relay().DisconnectedPeers(), dropped.oversizedMessages, dropped.helloTimeouts,
+        dropped.evictedWaiting, dropped.refusedByAddress);
     host.reset();
     return 0;
 }

@@ -82,7 +82,13 @@ void EnetClientTransport::Pump(std::vector<Bytes>* out) {
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 // Refused, timed out or closed by the relay: the peer is gone either way.
-                if (!m_linked) LogWarning("The relay did not answer the connection request");
+                m_closeCause = event.data;
+                if (!m_linked) {
+                    LogWarning("The relay did not answer the connection request");
+                } else if (event.data != 0) {
+                    LogWarning("The relay ended the link: {}",
+                               Describe(static_cast<EnetCloseCause>(event.data)));
+                }
                 m_peer = nullptr;
                 m_linked = false;
                 m_waiting.clear();

@@ -30,6 +30,8 @@ public:
 
     // True once the relay has answered the connection request.
     bool IsLinked() const { return m_linked; }
+    // Why the relay ended the link (its disconnect's data word); none while it is up.
+    std::uint32_t CloseCause() const { return m_closeCause; }
 
 private:
     EnetClientTransport(_ENetHost* host, _ENetPeer* peer) : m_host(host), m_peer(peer) {}
@@ -39,6 +41,7 @@ private:
     _ENetHost* m_host = nullptr;
     _ENetPeer* m_peer = nullptr;
     bool m_linked = false;
+    std::uint32_t m_closeCause = 0;
     std::vector<std::pair<Bytes, Channel>> m_waiting;
 };
 

@@ -4,8 +4,11 @@
 #include "platform/net/EnetSupport.h"
 
 #include <enet/enet.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace skirmish::platform {
 namespace {
@@ -14,8 +17,47 @@ ConnectionId IdOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
 
-// Why the relay ended a link, as the disconnect's data word.
-constexpr enet_uint32 kClosedByRelay = 1;
+// Events one socket may hand over before the others (and the tick) get their turn.
+constexpr int kEventsPerTurn = 4096;
+
+// Where ENet's receive hook, which carries no pointer of its own, leaves what it found while
+// this thread reads a relay's socket.
+thread_local std::vector<ENetPeer*>* t_oversized = nullptr;
+thread_local std::size_t t_messageLimit = 0;
+
+// A socket bound to `address` that other sockets of this process may share.
+ENetSocket SharedSocket(const ENetAddress& address) {
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (socket == ENET_SOCKET_NULL) return socket;
+    const int on = 1;
+    if (setsockopt(socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        enet_socket_bind(socket, &address) != 0) {
+        enet_socket_destroy(socket);
+        return ENET_SOCKET_NULL;
+    }
+    // What enet_host_create sets on the sockets it makes itself.
+    enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
+    enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1);
+    enet_socket_set_option(socket, ENET_SOCKOPT_RCVBUF, ENET_HOST_RECEIVE_BUFFER_SIZE);
+    enet_socket_set_option(socket, ENET_SOCKOPT_SNDBUF, ENET_HOST_SEND_BUFFER_SIZE);
+    return socket;
+}
+
+// One host of `peers` peers on `address`; several share the port when `shared`.
+ENetHost* OpenHost(ENetAddress& address, std::size_t peers, bool shared) {
+    if (!shared) return enet_host_create(&address, peers, kEnetChannelCount, 0, 0);
+    ENetSocket socket = SharedSocket(address);
+    if (socket == ENET_SOCKET_NULL) return nullptr;
+    ENetHost* host = enet_host_create(nullptr, peers, kEnetChannelCount, 0, 0);
+    if (!host) {
+        enet_socket_destroy(socket);
+        return nullptr;
+    }
+    enet_socket_destroy(host->socket);
+    host->socket = socket;
+    host->address = address;
+    return host;
+}
 
 }  // namespace
 
@@ -29,30 +71,46 @@ std::unique_ptr<EnetRelayHost> EnetRelayHost::Open(const EnetRelayOptions& optio
         LogError("The relay cannot resolve the bind address \"{}\"", options.bindAddress);
         return nullptr;
     }
-    const std::size_t peers = std::clamp<std::size_t>(options.maxClients, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    ENetHost* host = enet_host_create(&address, peers, kEnetChannelCount, 0, 0);
-    if (!host) {
-        LogError("The relay cannot listen on {}:{}", options.bindAddress, options.port);
-        return nullptr;
+    const std::size_t clients = std::max<std::size_t>(options.maxClients, 1);
+    const std::size_t sockets = (clients + kPeersPerSocket - 1) / kPeersPerSocket;
+    std::vector<ENetHost*> hosts;
+    for (std::size_t i = 0; i < sockets; ++i) {
+        ENetHost* host = OpenHost(address, (clients + sockets - 1) / sockets, sockets > 1);
+        if (!host) {
+            LogError("The relay cannot listen on {}:{}", options.bindAddress, address.port);
+            for (ENetHost* opened : hosts) enet_host_destroy(opened);
+            return nullptr;
+        }
+        // The first socket of a free port fixes the port the others share.
+        ENetAddress bound{};
+        if (address.port == 0 && enet_socket_get_address(host->socket, &bound) == 0)
+            address.port = bound.port;
+        // ENet refuses larger packets before reassembling them, so a peer cannot make the
+        // relay hold megabytes of fragments for a message it would drop anyway.
+        host->maximumPacketSize = options.limits.maxMessageBytes;
+        host->maximumWaitingData = 64 * options.limits.maxMessageBytes;
+        // Half-open links from one address count too: ENet ignores their connects past this.
+        host->duplicatePeers = options.limits.maxConnectionsPerAddress;
+        host->intercept = &EnetRelayHost::InterceptOversized;
+        hosts.push_back(host);
     }
-    // ENet refuses larger packets before reassembling them, so a peer cannot make the relay
-    // hold megabytes of fragments for a message it would drop anyway.
-    host->maximumPacketSize = options.limits.maxMessageBytes;
-    host->maximumWaitingData = 64 * options.limits.maxMessageBytes;
-    std::unique_ptr<EnetRelayHost> relay(new EnetRelayHost(host, options.limits));
-    ENetAddress bound{};
-    relay->m_port = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : options.port;
+    std::unique_ptr<EnetRelayHost> relay(new EnetRelayHost(std::move(hosts), options));
+    relay->m_port = address.port;
     return relay;
 }
 
-EnetRelayHost::EnetRelayHost(ENetHost* host, const NetLimits& limits)
-    : m_host(host), m_relay(*this, limits), m_start(std::chrono::steady_clock::now()) {}
+EnetRelayHost::EnetRelayHost(std::vector<ENetHost*> hosts, const EnetRelayOptions& options)
+    : m_hosts(std::move(hosts)),
+      m_relay(*this, options.limits),
+      m_options(options),
+      m_start(std::chrono::steady_clock::now()) {}
 
 EnetRelayHost::~EnetRelayHost() {
     // Tell every client at once; nobody is left to wait for their answers.
-    for (auto& [id, peer] : m_peers) enet_peer_disconnect_now(peer, kClosedByRelay);
-    m_peers.clear();
-    enet_host_destroy(m_host);
+    for (auto& [id, link] : m_links)
+        enet_peer_disconnect_now(link.peer, static_cast<enet_uint32>(EnetCloseCause::ClosedByRelay));
+    m_links.clear();
+    for (ENetHost* host : m_hosts) enet_host_destroy(host);
 }
 
 double EnetRelayHost::Now() const {
@@ -60,10 +118,35 @@ double EnetRelayHost::Now() const {
 }
 
 int EnetRelayHost::Service(std::uint32_t timeoutMs) {
+    const double untilTick = std::max(0.0, m_nextTick - Now());
+    // Events left over from a full turn are waiting already.
+    if (!m_backlog)
+        WaitForTraffic(
+            std::min<std::uint32_t>(timeoutMs, static_cast<std::uint32_t>(std::ceil(untilTick * 1000.0))));
+    m_backlog = false;
+    int handled = 0;
+    for (ENetHost* host : m_hosts) handled += Drain(host);
+    if (Now() >= m_nextTick) Tick();
+    // Replies and calls leave now; only the gathered unreliable messages wait for the tick.
+    for (ENetHost* host : m_hosts) enet_host_flush(host);
+    return handled;
+}
+
+void EnetRelayHost::WaitForTraffic(std::uint32_t timeoutMs) {
+    if (timeoutMs == 0) return;
+    std::vector<pollfd> fds;
+    fds.reserve(m_hosts.size());
+    for (ENetHost* host : m_hosts) fds.push_back({host->socket, POLLIN, 0});
+    poll(fds.data(), fds.size(), static_cast<int>(timeoutMs));
+}
+
+int EnetRelayHost::Drain(ENetHost* host) {
     int handled = 0;
     ENetEvent event;
-    int result = enet_host_service(m_host, &event, timeoutMs);
-    while (result > 0) {
+    t_oversized = &m_oversized;
+    t_messageLimit = m_options.limits.maxMessageBytes;
+    int result = enet_host_service(host, &event, 0);
+    while (result > 0 && handled < kEventsPerTurn) {
         ++handled;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
@@ -86,48 +169,182 @@ int EnetRelayHost::Service(std::uint32_t timeoutMs) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-        result = enet_host_check_events(m_host, &event);
-        if (result == 0) result = enet_host_service(m_host, &event, 0);
+        result = enet_host_check_events(host, &event);
+        if (result == 0) result = enet_host_service(host, &event, 0);
+        if (!m_oversized.empty()) DropOversized();
     }
+    if (!m_oversized.empty()) DropOversized();
+    if (handled == kEventsPerTurn) m_backlog = true;
+    t_oversized = nullptr;
     if (result < 0) LogWarning("The relay's socket reported an error");
-    m_relay.Update(Now());
-    enet_host_flush(m_host);
     return handled;
 }
 
+int EnetRelayHost::InterceptOversized(ENetHost* host, ENetEvent*) {
+    if (!t_oversized) return 0;
+    auto found = FindOversizedMessage(host->receivedData, host->receivedDataLength, t_messageLimit);
+    if (!found || found->peerId >= host->peerCount) return 0;
+    ENetPeer* peer = &host->peers[found->peerId];
+    // Only a link of this sender: a forged peer id must not end someone else's.
+    if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.host != host->receivedAddress.host ||
+        peer->address.port != host->receivedAddress.port || IdOf(peer) == 0) {
+        return 0;
+    }
+    if (std::find(t_oversized->begin(), t_oversized->end(), peer) == t_oversized->end()) {
+        LogWarning("Relay cuts off connection {}: a message of {} bytes, over the limit of {}", IdOf(peer),
+                   found->bytes, t_messageLimit);
+        t_oversized->push_back(peer);
+    }
+    return 1;  // the datagram is dropped whole; its sender is about to go
+}
+
+void EnetRelayHost::DropOversized() {
+    std::vector<ENetPeer*> peers;
+    peers.swap(m_oversized);
+    for (ENetPeer* peer : peers) {
+        const ConnectionId id = IdOf(peer);
+        if (id == 0 || !m_links.contains(id)) continue;
+        ++m_counters.oversizedMessages;
+        Drop(id, EnetCloseCause::MessageTooLarge);
+    }
+}
+
+void EnetRelayHost::Tick() {
+    const double now = Now();
+    m_relay.Update(now);
+    DropSilentLinks();
+    for (ConnectionId id : m_batched) {
+        auto it = m_links.find(id);
+        if (it != m_links.end()) FlushBatch(it->second);
+    }
+    m_batched.clear();
+    m_nextTick += m_options.tickSeconds;
+    // After a stall, start afresh rather than run a burst of ticks to catch up.
+    if (m_nextTick < now) m_nextTick = now + m_options.tickSeconds;
+
+    // Floods would flood the log: one line per tick says what the transport turned away.
+    if (m_counters.helloTimeouts != m_logged.helloTimeouts ||
+        m_counters.evictedWaiting != m_logged.evictedWaiting ||
+        m_counters.refusedByAddress != m_logged.refusedByAddress) {
+        LogWarning(
+            "Relay dropped links: {} without a hello within {} s, {} evicted waiting for one, {} over {} "
+            "from one address (in all since start)",
+            m_counters.helloTimeouts, m_options.limits.helloTimeoutSeconds, m_counters.evictedWaiting,
+            m_counters.refusedByAddress, m_options.limits.maxConnectionsPerAddress);
+        m_logged = m_counters;
+    }
+}
+
 void EnetRelayHost::Accept(ENetPeer* peer) {
+    const std::uint32_t address = peer->address.host;
+    if (m_linksPerAddress[address] >= m_options.limits.maxConnectionsPerAddress) {
+        ++m_counters.refusedByAddress;
+        peer->data = nullptr;
+        enet_peer_disconnect_now(peer, static_cast<enet_uint32>(EnetCloseCause::TooManyFromAddress));
+        return;
+    }
+    if (!MakeRoomForWaiting()) {
+        enet_peer_disconnect_now(peer, static_cast<enet_uint32>(EnetCloseCause::SlotsFull));
+        return;
+    }
     const ConnectionId id = m_nextId++;
     if (m_nextId == 0) m_nextId = 1;  // 0 is never a link
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-    m_peers[id] = peer;
-    m_relay.OnConnect(id, Now());
+    Link& link = m_links[id];
+    link.peer = peer;
+    link.address = address;
+    ++m_linksPerAddress[address];
+    const double now = Now();
+    m_waiting.emplace_back(now, id);
+    m_relay.OnConnect(id, now);
+}
+
+bool EnetRelayHost::MakeRoomForWaiting() {
+    const auto total = static_cast<double>(m_options.maxClients);
+    const auto cap =
+        static_cast<std::size_t>(std::max(1.0, std::floor(total * (1.0 - m_options.limits.greetedShare))));
+    if (m_waiting.size() < cap) return true;
+    // Forget those that have said hello or gone, then evict the oldest still waiting.
+    std::erase_if(m_waiting, [&](const auto& entry) {
+        return !m_links.contains(entry.second) || m_relay.IsGreeted(entry.second);
+    });
+    if (m_waiting.size() < cap) return true;
+    if (m_waiting.empty()) return false;
+    const ConnectionId oldest = m_waiting.front().second;
+    m_waiting.pop_front();
+    ++m_counters.evictedWaiting;
+    Drop(oldest, EnetCloseCause::SlotsFull);
+    return true;
+}
+
+void EnetRelayHost::DropSilentLinks() {
+    const double cutoff = Now() - m_options.limits.helloTimeoutSeconds;
+    while (!m_waiting.empty() && m_waiting.front().first <= cutoff) {
+        const ConnectionId id = m_waiting.front().second;
+        m_waiting.pop_front();
+        if (!m_links.contains(id) || m_relay.IsGreeted(id)) continue;
+        ++m_counters.helloTimeouts;
+        Drop(id, EnetCloseCause::NoHello);
+    }
+}
+
+void EnetRelayHost::Drop(ConnectionId id, EnetCloseCause cause) {
+    auto it = m_links.find(id);
+    if (it == m_links.end()) return;
+    ENetPeer* peer = it->second.peer;
+    Forget(peer);
+    enet_peer_disconnect_now(peer, static_cast<enet_uint32>(cause));
 }
 
 void EnetRelayHost::Forget(ENetPeer* peer) {
     const ConnectionId id = IdOf(peer);
     peer->data = nullptr;
     if (id == 0) return;
-    m_peers.erase(id);
+    auto it = m_links.find(id);
+    if (it == m_links.end()) return;
+    if (auto count = m_linksPerAddress.find(it->second.address); count != m_linksPerAddress.end()) {
+        if (--count->second == 0) m_linksPerAddress.erase(count);
+    }
+    m_links.erase(it);
     m_relay.OnDisconnect(id, Now());
 }
 
 void EnetRelayHost::SendTo(ConnectionId connection, const Bytes& packet, Channel channel) {
-    auto it = m_peers.find(connection);
-    if (it == m_peers.end()) return;
+    auto it = m_links.find(connection);
+    if (it == m_links.end()) return;
+    Link& link = it->second;
+    if (channel == Channel::Unreliable && DatagramBatch::Batchable(packet)) {
+        if (link.batch.Empty()) m_batched.push_back(connection);
+        if (!link.batch.Add(packet)) {
+            FlushBatch(link);
+            link.batch.Add(packet);
+        }
+        ++m_counters.messagesBatched;
+        return;
+    }
     ENetPacket* out = enet_packet_create(packet.data(), packet.size(), EnetFlagsOf(channel));
     if (!out) return;
     // A packet the peer does not take is still ours to free.
-    if (enet_peer_send(it->second, EnetChannelOf(channel), out) < 0) enet_packet_destroy(out);
+    if (enet_peer_send(link.peer, EnetChannelOf(channel), out) < 0) enet_packet_destroy(out);
+}
+
+void EnetRelayHost::FlushBatch(Link& link) {
+    if (link.batch.Empty()) return;
+    const Bytes datagram = link.batch.Take();
+    ENetPacket* out = enet_packet_create(datagram.data(), datagram.size(), EnetFlagsOf(Channel::Unreliable));
+    if (!out) return;
+    ++m_counters.datagramsSent;
+    if (enet_peer_send(link.peer, EnetChannelOf(Channel::Unreliable), out) < 0) enet_packet_destroy(out);
 }
 
 void EnetRelayHost::Close(ConnectionId connection) {
-    auto it = m_peers.find(connection);
-    if (it == m_peers.end()) return;
-    ENetPeer* peer = it->second;
-    m_peers.erase(it);
-    peer->data = nullptr;  // its disconnect event, when it comes, is no news to the relay
-    enet_peer_disconnect_later(peer, kClosedByRelay);
-    m_relay.OnDisconnect(connection, Now());
+    auto it = m_links.find(connection);
+    if (it == m_links.end()) return;
+    ENetPeer* peer = it->second.peer;
+    // What it was due still leaves before the goodbye.
+    FlushBatch(it->second);
+    Forget(peer);  // its disconnect event, when it comes, is no news to the relay
+    enet_peer_disconnect_later(peer, static_cast<enet_uint32>(EnetCloseCause::ClosedByRelay));
 }
 
 }  // namespace skirmish::platform

@@ -1,30 +1,57 @@
 #pragma once
-// The relay core served over UDP: one socket, one ENet peer per client, each peer a
-// connection of the relay. Service() is the whole loop body of the relay program.
+// The relay core served over UDP: one ENet peer per client, each peer a connection of the
+// relay. Service() is the whole loop body of the relay program.
+//
+// Unreliable messages (stream updates, voice) are gathered per peer and leave once per relay
+// tick as one datagram; reliable ones go out as soon as the loop comes round, in order. One
+// ENet host holds at most 4,095 peers, so a relay for more opens several sockets on the same
+// port (SO_REUSEPORT): the kernel keeps each client's datagrams on one of them.
+#include "platform/net/DatagramBatch.h"
 #include "platform/net/NetLimits.h"
 #include "platform/net/RelayCore.h"
 #include "platform/net/Transport.h"
 
 #include <chrono>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 namespace skirmish::platform {
+
+enum class EnetCloseCause : std::uint32_t;
 
 struct EnetRelayOptions {
     std::string bindAddress = "0.0.0.0";
     std::uint16_t port = 5055;      // 0: any free port, see Port()
-    std::size_t maxClients = 4095;  // the most peers one ENet host can have
+    std::size_t maxClients = 4095;  // past 4,095 the port is served by several sockets
+    // How often gathered unreliable messages leave. Shorter: less delay; longer: fewer,
+    // fuller datagrams.
+    double tickSeconds = 0.02;
     NetLimits limits;
+};
+
+// What the transport itself refused, beside what the relay core counts.
+struct EnetRelayCounters {
+    std::uint64_t oversizedMessages = 0;
+    std::uint64_t helloTimeouts = 0;
+    std::uint64_t evictedWaiting = 0;
+    std::uint64_t refusedByAddress = 0;
+    std::uint64_t datagramsSent = 0;  // unreliable datagrams of the ticks
+    std::uint64_t messagesBatched = 0;
 };
 
 class EnetRelayHost final : public RelaySink {
 public:
+    // The most peers one ENet host can have.
+    static constexpr std::size_t kPeersPerSocket = 4095;
+
     // None (logged) when the address does not resolve or the port cannot be bound.
     static std::unique_ptr<EnetRelayHost> Open(const EnetRelayOptions& options);
     ~EnetRelayHost() override;
@@ -32,28 +59,58 @@ public:
     EnetRelayHost& operator=(const EnetRelayHost&) = delete;
 
     std::uint16_t Port() const { return m_port; }
+    std::size_t SocketCount() const { return m_hosts.size(); }
     RelayCore& Relay() { return m_relay; }
+    const EnetRelayCounters& Counters() const { return m_counters; }
     // Seconds since the host opened: the relay's clock.
     double Now() const;
 
-    // Waits up to `timeoutMs` for traffic, hands everything that arrived to the relay, runs
-    // its room upkeep and sends what it queued. Returns the number of events handled.
+    // Waits up to `timeoutMs` (never past the next tick) for traffic, hands everything that
+    // arrived to the relay and, when a tick is due, runs its upkeep and sends what it
+    // gathered. Returns the number of events handled.
     int Service(std::uint32_t timeoutMs);
 
     void SendTo(ConnectionId connection, const Bytes& packet, Channel channel) override;
     void Close(ConnectionId connection) override;
 
 private:
-    EnetRelayHost(_ENetHost* host, const NetLimits& limits);
+    struct Link {
+        _ENetPeer* peer = nullptr;
+        std::uint32_t address = 0;
+        DatagramBatch batch;
+    };
+
+    EnetRelayHost(std::vector<_ENetHost*> hosts, const EnetRelayOptions& options);
+    void WaitForTraffic(std::uint32_t timeoutMs);
+    int Drain(_ENetHost* host);
+    void Tick();
     void Accept(_ENetPeer* peer);
     void Forget(_ENetPeer* peer);
+    void FlushBatch(Link& link);
+    // Ends a link at once, telling the peer why; the relay core hears of it as a leave.
+    void Drop(ConnectionId id, EnetCloseCause cause);
+    void DropOversized();
+    void DropSilentLinks();
+    bool MakeRoomForWaiting();
+    // ENet's receive hook: looks at each datagram before ENet does.
+    static int InterceptOversized(_ENetHost* host, _ENetEvent* event);
 
-    _ENetHost* m_host = nullptr;
+    std::vector<_ENetHost*> m_hosts;
     RelayCore m_relay;
+    EnetRelayOptions m_options;
     std::uint16_t m_port = 0;
     std::chrono::steady_clock::time_point m_start;
-    std::map<ConnectionId, _ENetPeer*> m_peers;
+    double m_nextTick = 0.0;
+    std::unordered_map<ConnectionId, Link> m_links;
+    std::unordered_map<std::uint32_t, std::size_t> m_linksPerAddress;
+    // Links that have not said hello yet, oldest first, with the time they came.
+    std::deque<std::pair<double, ConnectionId>> m_waiting;
+    std::vector<ConnectionId> m_batched;  // links with gathered messages, in the order they got them
+    std::vector<_ENetPeer*> m_oversized;  // found by the receive hook during one Drain
+    EnetRelayCounters m_counters;
+    EnetRelayCounters m_logged;
     ConnectionId m_nextId = 1;
+    bool m_backlog = false;  // the last turn stopped with events still queued
 };
 
 }  // namespace skirmish::platform

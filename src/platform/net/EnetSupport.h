@@ -28,6 +28,27 @@ std::optional<EnetEndpoint> ParseEnetEndpoint(std::string_view text);
 // Starts the library once per process; false (logged) when it cannot.
 bool EnsureEnetStarted();
 
+// Why the relay ended a link: the data word of its disconnect.
+enum class EnetCloseCause : std::uint32_t {
+    None = 0,
+    ClosedByRelay = 1,       // cut off for bad or over-rate messages, or the relay stopped
+    MessageTooLarge = 2,     // a message over the relay's size limit
+    NoHello = 3,             // no hello within the relay's time for it
+    SlotsFull = 4,           // evicted: too many links were waiting for their hello
+    TooManyFromAddress = 5,  // the source address already has as many links as allowed
+};
+std::string_view Describe(EnetCloseCause cause);
+
+// A fragment in a received datagram announcing a message larger than `limit` bytes. ENet
+// refuses such a fragment without acknowledging it, so the sender would retry it until its
+// link times out; finding it first lets the relay end that link at once, with a cause.
+struct OversizedMessage {
+    std::uint16_t peerId = 0;  // the receiving host's peer index, as the header gives it
+    std::uint32_t bytes = 0;
+};
+std::optional<OversizedMessage> FindOversizedMessage(const std::uint8_t* datagram, std::size_t size,
+                                                     std::size_t limit);
+
 std::uint8_t EnetChannelOf(Channel channel);
 std::uint32_t EnetFlagsOf(Channel channel);
 

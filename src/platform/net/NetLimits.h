@@ -50,6 +50,16 @@ struct NetLimits {
     int strikesBeforeDisconnect = 64;
     double strikeWindowSeconds = 10.0;
 
+    // Connection slots. A link that has not said hello within this time is dropped, so idle
+    // connections cannot hold the relay's peers; a real client greets within one round trip.
+    double helloTimeoutSeconds = 5.0;
+    // Links from one source address at once. Phones behind one carrier NAT share an address,
+    // so this is well above what one household needs, and far below a host's 4,095 peers.
+    std::size_t maxConnectionsPerAddress = 32;
+    // Share of the slots that links still waiting for their hello may never take: a flood of
+    // new links evicts the oldest waiting one, never a player.
+    double greetedShare = 0.25;
+
     // What the relay's decoder accepts from a client.
     wire::Limits Decoder() const {
         wire::Limits limits;

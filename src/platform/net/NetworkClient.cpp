@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetLimits.h"
 #include "platform/net/NetworkView.h"
 #include "platform/net/StaffAccounts.h"
 
@@ -135,7 +136,15 @@ void NetworkClient::SetNickName(std::string nickName) {
 }
 
 void NetworkClient::Send(Msg type, const VariantArray& args, Channel channel) {
-    if (m_transport) m_transport->Send(wire::Encode(type, args), channel);
+    if (!m_transport) return;
+    Bytes packet = wire::Encode(type, args);
+    // The relay cuts off a peer that sends more; refusing it here keeps this client playing.
+    if (packet.size() > NetLimits{}.maxMessageBytes) {
+        LogError("Message {} of {} bytes not sent: the relay takes at most {} bytes", static_cast<int>(type),
+                 packet.size(), NetLimits{}.maxMessageBytes);
+        return;
+    }
+    m_transport->Send(std::move(packet), channel);
 }
 
 // ---- lobby and rooms --------------------------------------------------------------------

@@ -192,6 +192,8 @@ private:
     void Send(wire::Msg type, const VariantArray& args, Channel channel = Channel::Reliable);
     bool CanSendInRoom(std::string_view what) const;
     void Receive();
+    // Decodes one message from the relay (or a batch of them) and queues it for delivery.
+    void Accept(const Bytes& data, bool mayBeBatch);
     void DeliverQueued();
     void HandlePacket(const wire::Packet& packet);
     bool HandleLobbyPacket(const wire::Packet& packet);

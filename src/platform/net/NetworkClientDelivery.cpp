@@ -1,6 +1,7 @@
 // The receiving side of the client: packets from the relay, in arrival order.
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/net/DatagramBatch.h"
 #include "platform/net/NetLimits.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
@@ -83,22 +84,25 @@ void NetworkClient::Receive() {
     if (!m_transport) return;
     std::vector<Bytes> raw;
     m_transport->Receive(m_runtime.FrameTime(), raw);
-    for (const Bytes& data : raw) {
-        auto packet = wire::Decode(data, ClientDecoderLimits());
-        if (!packet) {
-            DropBad("undecodable");
-            continue;
-        }
-        // The clock keeps running while delivery is paused.
-        if (packet->type == Msg::Pong) {
-            HandlePong(packet->args);
-            continue;
-        }
-        m_incoming.push_back(std::move(*packet));
-    }
+    for (const Bytes& data : raw) Accept(data, true);
     if (m_transport && !m_transport->IsOpen() && IsConnected()) {
         EnterDisconnected(DisconnectCause::ConnectionLost);
     }
+}
+
+void NetworkClient::Accept(const Bytes& data, bool mayBeBatch) {
+    auto packet = wire::Decode(data, ClientDecoderLimits());
+    if (!packet) return DropBad("undecodable");
+    if (packet->type == Msg::Batch) {
+        // One datagram of the relay's tick: its messages count as if they came one by one.
+        auto entries = mayBeBatch ? BatchEntries(packet->args) : std::nullopt;
+        if (!entries) return DropBad(mayBeBatch ? "malformed batch" : "batch inside a batch");
+        for (const Bytes& entry : *entries) Accept(entry, false);
+        return;
+    }
+    // The clock keeps running while delivery is paused.
+    if (packet->type == Msg::Pong) return HandlePong(packet->args);
+    m_incoming.push_back(std::move(*packet));
 }
 
 void NetworkClient::DeliverQueued() {

@@ -45,6 +45,7 @@ enum class Msg : std::uint8_t {
     RoomFlags = 80,          // open, visible
     NickNameChanged = 81,    // actor, nickName
     RoomListUpdate = 82,     // changed rooms (array of maps), removed room names, counts as RoomList
+    Batch = 83,              // messages, each a bin holding one whole message (unreliable only)
 };
 
 }  // namespace skirmish::platform::wire

@@ -46,6 +46,11 @@ public:
     // Stream updates not forwarded: from a player that does not own the view, or for a view
     // that was never instantiated.
     std::uint64_t DroppedStreams() const { return m_droppedStreams; }
+    // Whether the connection has said hello; false for one the relay does not know.
+    bool IsGreeted(ConnectionId connection) const {
+        auto it = m_connections.find(connection);
+        return it != m_connections.end() && it->second.greeted;
+    }
 
 private:
     struct Player {
