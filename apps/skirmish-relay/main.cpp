@@ -88,10 +88,12 @@ int main(int argc, char** argv) {
     const EnetRelayCounters& dropped = host->Counters();
     LogInfo(
         "Relay stopping: {} rooms, {} connections, {} bad packets, {} peers cut off, {} oversized messages, "
-        "{} links without hello, {} evicted waiting, {} refused by address",
+        "{} links without hello, {} evicted waiting, {} refused by address, {} refused full; "
+        "{} unreliable messages sent in {} datagrams",
         host->Relay().RoomCount(), host->Relay().ConnectionCount(), host->Relay().BadPackets(),
         host->Relay().DisconnectedPeers(), dropped.oversizedMessages, dropped.helloTimeouts,
-        dropped.evictedWaiting, dropped.refusedByAddress);
+        dropped.evictedWaiting, dropped.refusedByAddress, dropped.refusedFull, dropped.messagesBatched,
+        dropped.datagramsSent);
     host.reset();
     return 0;
 }

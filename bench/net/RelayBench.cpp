@@ -1,5 +1,7 @@
-// Figures of the relay: routing over real UDP against a bare ENet echo, how many streaming
-// players one relay thread carries, and the size of a player's streamed state.
+// Figures of the relay: routing over real UDP against a bare ENet echo, and the size of a
+// player's streamed state. How many streaming players one relay thread carries is measured
+// in RelayUdpBench.cpp.
+#include "ServerThread.h"
 #include "platform/core/Log.h"
 #include "platform/net/CompactState.h"
 #include "platform/net/EnetClientTransport.h"
@@ -31,23 +33,7 @@ constexpr int kWindow = 16;  // calls each client keeps in flight
 
 using Clients = std::vector<std::unique_ptr<platform::EnetClientTransport>>;
 
-// Runs `body` on its own thread until the guard goes.
-class ServerThread {
-public:
-    template <typename F>
-    explicit ServerThread(F body)
-        : m_thread([this, body] {
-              while (!m_stop.load(std::memory_order_relaxed)) body();
-          }) {}
-    ~ServerThread() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+using bench::ServerThread;
 
 Clients ConnectAll(std::uint16_t port) {
     Clients clients;
@@ -190,101 +176,6 @@ void BM_RelayRoute(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RelayRoute)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-
-// ---- streams through one relay thread -----------------------------------------------------
-
-// Copies each packet once, as handing it to the socket layer does.
-struct CopyingSink : platform::RelaySink {
-    Bytes last;
-    std::uint64_t packets = 0;
-    void SendTo(platform::ConnectionId, const Bytes& packet, Channel) override {
-        last.assign(packet.begin(), packet.end());
-        ++packets;
-    }
-    void Close(platform::ConnectionId) override {}
-};
-
-// Share of updates the relay finished more than 50 ms after they arrived, for `clients`
-// players in rooms of 16 streaming at 20 Hz for `seconds`. The relay works through arrivals
-// one at a time on one thread; each update's service time is measured for real, arrivals and
-// waiting run on a simulated clock.
-double LateShare(int clients, double seconds, const Bytes& payload) {
-    CopyingSink sink;
-    platform::RelayCore relay(sink);
-    for (int c = 0; c < clients; ++c) {
-        const auto id = static_cast<platform::ConnectionId>(c + 1);
-        relay.OnConnect(id, 0.0);
-        relay.OnPacket(id, Encode(Msg::Hello, {"1.0", "eu", "P" + std::to_string(c), ""}), Channel::Reliable,
-                       0.0);
-        const std::string room = "Room" + std::to_string(c / 16);
-        if (c % 16 == 0) {
-            relay.OnPacket(id, Encode(Msg::CreateRoom, {room, platform::VariantMap{}}), Channel::Reliable,
-                           0.0);
-        } else {
-            relay.OnPacket(id, Encode(Msg::JoinRoom, {room, ""}), Channel::Reliable, 0.0);
-        }
-        // Each player's view exists, so every update fans out to the fifteen others.
-        const int view = (c % 16 + 1) * 1000 + 1;
-        relay.OnPacket(id,
-                       Encode(Msg::Instantiate, {view, "Player", glm::vec3(0.0f), glm::quat(1, 0, 0, 0), 0,
-                                                 VariantArray{}, false}),
-                       Channel::Reliable, 0.0);
-    }
-    constexpr double kInterval = 1.0 / 20.0;
-    const int ticks = static_cast<int>(seconds / kInterval);
-    std::vector<Bytes> packets(clients);
-    std::int64_t late = 0;
-    std::int64_t total = 0;
-    double busyUntil = 0.0;
-    for (int tick = 0; tick < ticks; ++tick) {
-        for (int c = 0; c < clients; ++c) {
-            const int actor = c % 16 + 1;
-            // One array of values per observer: the player stream's is the compact state.
-            packets[c] =
-                Encode(Msg::Stream, {actor * 1000 + 1, tick, VariantArray{Variant(VariantArray{payload})}});
-        }
-        for (int c = 0; c < clients; ++c) {
-            // Senders are spread evenly over the interval.
-            const double arrival = 1.0 + tick * kInterval + kInterval * c / clients;
-            const double start = std::max(arrival, busyUntil);
-            const auto t0 = std::chrono::steady_clock::now();
-            relay.OnPacket(static_cast<platform::ConnectionId>(c + 1), packets[c], Channel::Unreliable,
-                           arrival);
-            const double service =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            busyUntil = start + service;
-            late += busyUntil - arrival > 0.050;
-            ++total;
-        }
-    }
-    benchmark::DoNotOptimize(sink.packets);
-    return static_cast<double>(late) / static_cast<double>(total);
-}
-
-void BM_RelayRoomStreams(benchmark::State& state) {
-    platform::SetConsoleLogEnabled(false);
-    platform::PlayerStreamState player;
-    player.headPosition = {0.0f, 1.6f, 0.0f};
-    const Bytes payload = *platform::EncodePlayerState(player);
-    int best = 0;
-    for (auto _ : state) {
-        const auto sustains = [&](int clients) { return LateShare(clients, 1.0, payload) < 0.01; };
-        int low = 16;
-        int high = 1024;
-        while (high <= 65536 && sustains(high)) {
-            low = high;
-            high *= 2;
-        }
-        // Bisect between a count that keeps up and one that does not, in whole rooms.
-        while (high - low > 16) {
-            const int mid = (low + high) / 2 / 16 * 16;
-            (sustains(mid) ? low : high) = mid;
-        }
-        best = low;
-    }
-    state.counters["ccu"] = best;
-}
-BENCHMARK(BM_RelayRoomStreams)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the size of one update ---------------------------------------------------------------
 

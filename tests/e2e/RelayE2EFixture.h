@@ -31,11 +31,13 @@ protected:
 
     platform::EnetEndpoint Endpoint() const { return {"127.0.0.1", relay.Port()}; }
 
-    // Frames run on the wall clock here: the packets really travel.
+    // Frames run on the wall clock here: the packets really travel. `alongside` runs each
+    // frame too, for traffic of the test's own.
     bool Until(const std::function<bool()>& done, double seconds = 5.0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
+            if (alongside) alongside();
             sim.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -60,6 +62,7 @@ protected:
 
     RelayProcess relay;
     sim::SimHarness sim;
+    std::function<void()> alongside;
 };
 
 }  // namespace skirmish::e2e

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -19,8 +20,10 @@ constexpr auto kStopTimeout = std::chrono::seconds(5);
 
 RelayProcess::RelayProcess(const std::vector<std::string>& extraArgs) {
     std::vector<std::string> args{
-        SKIRMISH_RELAY_PROGRAM, "--bind", "127.0.0.1", "--port", "0", "--region", "eu",
-        "--max-clients",        "32"};
+        SKIRMISH_RELAY_PROGRAM, "--bind", "127.0.0.1", "--port", "0", "--region", "eu"};
+    // A small relay unless the test sizes it itself.
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--max-clients") == extraArgs.end())
+        args.insert(args.end(), {"--max-clients", "32"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

@@ -11,7 +11,8 @@ namespace skirmish::e2e {
 
 class RelayProcess {
 public:
-    // `extraArgs` follow the bind, port, region and client-count arguments.
+    // `extraArgs` follow the bind, port and region arguments; without a "--max-clients" of
+    // their own the relay takes 32.
     explicit RelayProcess(const std::vector<std::string>& extraArgs = {});
     ~RelayProcess();
     RelayProcess(const RelayProcess&) = delete;

@@ -45,8 +45,26 @@ public:
     }
 };
 
+// Streams a counter from the owner; copies keep what they read.
+class StreamCounter : public platform::Component {
+public:
+    int value = 0;
+    std::vector<int> seen;
+    std::vector<int> sequences;
+    void Awake() override {
+        auto* view = Object().GetComponent<platform::NetworkView>();
+        view->Observe(
+            *this, [this] { return ++value; },
+            [this](int counted, const platform::StreamInfo& info) {
+                seen.push_back(counted);
+                sequences.push_back(info.Sequence);
+            });
+    }
+};
+
 inline void RegisterSimComponents(platform::ComponentRegistry& registry) {
     registry.Register<CallRecorder>("CallRecorder");
+    registry.Register<StreamCounter>("Counter");
 }
 
 inline SimHarness::Options SimOptions(int clients, platform::LinkConditions conditions = {}) {
@@ -59,6 +77,8 @@ inline SimHarness::Options SimOptions(int clients, platform::LinkConditions cond
 
 inline constexpr const char* kBoxTemplate =
     R"({"name": "Box", "components": [{"type": "NetworkView"}, {"type": "CallRecorder"}]})";
+inline constexpr const char* kCounterTemplate =
+    R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})";
 
 // A scene object with a fixed view id, as a match scene places its game manager.
 inline platform::NetworkView& AddSceneView(platform::Runtime& runtime, int viewId) {

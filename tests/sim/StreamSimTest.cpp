@@ -7,30 +7,8 @@
 namespace skirmish::sim {
 namespace {
 
-// Streams a counter from the owner; copies keep what they read.
-class Counter : public platform::Component {
-public:
-    int value = 0;
-    std::vector<int> seen;
-    std::vector<int> sequences;
-    void Awake() override {
-        auto* view = Object().GetComponent<platform::NetworkView>();
-        view->Observe(
-            *this, [this] { return ++value; },
-            [this](int counted, const platform::StreamInfo& info) {
-                seen.push_back(counted);
-                sequences.push_back(info.Sequence);
-            });
-    }
-};
-
-void RegisterCounter(platform::ComponentRegistry& registry) {
-    registry.Register<Counter>("Counter");
-}
-
 SimHarness::Options StreamOptions(platform::LinkConditions conditions) {
     SimHarness::Options options = SimOptions(2, conditions);
-    options.registrars.push_back(&RegisterCounter);
     return options;
 }
 
@@ -41,16 +19,15 @@ TEST(StreamSim, CopiesApplyOnlyNewerUpdatesAtTheSendRate) {
     rough.loss = 0.2;
     rough.duplicate = 0.2;
     SimHarness sim(StreamOptions(rough));
-    sim.WriteTemplate("Counter",
-                      R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
+    sim.WriteTemplate("Counter", kCounterTemplate);
     ASSERT_TRUE(sim.AllInRoom());
     auto object = sim.With(0, [&] { return sim.Net(0).Instantiate("Counter", {}, glm::quat(1, 0, 0, 0)); });
     const int viewId = object->GetComponent<platform::NetworkView>()->ViewID();
     sim.Step(120);  // two seconds at 20 per second
 
-    auto* owner = object->GetComponent<Counter>();
+    auto* owner = object->GetComponent<StreamCounter>();
     EXPECT_NEAR(owner->value, 40, 2) << "the owner writes at the default send rate";
-    auto* copy = sim.Net(1).FindView(viewId)->Object().GetComponent<Counter>();
+    auto* copy = sim.Net(1).FindView(viewId)->Object().GetComponent<StreamCounter>();
     ASSERT_GT(copy->seen.size(), 10u);
     EXPECT_LT(copy->seen.size(), static_cast<std::size_t>(owner->value))
         << "some updates were lost on the way";
@@ -64,8 +41,7 @@ TEST(StreamSim, ANewMasterStreamsRoomObjectsAtOnce) {
     SimHarness::Options options = StreamOptions({});
     options.clients = 3;
     SimHarness sim(options);
-    sim.WriteTemplate("Counter",
-                      R"({"name": "C", "components": [{"type": "NetworkView"}, {"type": "Counter"}]})");
+    sim.WriteTemplate("Counter", kCounterTemplate);
     ASSERT_TRUE(sim.AllInRoom());
     // The first master sends three times as often, so its sequence runs ahead of the next one's.
     sim.Net(0).SetSendRate(60);
@@ -75,7 +51,7 @@ TEST(StreamSim, ANewMasterStreamsRoomObjectsAtOnce) {
     sim.Step(120);
     sim.Net(0).LeaveRoom();
     sim.Step(2);
-    auto* copy = sim.Net(2).FindView(viewId)->Object().GetComponent<Counter>();
+    auto* copy = sim.Net(2).FindView(viewId)->Object().GetComponent<StreamCounter>();
     const std::size_t before = copy->seen.size();
     sim.Step(30);
     EXPECT_GE(copy->seen.size(), before + 8) << "updates of the new master were taken for old ones";

@@ -17,8 +17,10 @@ ConnectionId IdOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
 
-// Events one socket may hand over before the others (and the tick) get their turn.
-constexpr int kEventsPerTurn = 4096;
+constexpr int kSocketBufferBytes = 4 << 20;
+
+// Events handled between looks at the clock, which is not free either.
+constexpr int kEventsBetweenClockReads = 32;
 
 // Where ENet's receive hook, which carries no pointer of its own, leaves what it found while
 // this thread reads a relay's socket.
@@ -75,7 +77,10 @@ std::unique_ptr<EnetRelayHost> EnetRelayHost::Open(const EnetRelayOptions& optio
     const std::size_t sockets = (clients + kPeersPerSocket - 1) / kPeersPerSocket;
     std::vector<ENetHost*> hosts;
     for (std::size_t i = 0; i < sockets; ++i) {
-        ENetHost* host = OpenHost(address, (clients + sockets - 1) / sockets, sockets > 1);
+        // Peers beyond the client limit are headroom for links still connecting: the limit
+        // itself is kept by Accept, so a flood of new links cannot take a real client's slot.
+        const std::size_t perSocket = (clients + sockets - 1) / sockets;
+        ENetHost* host = OpenHost(address, std::min(kPeersPerSocket, perSocket + perSocket / 2), sockets > 1);
         if (!host) {
             LogError("The relay cannot listen on {}:{}", options.bindAddress, address.port);
             for (ENetHost* opened : hosts) enet_host_destroy(opened);
@@ -89,6 +94,10 @@ std::unique_ptr<EnetRelayHost> EnetRelayHost::Open(const EnetRelayOptions& optio
         // relay hold megabytes of fragments for a message it would drop anyway.
         host->maximumPacketSize = options.limits.maxMessageBytes;
         host->maximumWaitingData = 64 * options.limits.maxMessageBytes;
+        // A relay takes bursts (a room's updates, a crowd reconnecting after a hiccup) that
+        // overflow the default buffers; the kernel clamps this to what it allows.
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
         // Half-open links from one address count too: ENet ignores their connects past this.
         host->duplicatePeers = options.limits.maxConnectionsPerAddress;
         host->intercept = &EnetRelayHost::InterceptOversized;
@@ -125,7 +134,9 @@ int EnetRelayHost::Service(std::uint32_t timeoutMs) {
             std::min<std::uint32_t>(timeoutMs, static_cast<std::uint32_t>(std::ceil(untilTick * 1000.0))));
     m_backlog = false;
     int handled = 0;
-    for (ENetHost* host : m_hosts) handled += Drain(host);
+    // Each socket takes its turn first, so one busy socket cannot starve the others.
+    ++m_turn;
+    for (std::size_t i = 0; i < m_hosts.size(); ++i) handled += Drain(m_hosts[(m_turn + i) % m_hosts.size()]);
     if (Now() >= m_nextTick) Tick();
     // Replies and calls leave now; only the gathered unreliable messages wait for the tick.
     for (ENetHost* host : m_hosts) enet_host_flush(host);
@@ -146,7 +157,7 @@ int EnetRelayHost::Drain(ENetHost* host) {
     t_oversized = &m_oversized;
     t_messageLimit = m_options.limits.maxMessageBytes;
     int result = enet_host_service(host, &event, 0);
-    while (result > 0 && handled < kEventsPerTurn) {
+    while (result > 0) {
         ++handled;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
@@ -169,12 +180,16 @@ int EnetRelayHost::Drain(ENetHost* host) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
+        if (!m_oversized.empty()) DropOversized();
+        // Under load the socket never runs dry: stop for the tick when it is due.
+        if (handled % kEventsBetweenClockReads == 0 && Now() >= m_nextTick) {
+            m_backlog = true;
+            break;
+        }
         result = enet_host_check_events(host, &event);
         if (result == 0) result = enet_host_service(host, &event, 0);
-        if (!m_oversized.empty()) DropOversized();
     }
     if (!m_oversized.empty()) DropOversized();
-    if (handled == kEventsPerTurn) m_backlog = true;
     t_oversized = nullptr;
     if (result < 0) LogWarning("The relay's socket reported an error");
     return handled;
@@ -225,7 +240,8 @@ void EnetRelayHost::Tick() {
     // Floods would flood the log: one line per tick says what the transport turned away.
     if (m_counters.helloTimeouts != m_logged.helloTimeouts ||
         m_counters.evictedWaiting != m_logged.evictedWaiting ||
-        m_counters.refusedByAddress != m_logged.refusedByAddress) {
+        m_counters.refusedByAddress != m_logged.refusedByAddress ||
+        m_counters.refusedFull != m_logged.refusedFull) {
         LogWarning(
             "Relay dropped links: {} without a hello within {} s, {} evicted waiting for one, {} over {} "
             "from one address (in all since start)",
@@ -243,10 +259,16 @@ void EnetRelayHost::Accept(ENetPeer* peer) {
         enet_peer_disconnect_now(peer, static_cast<enet_uint32>(EnetCloseCause::TooManyFromAddress));
         return;
     }
-    if (!MakeRoomForWaiting()) {
+    if (!MakeRoom()) {
+        ++m_counters.refusedFull;
+        peer->data = nullptr;
         enet_peer_disconnect_now(peer, static_cast<enet_uint32>(EnetCloseCause::SlotsFull));
         return;
     }
+    // Updates are already paced by the game and gathered per tick; ENet's throttle would drop
+    // whole ticks of them for every peer as soon as the relay's own load raised round trips.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
     const ConnectionId id = m_nextId++;
     if (m_nextId == 0) m_nextId = 1;  // 0 is never a link
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
@@ -259,17 +281,20 @@ void EnetRelayHost::Accept(ENetPeer* peer) {
     m_relay.OnConnect(id, now);
 }
 
-bool EnetRelayHost::MakeRoomForWaiting() {
+bool EnetRelayHost::MakeRoom() {
     const auto total = static_cast<double>(m_options.maxClients);
-    const auto cap =
+    const auto waitingCap =
         static_cast<std::size_t>(std::max(1.0, std::floor(total * (1.0 - m_options.limits.greetedShare))));
-    if (m_waiting.size() < cap) return true;
+    const auto full = [&] {
+        return m_waiting.size() >= waitingCap || m_links.size() >= m_options.maxClients;
+    };
+    if (!full()) return true;
     // Forget those that have said hello or gone, then evict the oldest still waiting.
     std::erase_if(m_waiting, [&](const auto& entry) {
         return !m_links.contains(entry.second) || m_relay.IsGreeted(entry.second);
     });
-    if (m_waiting.size() < cap) return true;
-    if (m_waiting.empty()) return false;
+    if (!full()) return true;
+    if (m_waiting.empty()) return false;  // every slot holds a player
     const ConnectionId oldest = m_waiting.front().second;
     m_waiting.pop_front();
     ++m_counters.evictedWaiting;

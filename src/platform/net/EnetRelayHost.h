@@ -43,6 +43,7 @@ struct EnetRelayCounters {
     std::uint64_t helloTimeouts = 0;
     std::uint64_t evictedWaiting = 0;
     std::uint64_t refusedByAddress = 0;
+    std::uint64_t refusedFull = 0;
     std::uint64_t datagramsSent = 0;  // unreliable datagrams of the ticks
     std::uint64_t messagesBatched = 0;
 };
@@ -91,7 +92,9 @@ private:
     void Drop(ConnectionId id, EnetCloseCause cause);
     void DropOversized();
     void DropSilentLinks();
-    bool MakeRoomForWaiting();
+    // Whether a new link may stay: evicts the oldest link waiting for its hello when links
+    // waiting would pass their share or all slots are taken; false when only players hold them.
+    bool MakeRoom();
     // ENet's receive hook: looks at each datagram before ENet does.
     static int InterceptOversized(_ENetHost* host, _ENetEvent* event);
 
@@ -110,6 +113,7 @@ private:
     EnetRelayCounters m_counters;
     EnetRelayCounters m_logged;
     ConnectionId m_nextId = 1;
+    std::size_t m_turn = 0;
     bool m_backlog = false;  // the last turn stopped with events still queued
 };
 
