@@ -80,8 +80,10 @@ public:
             }
             Player& player = m_players[static_cast<std::size_t>(i)];
             player.socket = m_sockets.back();
-            // Senders are spread evenly over the interval, as real players are.
-            player.offset = kSendInterval * (first + i) / shared.clients;
+            // Players send when their own frames say so: a room's sixteen are spread over the
+            // interval, not lined up (a stride coprime with the count scatters them).
+            const auto slot = static_cast<std::int64_t>(first + i) * 7919 % shared.clients;
+            player.offset = kSendInterval * slot / shared.clients;
         }
     }
     ~Generator() {
@@ -312,6 +314,11 @@ void BM_RelayUdpRooms(benchmark::State& state) {
         bench::ServerThread server([host] { host->Service(5); });
         std::vector<std::thread> running;
         for (auto& generator : generators) running.emplace_back([&generator] { generator->Run(); });
+        const auto generatorCpu = [&] {
+            std::vector<double> spent;
+            for (auto& thread : running) spent.push_back(bench::ThreadCpuSeconds(thread));
+            return spent;
+        };
 
         const auto setupDeadline = Clock::now() + kSetupTimeout;
         // Until all are in, or no one more has come in for two seconds.
@@ -329,6 +336,7 @@ void BM_RelayUdpRooms(benchmark::State& state) {
         // counts only what the rooms that formed should carry.
         const bool ready = shared.joined.load() >= clients * 99 / 100;
         double busy = 0.0;
+        double generatorBusy = 0.0;  // the busiest generator thread
         if (ready) {
             const auto start = Clock::now() + kWarmUp;
             shared.windowStart = Ticks(start);
@@ -336,8 +344,13 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             shared.streaming = true;
             std::this_thread::sleep_until(start);
             const double cpu0 = server.CpuSeconds();
+            const std::vector<double> generators0 = generatorCpu();
             std::this_thread::sleep_until(start + kMeasured);
-            busy = (server.CpuSeconds() - cpu0) / std::chrono::duration<double>(kMeasured).count();
+            const double seconds = std::chrono::duration<double>(kMeasured).count();
+            busy = (server.CpuSeconds() - cpu0) / seconds;
+            const std::vector<double> generators1 = generatorCpu();
+            for (std::size_t g = 0; g < generators1.size(); ++g)
+                generatorBusy = std::max(generatorBusy, (generators1[g] - generators0[g]) / seconds);
             std::this_thread::sleep_for(kDrain);
         }
         shared.stop = true;
@@ -372,9 +385,13 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             expected ? static_cast<double>(onTime) / static_cast<double>(expected) : 0.0;
         state.counters["delivered"] =
             expected ? static_cast<double>(delivered) / static_cast<double>(expected) : 0.0;
+        state.counters["generatorBusy"] = generatorBusy;
         state.counters["players"] = shared.joined.load();
         state.counters["sockets"] = static_cast<double>(relay->SocketCount());
         state.counters["carried"] = busy < 0.9 && p99 <= kLateMs;
+        // The relay's cost per player scaled to 90 % of a core: the count this run points at,
+        // which a run at that count has to confirm.
+        state.counters["perCoreAt90"] = busy > 0.0 ? 0.9 * clients / busy : 0.0;
         state.counters["updatesPerDatagram"] =
             relay->Counters().datagramsSent
                 ? static_cast<double>(relay->Counters().messagesBatched) / relay->Counters().datagramsSent

@@ -9,6 +9,15 @@
 
 namespace skirmish::bench {
 
+// CPU seconds a running thread has used so far (user and kernel).
+inline double ThreadCpuSeconds(std::thread& thread) {
+    clockid_t clock;
+    timespec spent{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &spent) != 0)
+        return 0.0;
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
 class ServerThread {
 public:
     template <typename F>
@@ -23,14 +32,7 @@ public:
     ServerThread(const ServerThread&) = delete;
     ServerThread& operator=(const ServerThread&) = delete;
 
-    // CPU seconds the thread has run so far (user and kernel).
-    double CpuSeconds() {
-        clockid_t clock;
-        timespec spent{};
-        if (pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 || clock_gettime(clock, &spent) != 0)
-            return 0.0;
-        return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
-    }
+    double CpuSeconds() { return ThreadCpuSeconds(m_thread); }
 
 private:
     std::atomic<bool> m_stop{false};

@@ -1,5 +1,6 @@
 // The client facing a relay that sends garbage: every bad packet is dropped and counted.
 #include "platform/core/Log.h"
+#include "platform/net/DatagramBatch.h"
 #include "platform/net/NetworkClient.h"
 #include "support/TestRuntime.h"
 
@@ -47,6 +48,10 @@ TEST(ClientInput, MalformedPacketsFromTheRelayAreDroppedAndCounted) {
         wire::Encode(wire::Msg::EventIn, {2, 999, Variant()}),
         wire::Encode(wire::Msg::Pong, {"late"}),
         wire::Encode(static_cast<wire::Msg>(200), {}),
+        wire::Encode(wire::Msg::Batch, {wire::Encode(wire::Msg::Welcome, {}), "not bytes"}),
+        wire::Encode(wire::Msg::Batch,
+                     {wire::Encode(wire::Msg::Batch, {wire::Encode(wire::Msg::Welcome, {})})}),
+        wire::Encode(wire::Msg::Batch, {Bytes{0xc1}}),
     };
     SetConsoleLogEnabled(false);
     for (const Bytes& packet : bad) inbox.push_back(packet);
@@ -56,6 +61,31 @@ TEST(ClientInput, MalformedPacketsFromTheRelayAreDroppedAndCounted) {
     EXPECT_TRUE(net.InRoom()) << "the client carries on";
     EXPECT_EQ(net.Room()->PlayerCount(), 1);
     EXPECT_TRUE(net.Room()->CustomProperties.empty());
+}
+
+TEST(ClientInput, ABatchDeliversItsMessagesInTheirOrder) {
+    testing::TestRuntime rt;
+    NetworkClient& net = rt->System<NetworkClient>();
+    std::vector<Bytes> inbox;
+    net.Connect(std::make_unique<ScriptedTransport>(inbox), {});
+    inbox.push_back(wire::Encode(wire::Msg::Welcome, {}));
+    inbox.push_back(
+        wire::Encode(wire::Msg::Joined, {VariantMap{{"Name", "Arena"}}, 1, true,
+                                         VariantArray{VariantArray{1, "Me", "me", false, VariantMap{}}}, 1}));
+    rt.Run(1);
+    ASSERT_TRUE(net.InRoom());
+
+    DatagramBatch batch;
+    ASSERT_TRUE(batch.Add(wire::Encode(wire::Msg::PropertiesChanged, {0, VariantMap{{"Round", 1}}, 1})));
+    ASSERT_TRUE(batch.Add(
+        wire::Encode(wire::Msg::PlayerJoined, {Variant(VariantArray{2, "Bob", "", false, VariantMap{}})})));
+    ASSERT_TRUE(batch.Add(wire::Encode(wire::Msg::PropertiesChanged, {0, VariantMap{{"Round", 2}}, 1})));
+    inbox.push_back(batch.Take());
+    rt.Run(1);
+    EXPECT_EQ(net.BadPackets(), 0u);
+    EXPECT_EQ(net.Room()->PlayerCount(), 2);
+    ASSERT_NE(net.Room()->Property("Round"), nullptr);
+    EXPECT_EQ(*net.Room()->Property("Round"), Variant(2)) << "the batch's messages apply in order";
 }
 
 }  // namespace
