@@ -25,16 +25,21 @@ private:
     std::vector<Bytes>& m_inbox;
 };
 
-TEST(ClientInput, MalformedPacketsFromTheRelayAreDroppedAndCounted) {
-    testing::TestRuntime rt;
-    NetworkClient& net = rt->System<NetworkClient>();
-    std::vector<Bytes> inbox;
+// Links the client to the scripted relay and puts it alone in a room.
+void JoinAlone(testing::TestRuntime& rt, NetworkClient& net, std::vector<Bytes>& inbox) {
     net.Connect(std::make_unique<ScriptedTransport>(inbox), {});
     inbox.push_back(wire::Encode(wire::Msg::Welcome, {}));
     inbox.push_back(
         wire::Encode(wire::Msg::Joined, {VariantMap{{"Name", "Arena"}}, 1, true,
                                          VariantArray{VariantArray{1, "Me", "me", false, VariantMap{}}}, 1}));
     rt.Run(1);
+}
+
+TEST(ClientInput, MalformedPacketsFromTheRelayAreDroppedAndCounted) {
+    testing::TestRuntime rt;
+    std::vector<Bytes> inbox;
+    NetworkClient& net = rt->System<NetworkClient>();
+    JoinAlone(rt, net, inbox);
     ASSERT_TRUE(net.InRoom());
 
     const std::vector<Bytes> bad = {
@@ -65,14 +70,9 @@ TEST(ClientInput, MalformedPacketsFromTheRelayAreDroppedAndCounted) {
 
 TEST(ClientInput, ABatchDeliversItsMessagesInTheirOrder) {
     testing::TestRuntime rt;
-    NetworkClient& net = rt->System<NetworkClient>();
     std::vector<Bytes> inbox;
-    net.Connect(std::make_unique<ScriptedTransport>(inbox), {});
-    inbox.push_back(wire::Encode(wire::Msg::Welcome, {}));
-    inbox.push_back(
-        wire::Encode(wire::Msg::Joined, {VariantMap{{"Name", "Arena"}}, 1, true,
-                                         VariantArray{VariantArray{1, "Me", "me", false, VariantMap{}}}, 1}));
-    rt.Run(1);
+    NetworkClient& net = rt->System<NetworkClient>();
+    JoinAlone(rt, net, inbox);
     ASSERT_TRUE(net.InRoom());
 
     DatagramBatch batch;
