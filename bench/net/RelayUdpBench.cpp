@@ -1,8 +1,9 @@
 // How many players one relay thread carries, over real UDP sockets on 127.0.0.1: rooms of 16,
 // every player streaming its state at 20 Hz to the other fifteen through the relay program's
-// own host. Load generator threads stand in for the players, each thread driving many ENet
-// peers, so the generator is never what runs out. A count is carried when the relay thread
-// stays under 90 % busy and 99 % of updates reach every receiver within 50 ms.
+// own host, its thread pinned to one CPU. Load generator threads stand in for the players,
+// each thread driving many ENet peers, so the generator is never what runs out. A count is
+// carried when the relay thread stays under 90 % busy and 99 % of updates reach every
+// receiver within 50 ms.
 #include "ServerThread.h"
 #include "platform/core/Log.h"
 #include "platform/net/CompactState.h"
@@ -312,6 +313,7 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             generators.push_back(std::make_unique<Generator>(shared, relay->Port(), first, last - first));
         }
         bench::ServerThread server([host] { host->Service(5); });
+        server.PinTo(std::max(1u, std::thread::hardware_concurrency()) - 1);
         std::vector<std::thread> running;
         for (auto& generator : generators) running.emplace_back([&generator] { generator->Run(); });
         const auto generatorCpu = [&] {

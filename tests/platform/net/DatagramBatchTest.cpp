@@ -115,7 +115,12 @@ TEST(OversizedMessage, FoundFromTheFirstFragmentWhereverItSits) {
         {"no fragment", Datagram().Reliable(100).Reliable(7).bytes(), {}},
         // A length that runs past the end hides what follows rather than reading past it.
         {"truncated",
-         Bytes(Datagram().Reliable(40).bytes().begin(), Datagram().Reliable(40).bytes().end() - 30),
+         [] {
+             Bytes cut =
+                 Datagram().Reliable(40).Fragment(ENET_PROTOCOL_COMMAND_SEND_FRAGMENT, 1 << 20, 8).bytes();
+             cut.resize(cut.size() - 40);
+             return cut;
+         }(),
          {}},
         {"empty", Bytes{}, {}},
     };
