@@ -1,6 +1,6 @@
 // How many players one relay thread carries, over real UDP sockets on 127.0.0.1: rooms of 16,
 // every player streaming its state at 20 Hz to the other fifteen through the relay program's
-// own host, its thread pinned to one CPU. Load generator threads stand in for the players,
+// own host on one thread. Load generator threads stand in for the players,
 // each thread driving many ENet peers, so the generator is never what runs out. A count is
 // carried when the relay thread stays under 90 % busy and 99 % of updates reach every
 // receiver within 50 ms.
@@ -313,7 +313,6 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             generators.push_back(std::make_unique<Generator>(shared, relay->Port(), first, last - first));
         }
         bench::ServerThread server([host] { host->Service(5); });
-        server.PinTo(std::max(1u, std::thread::hardware_concurrency()) - 1);
         std::vector<std::thread> running;
         for (auto& generator : generators) running.emplace_back([&generator] { generator->Run(); });
         const auto generatorCpu = [&] {
@@ -391,9 +390,6 @@ void BM_RelayUdpRooms(benchmark::State& state) {
         state.counters["players"] = shared.joined.load();
         state.counters["sockets"] = static_cast<double>(relay->SocketCount());
         state.counters["carried"] = busy < 0.9 && p99 <= kLateMs;
-        // The relay's cost per player scaled to 90 % of a core: the count this run points at,
-        // which a run at that count has to confirm.
-        state.counters["perCoreAt90"] = busy > 0.0 ? 0.9 * clients / busy : 0.0;
         state.counters["updatesPerDatagram"] =
             relay->Counters().datagramsSent
                 ? static_cast<double>(relay->Counters().messagesBatched) / relay->Counters().datagramsSent

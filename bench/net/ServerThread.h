@@ -33,13 +33,6 @@ public:
     ServerThread& operator=(const ServerThread&) = delete;
 
     double CpuSeconds() { return ThreadCpuSeconds(m_thread); }
-    // Keeps the thread on one CPU, as a relay is run in production; false when refused.
-    bool PinTo(unsigned cpu) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        return pthread_setaffinity_np(m_thread.native_handle(), sizeof set, &set) == 0;
-    }
 
 private:
     std::atomic<bool> m_stop{false};
