@@ -160,7 +160,13 @@ TEST_F(RelaySizeE2E, AMessageOverTheLimitEndsItsSendersLinkWithACause) {
     EXPECT_NE(relay.Output().find("2 oversized messages"), std::string::npos) << relay.Output();
 }
 
-TEST_F(RelayE2E, StreamUpdatesTravelGatheredPerTick) {
+class RelayTickE2E : public RelayE2E {
+protected:
+    // A long tick, so even a slow machine has several updates due to each player per tick.
+    RelayTickE2E() : RelayE2E({"--max-clients", "32", "--tick-ms", "50"}) {}
+};
+
+TEST_F(RelayTickE2E, StreamUpdatesTravelGatheredPerTick) {
     sim.WriteTemplate("Counter", sim::kCounterTemplate);
     std::vector<std::size_t> players;
     for (const char* name : {"Ann", "Bob", "Cat", "Dan"}) players.push_back(Connected(name));
@@ -199,14 +205,13 @@ TEST_F(RelayE2E, StreamUpdatesTravelGatheredPerTick) {
     for (std::size_t p : players) sim.Net(p).Disconnect();
     ASSERT_EQ(relay.Stop(), 0);
 
-    // Each player's copies are fed by three owners, so a tick's datagram usually carries more
-    // than one update.
+    // Each player's copies are fed by three owners, so a tick's datagram carries several.
     std::smatch counts;
     const std::string& output = relay.Output();
     ASSERT_TRUE(
         std::regex_search(output, counts, std::regex(R"((\d+) unreliable messages sent in (\d+) datagrams)")))
         << output;
-    EXPECT_GT(std::stod(counts[1]), 1.5 * std::stod(counts[2])) << counts[0];
+    EXPECT_GT(std::stod(counts[1]), 2.0 * std::stod(counts[2])) << counts[0];
 }
 
 }  // namespace
