@@ -214,5 +214,31 @@ TEST_F(RelayTickE2E, StreamUpdatesTravelGatheredPerTick) {
     EXPECT_GT(std::stod(counts[1]), 2.0 * std::stod(counts[2])) << counts[0];
 }
 
+class RelaySocketsE2E : public RelayE2E {
+protected:
+    // Past 4,095 clients one port is served by two sockets.
+    RelaySocketsE2E() : RelayE2E({"--max-clients", "8190"}) {}
+};
+
+TEST_F(RelaySocketsE2E, PlayersOnEverySocketShareOneRelay) {
+    // Each client has its own source port, so the kernel spreads them over both sockets.
+    std::vector<std::size_t> players;
+    for (int i = 0; i < 8; ++i) players.push_back(Connected("P" + std::to_string(i)));
+    sim.Net(players[0]).CreateRoom("Arena", {});
+    ASSERT_TRUE(Until([&] { return sim.Net(players[0]).InRoom(); }));
+    for (std::size_t i = 1; i < players.size(); ++i) Join(players[i], "Arena");
+    sim.Net(players.back()).SetLocalPlayerProperties({{"Team", 2}});
+    const platform::ActorNumber last = sim.Net(players.back()).LocalActor();
+    EXPECT_TRUE(Until([&] {
+        return std::all_of(players.begin(), players.end(), [&](std::size_t p) {
+            const platform::NetPlayer* seen = sim.Net(p).Player(last);
+            return sim.Net(p).Room()->PlayerCount() == 8 && seen && seen->Property("Team");
+        });
+    })) << "a player's change did not reach everyone in the room";
+    for (std::size_t p : players) sim.Net(p).Disconnect();
+    EXPECT_EQ(relay.Stop(), 0);
+    EXPECT_NE(relay.Output().find("on 2 sockets"), std::string::npos) << relay.Output();
+}
+
 }  // namespace
 }  // namespace skirmish::e2e
