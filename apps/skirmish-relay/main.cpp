@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--region", region, "Region code this relay serves")->capture_default_str();
     app.add_option("--max-clients", options.maxClients,
-                   "Most clients at once; past 4095 the port is served by several sockets")
+                   "Most clients at once; past 2730 the port is served by several sockets")
         ->check(CLI::Range(1, 65520))
         ->capture_default_str();
     int tickMs = static_cast<int>(options.tickSeconds * 1000.0);

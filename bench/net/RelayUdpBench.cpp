@@ -295,8 +295,8 @@ void BM_RelayUdpRooms(benchmark::State& state) {
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.tickSeconds = static_cast<double>(state.range(1)) / 1000.0;
-    // Headroom, so the kernel's spread over the shared sockets never fills one.
-    options.maxClients = clients <= 3072 ? 4095 : static_cast<std::size_t>(clients) * 2;
+    // Some slack, so the kernel's spread over shared sockets never fills one.
+    options.maxClients = static_cast<std::size_t>(clients + clients / 8);
     options.limits.maxConnectionsPerAddress = options.maxClients;  // every player is on 127.0.0.1
     auto relay = platform::EnetRelayHost::Open(options);
     if (!relay) return state.SkipWithError("no relay");

@@ -216,8 +216,9 @@ TEST_F(RelayTickE2E, StreamUpdatesTravelGatheredPerTick) {
 
 class RelaySocketsE2E : public RelayE2E {
 protected:
-    // Past 4,095 clients one port is served by two sockets.
-    RelaySocketsE2E() : RelayE2E({"--max-clients", "8190"}) {}
+    // A relay of the default size serves its port with two sockets: its clients and their
+    // headroom are more than one ENet host's 4,095 peers.
+    RelaySocketsE2E() : RelayE2E({"--max-clients", "4095"}) {}
 };
 
 TEST_F(RelaySocketsE2E, PlayersOnEverySocketShareOneRelay) {

@@ -73,14 +73,14 @@ std::unique_ptr<EnetRelayHost> EnetRelayHost::Open(const EnetRelayOptions& optio
         LogError("The relay cannot resolve the bind address \"{}\"", options.bindAddress);
         return nullptr;
     }
+    // Peers beyond the client limit are headroom for links still connecting: the limit itself
+    // is kept by Accept, so a flood of new links cannot take a real client's slot.
     const std::size_t clients = std::max<std::size_t>(options.maxClients, 1);
-    const std::size_t sockets = (clients + kPeersPerSocket - 1) / kPeersPerSocket;
+    const std::size_t peers = clients + clients / 2;
+    const std::size_t sockets = (peers + kPeersPerSocket - 1) / kPeersPerSocket;
     std::vector<ENetHost*> hosts;
     for (std::size_t i = 0; i < sockets; ++i) {
-        // Peers beyond the client limit are headroom for links still connecting: the limit
-        // itself is kept by Accept, so a flood of new links cannot take a real client's slot.
-        const std::size_t perSocket = (clients + sockets - 1) / sockets;
-        ENetHost* host = OpenHost(address, std::min(kPeersPerSocket, perSocket + perSocket / 2), sockets > 1);
+        ENetHost* host = OpenHost(address, (peers + sockets - 1) / sockets, sockets > 1);
         if (!host) {
             LogError("The relay cannot listen on {}:{}", options.bindAddress, address.port);
             for (ENetHost* opened : hosts) enet_host_destroy(opened);

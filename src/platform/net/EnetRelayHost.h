@@ -4,8 +4,9 @@
 //
 // Unreliable messages (stream updates, voice) are gathered per peer and leave once per relay
 // tick as one datagram; reliable ones go out as soon as the loop comes round, in order. One
-// ENet host holds at most 4,095 peers, so a relay for more opens several sockets on the same
-// port (SO_REUSEPORT): the kernel keeps each client's datagrams on one of them.
+// ENet host holds at most 4,095 peers, so a relay whose clients and their headroom need more
+// opens several sockets on the same port (SO_REUSEPORT): the kernel keeps each client's
+// datagrams on one of them.
 #include "platform/net/DatagramBatch.h"
 #include "platform/net/NetLimits.h"
 #include "platform/net/RelayCore.h"
@@ -30,7 +31,7 @@ enum class EnetCloseCause : std::uint32_t;
 struct EnetRelayOptions {
     std::string bindAddress = "0.0.0.0";
     std::uint16_t port = 5055;      // 0: any free port, see Port()
-    std::size_t maxClients = 4095;  // past 4,095 the port is served by several sockets
+    std::size_t maxClients = 4095;  // with half as many again as headroom, 4,095 per socket
     // How often gathered unreliable messages leave. Shorter: less delay; longer: fewer,
     // fuller datagrams.
     double tickSeconds = 0.02;
