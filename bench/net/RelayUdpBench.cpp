@@ -396,9 +396,13 @@ void BM_RelayUdpRooms(benchmark::State& state) {
                 : 0.0;
     }
 }
+// The default tick and a longer one; a 1 ms tick sends nearly every update in a datagram of
+// its own, as the relay did before it gathered them, for comparison on the same machine.
 BENCHMARK(BM_RelayUdpRooms)
     ->ArgNames({"clients", "tickMs"})
     ->ArgsProduct({{1024, 2048, 3072, 4096}, {20, 40}})
+    ->Args({512, 1})
+    ->Args({1024, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
