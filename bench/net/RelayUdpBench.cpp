@@ -400,7 +400,7 @@ void BM_RelayUdpRooms(benchmark::State& state) {
 // its own, as the relay did before it gathered them, for comparison on the same machine.
 BENCHMARK(BM_RelayUdpRooms)
     ->ArgNames({"clients", "tickMs"})
-    ->ArgsProduct({{1024, 2048, 3072, 4096}, {20, 40}})
+    ->ArgsProduct({{1024, 1536, 2048, 3072, 4096}, {20, 40}})
     ->Args({512, 1})
     ->Args({1024, 1})
     ->Iterations(1)
