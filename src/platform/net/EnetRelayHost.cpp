@@ -244,9 +244,9 @@ void EnetRelayHost::Tick() {
         m_counters.refusedFull != m_logged.refusedFull) {
         LogWarning(
             "Relay dropped links: {} without a hello within {} s, {} evicted waiting for one, {} over {} "
-            "from one address (in all since start)",
+            "from one address, {} with every slot taken (in all since start)",
             m_counters.helloTimeouts, m_options.limits.helloTimeoutSeconds, m_counters.evictedWaiting,
-            m_counters.refusedByAddress, m_options.limits.maxConnectionsPerAddress);
+            m_counters.refusedByAddress, m_options.limits.maxConnectionsPerAddress, m_counters.refusedFull);
         m_logged = m_counters;
     }
 }
