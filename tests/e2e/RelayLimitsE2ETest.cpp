@@ -96,10 +96,10 @@ TEST_F(RelaySlotsE2E, IdleLinksDoNotLockARealClientOut) {
 
     // Past the hello time, idle links are being ended; the players stay.
     Until([] { return false; }, 2.0);
-    EXPECT_GT(flood.causes[static_cast<std::uint32_t>(EnetCloseCause::NoHello)] +
-                  flood.causes[static_cast<std::uint32_t>(EnetCloseCause::SlotsFull)],
-              0)
-        << "idle links were never ended";
+    EXPECT_GT(flood.causes[static_cast<std::uint32_t>(EnetCloseCause::SlotsFull)], 0)
+        << "new links never made room by evicting idle ones";
+    EXPECT_GT(flood.causes[static_cast<std::uint32_t>(EnetCloseCause::NoHello)], 0)
+        << "idle links outlived the hello time";
     EXPECT_LE(flood.mostFromOneAddress, 6u) << "one address held more links than allowed";
     EXPECT_EQ(sim.Net(ann).State(), platform::ClientState::Joined);
     EXPECT_EQ(sim.Net(bob).Room()->PlayerCount(), 2);
