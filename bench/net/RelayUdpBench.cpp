@@ -1,9 +1,9 @@
 // How many players one relay thread carries, over real UDP sockets on 127.0.0.1: rooms of 16,
 // every player streaming its state at 20 Hz to the other fifteen through the relay program's
-// own host on one thread. Load generator threads stand in for the players,
-// each thread driving many ENet peers, so the generator is never what runs out. A count is
-// carried when the relay thread stays under 90 % busy and 99 % of updates reach every
-// receiver within 50 ms.
+// own host on one thread. Load generator threads stand in for the players, each driving many
+// ENet peers, so the generator is never what runs out. A count is carried when the relay
+// thread stays under 90 % busy and 99 % of updates reach every receiver within 50 ms. Every
+// run is bounded: at most 4,096 players, 30 s to fill the rooms, 4.3 s of streaming.
 #include "ServerThread.h"
 #include "platform/core/Log.h"
 #include "platform/net/CompactState.h"
@@ -95,7 +95,8 @@ public:
 
     void Run() {
         while (!m_shared.stop.load(std::memory_order_relaxed)) {
-            const bool busy = SendDue() | Pump();
+            const bool sent = SendDue();  // both run every turn
+            const bool busy = Pump() || sent;
             if (!busy) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
