@@ -19,6 +19,9 @@ ConnectionId IdOf(const ENetPeer* peer) {
 
 constexpr int kSocketBufferBytes = 4 << 20;
 
+// Parts of a tick: each link's datagram leaves in one of them.
+constexpr std::size_t kTickPhases = 4;
+
 // Events handled between looks at the clock, which is not free either.
 constexpr int kEventsBetweenClockReads = 32;
 
@@ -226,16 +229,24 @@ void EnetRelayHost::DropOversized() {
 
 void EnetRelayHost::Tick() {
     const double now = Now();
-    m_relay.Update(now);
-    DropSilentLinks();
-    for (ConnectionId id : m_batched) {
+    // Each link has its phase of the tick: sending every peer's datagram at one instant would
+    // keep the last of thousands waiting for all the others' system calls.
+    const std::size_t phase = m_phase;
+    m_phase = (m_phase + 1) % kTickPhases;
+    std::erase_if(m_batched, [&](ConnectionId id) {
+        if (id % kTickPhases != phase) return false;
         auto it = m_links.find(id);
         if (it != m_links.end()) FlushBatch(it->second);
-    }
-    m_batched.clear();
-    m_nextTick += m_options.tickSeconds;
+        return true;
+    });
+    const double step = m_options.tickSeconds / kTickPhases;
+    m_nextTick += step;
     // After a stall, start afresh rather than run a burst of ticks to catch up.
-    if (m_nextTick < now) m_nextTick = now + m_options.tickSeconds;
+    if (m_nextTick < now) m_nextTick = now + step;
+    if (phase != 0) return;
+
+    m_relay.Update(now);
+    DropSilentLinks();
 
     // Floods would flood the log: one line per tick says what the transport turned away.
     if (m_counters.helloTimeouts != m_logged.helloTimeouts ||

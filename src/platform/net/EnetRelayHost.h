@@ -104,7 +104,8 @@ private:
     EnetRelayOptions m_options;
     std::uint16_t m_port = 0;
     std::chrono::steady_clock::time_point m_start;
-    double m_nextTick = 0.0;
+    double m_nextTick = 0.0;  // of the next phase of a tick
+    std::size_t m_phase = 0;
     std::unordered_map<ConnectionId, Link> m_links;
     std::unordered_map<std::uint32_t, std::size_t> m_linksPerAddress;
     // Links that have not said hello yet, oldest first, with the time they came.
