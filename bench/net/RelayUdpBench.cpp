@@ -146,8 +146,8 @@ private:
                     const std::int64_t at = Ticks(now);
                     std::memcpy(state.data(), &at, sizeof at);
                     Send(player.peer,
-                         Encode(Msg::Stream,
-                                {player.actor * 1000 + 1, player.sequence++, VariantArray{state}}),
+                         Encode(Msg::Stream, {player.actor * 1000 + 1, player.sequence++,
+                                              VariantArray{platform::Variant(VariantArray{state})}}),
                          false);
                     // Every other player of the room should get it.
                     if (at >= start && at < end)
@@ -262,8 +262,10 @@ private:
 
     void Measure(const VariantArray& args) {
         if (args.size() < 4 || !args[3].Is<VariantArray>()) return;
+        // One array per observer; the player stream's holds the compact state.
         const VariantArray& values = *args[3].TryGet<VariantArray>();
-        const Bytes* state = values.empty() ? nullptr : values[0].TryGet<Bytes>();
+        const VariantArray* observed = values.empty() ? nullptr : values[0].TryGet<VariantArray>();
+        const Bytes* state = observed && !observed->empty() ? (*observed)[0].TryGet<Bytes>() : nullptr;
         if (!state || state->size() < sizeof(std::int64_t)) return;
         std::int64_t at = 0;
         std::memcpy(&at, state->data(), sizeof at);
