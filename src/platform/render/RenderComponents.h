@@ -1,6 +1,7 @@
 #pragma once
 // Registers the drawing components under the names content files use:
-// Camera, MeshRenderer, TerrainRenderer, DirectionalLight, RenderSettings.
+// Camera, MeshRenderer, TerrainRenderer, DirectionalLight, RenderSettings, ParticleSystem,
+// LineRenderer, TrailRenderer, Tracer, WorldLabel.
 #include "platform/core/ComponentRegistry.h"
 
 namespace skirmish::platform {

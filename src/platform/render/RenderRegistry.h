@@ -1,5 +1,5 @@
 #pragma once
-// The live cameras, lights and drawables of one runtime, kept by their enable and disable
+// The live cameras, lights, drawables and effects of one runtime, kept by their enable and disable
 // hooks so a frame never has to walk the scene tree.
 #include "platform/core/RuntimeSystem.h"
 
@@ -9,6 +9,8 @@
 namespace skirmish::platform {
 
 class Camera;
+class LineDrawable;
+class ParticleSystem;
 class MeshRenderer;
 class TerrainRenderer;
 class DirectionalLight;
@@ -35,6 +37,8 @@ public:
     std::vector<TerrainRenderer*> terrains;
     std::vector<DirectionalLight*> lights;
     std::vector<RenderSettings*> settings;
+    std::vector<ParticleSystem*> particles;
+    std::vector<LineDrawable*> lines;
 };
 
 }  // namespace skirmish::platform
