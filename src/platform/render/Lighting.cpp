@@ -19,6 +19,7 @@ void DirectionalLight::OnDisable() {
 
 void RenderSettings::ReadFields(FieldReader& fields) {
     fields.Read("ambientColor", ambientColor);
+    fields.Read("groundColor", groundColor);
     fields.ReadEnum(
         "fogMode", fogMode,
         {{"Off", FogMode::Off}, {"Linear", FogMode::Linear}, {"Exponential", FogMode::Exponential}});

@@ -24,7 +24,8 @@ enum class FogMode { Off, Linear, Exponential };
 
 class RenderSettings : public Component {
 public:
-    glm::vec3 ambientColor{0.38f, 0.42f, 0.50f};
+    glm::vec3 ambientColor{0.38f, 0.42f, 0.50f};  // from the sky, on faces turned up
+    glm::vec3 groundColor{0.26f, 0.24f, 0.20f};   // bounced off the ground, on faces turned down
     FogMode fogMode = FogMode::Linear;
     glm::vec3 fogColor{0.62f, 0.70f, 0.78f};
     float fogStart = 60.0f;

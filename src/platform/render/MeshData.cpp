@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace skirmish::platform {
 namespace {
@@ -130,21 +131,25 @@ MeshData MakeTerrain(const HeightGrid& grid) {
         hi = std::max(hi, s);
     }
     const float range = std::max(hi - lo, 1e-3f);
-    const glm::vec4 grass(0.32f, 0.52f, 0.24f, 1.0f), dirt(0.55f, 0.47f, 0.33f, 1.0f),
-        rock(0.58f, 0.58f, 0.56f, 1.0f);
     const int n = grid.resolution;
+    const glm::vec2 cell = grid.size / static_cast<float>(n - 1);
     mesh.vertices.reserve(static_cast<std::size_t>(n) * n);
     for (int z = 0; z < n; ++z) {
         for (int x = 0; x < n; ++x) {
             const glm::vec3 normal = grid.NormalAt(x, z);
-            const float t = (grid.Sample(x, z) - lo) / range;
-            // Steep slopes show rock whatever their height.
-            const float steep = std::clamp((0.8f - normal.y) * 5.0f, 0.0f, 1.0f);
-            // Mostly grass; bare dirt and rock only towards the tops.
-            glm::vec4 color =
-                t < 0.7f ? glm::mix(grass, dirt, t / 0.7f * 0.5f) : glm::mix(dirt, rock, (t - 0.7f) / 0.3f);
-            color = glm::mix(color, rock, steep);
-            mesh.vertices.push_back({grid.PointAt(x, z), normal, color});
+            const float height = grid.Sample(x, z);
+            const float t = (height - lo) / range;
+            // Steep slopes show rock whatever their height; bare dirt only towards the tops.
+            const float rock = std::clamp((0.8f - normal.y) * 5.0f, 0.0f, 1.0f);
+            const float dirt = std::clamp((t - 0.55f) * 2.5f, 0.0f, 1.0f) * (1.0f - rock);
+            const float grass = std::max(1.0f - rock - dirt, 0.0f);
+            // A sample below the ring of samples around it sits in a hollow the sky barely sees.
+            float around = 0.0f;
+            for (const auto [dx, dz] : {std::pair{-2, 0}, {2, 0}, {0, -2}, {0, 2}})
+                around += grid.Sample(x + dx, z + dz);
+            const float depth = around * 0.25f - height;
+            const float occlusion = std::clamp(1.0f - depth / (2.0f * std::max(cell.x, cell.y)), 0.55f, 1.0f);
+            mesh.vertices.push_back({grid.PointAt(x, z), normal, glm::vec4(grass, dirt, rock, occlusion)});
         }
     }
     for (int z = 0; z + 1 < n; ++z) {

@@ -34,7 +34,8 @@ MeshData MakeSphere(float radius, int segments = 24, int rings = 16);
 MeshData MakeCapsule(float radius, float height, int segments = 24, int capRings = 8);
 // A flat square on the XZ plane facing +Y.
 MeshData MakePlane(float width, float depth);
-// The terrain surface with per-vertex colours by height (grass low, rock high).
+// The terrain surface. Its vertex colour carries the weights of grass, dirt and rock (by height
+// and slope) in r, g, b and the ambient occlusion of hollows in a.
 MeshData MakeTerrain(const HeightGrid& grid);
 
 }  // namespace skirmish::platform

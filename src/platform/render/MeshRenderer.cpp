@@ -15,6 +15,13 @@ void MeshRenderer::ReadFields(FieldReader& fields) {
     fields.Read("center", center);
     fields.Read("color", color);
     fields.Read("team", team);
+    fields.ReadEnum("material", material,
+                    {{"Plain", SurfaceMaterial::Plain},
+                     {"Concrete", SurfaceMaterial::Concrete},
+                     {"Wood", SurfaceMaterial::Wood},
+                     {"Metal", SurfaceMaterial::Metal},
+                     {"Glow", SurfaceMaterial::Glow}});
+    fields.Read("castShadows", castShadows);
 }
 
 void MeshRenderer::OnEnable() {

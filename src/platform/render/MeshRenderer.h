@@ -1,6 +1,6 @@
 #pragma once
-// Draws one procedural shape (or a mesh given by code) with a flat colour, or with the colour
-// of a team from the scene's render settings.
+// Draws one procedural shape (or a mesh given by code) with a colour or the colour of a team
+// from the scene's render settings, on a plain, textured or glowing surface.
 #include "platform/core/Component.h"
 #include "platform/render/MeshData.h"
 
@@ -12,6 +12,8 @@
 namespace skirmish::platform {
 
 enum class MeshShape { Box, Sphere, Capsule, Plane, Custom };
+// The surface a shape is drawn with; the values are the lit shader's material numbers.
+enum class SurfaceMaterial { Plain = 0, Concrete = 2, Wood = 3, Metal = 4, Glow = 5 };
 
 class MeshRenderer : public Component {
 public:
@@ -22,6 +24,8 @@ public:
     glm::vec3 center{0.0f};  // offset of the shape from the object's origin
     glm::vec4 color{1.0f};
     int team = 0;  // 0: use `color`; otherwise the render settings' colour of that team
+    SurfaceMaterial material = SurfaceMaterial::Plain;
+    bool castShadows = true;
 
     void ReadFields(FieldReader& fields) override;
     void OnEnable() override;

@@ -1,16 +1,19 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Decals.h"
 #include "platform/render/Hud.h"
 #include "platform/render/Lighting.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderRegistry.h"
 #include "platform/render/Shaders.h"
+#include "platform/render/SurfaceTextures.h"
 #include "platform/render/TerrainRenderer.h"
 #include "platform/render/Window.h"
 
@@ -22,6 +25,12 @@
 
 namespace skirmish::platform {
 namespace {
+
+// A phone-sized map: 1024 texels over 80 m gives crisp shadows near the player.
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowRadius = 40.0f;
+// The lit shader's material number for terrain; shapes use their SurfaceMaterial.
+constexpr int kTerrainMaterial = 1;
 
 int Millimetres(float metres) {
     return static_cast<int>(std::lround(metres * 1000.0f));
@@ -38,12 +47,12 @@ Renderer::Renderer(Runtime& runtime, Window& window) : m_runtime(runtime), m_win
     }
     m_program = std::move(program.Value());
     const GLuint id = m_program.Id();
-    m_uniforms = {glGetUniformLocation(id, "uModel"),        glGetUniformLocation(id, "uViewProj"),
-                  glGetUniformLocation(id, "uNormalMatrix"), glGetUniformLocation(id, "uCameraPos"),
-                  glGetUniformLocation(id, "uColor"),        glGetUniformLocation(id, "uLightDir"),
-                  glGetUniformLocation(id, "uLightColor"),   glGetUniformLocation(id, "uAmbient"),
-                  glGetUniformLocation(id, "uFogMode"),      glGetUniformLocation(id, "uFogColor"),
-                  glGetUniformLocation(id, "uFogParams")};
+    auto at = [id](const char* name) { return glGetUniformLocation(id, name); };
+    m_uniforms = {at("uModel"),       at("uViewProj"), at("uNormalMatrix"),   at("uCameraPos"),
+                  at("uColor"),       at("uLightDir"), at("uLightColor"),     at("uAmbient"),
+                  at("uGroundColor"), at("uFogMode"),  at("uFogColor"),       at("uFogParams"),
+                  at("uMaterial"),    at("uShadowOn"), at("uShadowViewProj"), at("uTextures"),
+                  at("uShadowMap")};
     auto sky = ShaderProgram::Build(shaders::kSkyVertex, shaders::kSkyFragment);
     if (sky) {
         m_skyProgram = std::move(sky.Value());
@@ -51,6 +60,14 @@ Renderer::Renderer(Runtime& runtime, Window& window) : m_runtime(runtime), m_win
     } else {
         LogError("The sky shader does not build, skies are flat: {}", sky.Error().message);
     }
+    auto depth = ShaderProgram::Build(shaders::kDepthVertex, shaders::kDepthFragment);
+    if (depth && m_shadow.Create(kShadowMapSize)) {
+        m_depthProgram = std::move(depth.Value());
+    } else {
+        LogWarning("No shadow map on this driver; the world is drawn without shadows");
+    }
+    CreateSurfaceTextures();
+    m_effects = std::make_unique<EffectsPass>();
     m_box = std::make_unique<GpuMesh>(MakeBox(glm::vec3(1.0f)));
     m_sphere = std::make_unique<GpuMesh>(MakeSphere(0.5f));
     m_plane = std::make_unique<GpuMesh>(MakePlane(1.0f, 1.0f));
@@ -61,7 +78,30 @@ Renderer::~Renderer() {
     // GL objects go while the context is still current.
     m_window.MakeCurrent();
     m_hud.reset();
+    m_effects.reset();
+    if (m_surfaceTextures) glDeleteTextures(1, &m_surfaceTextures);
     if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
+}
+
+void Renderer::CreateSurfaceTextures() {
+    constexpr int kSize = 128;
+    const int layers = static_cast<int>(SurfaceLayer::Count);
+    std::vector<std::uint8_t> texels;
+    texels.reserve(static_cast<std::size_t>(kSize * kSize * 4 * layers));
+    for (int layer = 0; layer < layers; ++layer) {
+        const RgbaImage image = MakeSurfaceTexture(static_cast<SurfaceLayer>(layer), kSize);
+        texels.insert(texels.end(), image.rgba.begin(), image.rgba.end());
+    }
+    glGenTextures(1, &m_surfaceTextures);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, m_surfaceTextures);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSize, kSize, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 Renderer* Renderer::Find(Runtime& runtime) {
@@ -89,10 +129,13 @@ void Renderer::RenderFrame() {
                               static_cast<float>(height) / static_cast<float>(m_window.PointHeight())});
     }
     m_building = FrameStats{};
-    glViewport(0, 0, width, height);
     RenderRegistry& registry = RenderRegistry::Of(m_runtime);
     const RenderSettings* settings = registry.settings.empty() ? nullptr : registry.settings.front();
     const std::vector<Camera*> cameras = Camera::AllByDepth(m_runtime);
+    const Sun sun = CurrentSun();
+    m_shadowDrawn = false;
+    if (Ready() && !cameras.empty()) DrawShadowMap(sun, settings);
+    glViewport(0, 0, width, height);
     if (cameras.empty() || !Ready()) {
         // Nothing looks at the world: an even background under the HUD, not last frame's garbage.
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -101,7 +144,7 @@ void Renderer::RenderFrame() {
     if (Ready()) {
         for (Camera* camera : cameras) {
             m_current = camera;
-            DrawCamera(*camera, settings, width, height);
+            DrawCamera(*camera, settings, sun, width, height);
             ++m_building.cameras;
         }
     }
@@ -111,14 +154,123 @@ void Renderer::RenderFrame() {
     m_stats = m_building;
 }
 
-void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int width, int height) {
+Renderer::Sun Renderer::CurrentSun() const {
+    Sun sun;
+    const RenderRegistry& registry = RenderRegistry::Of(m_runtime);
+    if (!registry.lights.empty()) {
+        const DirectionalLight& light = *registry.lights.front();
+        sun.direction = light.GetTransform().Forward();
+        sun.color = light.color * light.intensity;
+    }
+    sun.direction = glm::normalize(sun.direction);
+    return sun;
+}
+
+std::optional<Renderer::DrawItem> Renderer::ItemFor(const MeshRenderer& renderer,
+                                                    const RenderSettings* settings) {
+    glm::vec4 color = renderer.color;
+    if (renderer.team > 0 && settings && renderer.team < static_cast<int>(settings->teamColors.size()))
+        color = settings->teamColors[static_cast<std::size_t>(renderer.team)];
+    glm::mat4 local(1.0f);
+    const GpuMesh* mesh = MeshFor(renderer, local);
+    if (!mesh) return std::nullopt;
+    const glm::mat4 model =
+        renderer.GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), renderer.center) * local;
+    return DrawItem{mesh, model, color, &renderer};
+}
+
+const GpuMesh* Renderer::TerrainMeshFor(const TerrainRenderer& terrain) {
+    TerrainMesh& cached = m_terrains[&terrain];
+    if (!cached.mesh || cached.revision != terrain.Revision()) {
+        cached.mesh = std::make_unique<GpuMesh>(MakeTerrain(terrain.Heights()));
+        cached.revision = terrain.Revision();
+    }
+    return cached.mesh.get();
+}
+
+// The sun's view of what the main camera looks at. Only the world casts: the weapon in hand,
+// see-through and glowing shapes do not.
+void Renderer::DrawShadowMap(const Sun& sun, const RenderSettings* settings) {
+    const Camera* main = Camera::Main(m_runtime);
+    if (!ShadowsReady() || !main || sun.color == glm::vec3(0.0f)) return;
+    const Transform& eye = main->GetTransform();
+    const glm::vec3 focus = eye.Position() + eye.Forward() * (kShadowRadius * 0.6f);
+    m_shadowViewProj = ShadowMap::Fit(sun.direction, focus, kShadowRadius, m_shadow.Size());
+    m_shadow.Begin();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    // Both faces: thin shapes still cast, and the terrain seen from below shadows nothing wrong.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(m_depthProgram.Id());
+    const GLint model = m_depthProgram.Uniform("uModel");
+    glUniformMatrix4fv(m_depthProgram.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(m_shadowViewProj));
+    RenderRegistry& registry = RenderRegistry::Of(m_runtime);
+    auto cast = [&](const GpuMesh& mesh, const glm::mat4& matrix) {
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(matrix));
+        mesh.Draw();
+        ++m_building.drawCalls;
+        ++m_building.shadowCasters;
+        m_building.triangles += mesh.IndexCount() / 3;
+    };
+    for (TerrainRenderer* terrain : registry.terrains) {
+        if (!main->Sees(terrain->Object().Layer()) || !terrain->Heights().Valid()) continue;
+        cast(*TerrainMeshFor(*terrain), terrain->GetTransform().LocalToWorld());
+    }
+    for (MeshRenderer* renderer : registry.meshes) {
+        const int layer = renderer->Object().Layer();
+        if (!renderer->castShadows || renderer->material == SurfaceMaterial::Glow ||
+            layer == layers::Weapon || layer == layers::UI || !main->Sees(layer))
+            continue;
+        const auto item = ItemFor(*renderer, settings);
+        if (item && item->color.a >= 0.999f) cast(*item->mesh, item->model);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_CULL_FACE);
+    m_shadowDrawn = true;
+}
+
+void Renderer::SetSceneUniforms(const Camera& camera, const RenderSettings* settings, const Sun& sun,
+                                float aspect) {
+    glUseProgram(m_program.Id());
+    const glm::mat4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
+    glUniformMatrix4fv(m_uniforms.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 eye = camera.GetTransform().Position();
+    glUniform3fv(m_uniforms.cameraPos, 1, glm::value_ptr(eye));
+    glUniform3fv(m_uniforms.lightDir, 1, glm::value_ptr(sun.direction));
+    glUniform3fv(m_uniforms.lightColor, 1, glm::value_ptr(sun.color));
+    const glm::vec3 ambient = settings ? settings->ambientColor : glm::vec3(0.6f);
+    glUniform3fv(m_uniforms.ambient, 1, glm::value_ptr(ambient));
+    // Without settings the light is even all round, as a bare test scene expects.
+    const glm::vec3 ground = settings ? settings->groundColor : ambient;
+    glUniform3fv(m_uniforms.groundColor, 1, glm::value_ptr(ground));
+    const int fogMode = settings ? static_cast<int>(settings->fogMode) : 0;
+    glUniform1i(m_uniforms.fogMode, fogMode);
+    if (settings) {
+        glUniform3fv(m_uniforms.fogColor, 1, glm::value_ptr(settings->fogColor));
+        glUniform3f(m_uniforms.fogParams, settings->fogStart, settings->fogEnd, settings->fogDensity);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, m_surfaceTextures);
+    glUniform1i(m_uniforms.textures, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_shadow.Texture());
+    glUniform1i(m_uniforms.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(m_uniforms.shadowOn, m_shadowDrawn ? 1 : 0);
+    glUniformMatrix4fv(m_uniforms.shadowViewProj, 1, GL_FALSE, glm::value_ptr(m_shadowViewProj));
+}
+
+void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, const Sun& sun, int width,
+                          int height) {
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     switch (camera.clearFlags) {
         case CameraClear::Skybox: {
             const glm::vec4 sky = settings ? settings->skyColor : camera.backgroundColor;
             glClearColor(sky.r, sky.g, sky.b, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            DrawSky(camera, settings, aspect);
+            DrawSky(camera, settings, sun, aspect);
             break;
         }
         case CameraClear::SolidColor:
@@ -140,40 +292,13 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int wi
     // Our triangles wind clockwise seen from outside (left-handed world).
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    glUseProgram(m_program.Id());
-
-    const glm::mat4 viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
-    glUniformMatrix4fv(m_uniforms.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::vec3 eye = camera.GetTransform().Position();
-    glUniform3fv(m_uniforms.cameraPos, 1, glm::value_ptr(eye));
+    SetSceneUniforms(camera, settings, sun, aspect);
 
     RenderRegistry& registry = RenderRegistry::Of(m_runtime);
-    glm::vec3 lightDir(0.3f, -1.0f, 0.4f), lightColor(0.0f);
-    if (!registry.lights.empty()) {
-        const DirectionalLight& light = *registry.lights.front();
-        lightDir = light.GetTransform().Forward();
-        lightColor = light.color * light.intensity;
-    }
-    lightDir = glm::normalize(lightDir);
-    glUniform3fv(m_uniforms.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3fv(m_uniforms.lightColor, 1, glm::value_ptr(lightColor));
-    const glm::vec3 ambient = settings ? settings->ambientColor : glm::vec3(0.6f);
-    glUniform3fv(m_uniforms.ambient, 1, glm::value_ptr(ambient));
-    const int fogMode = settings ? static_cast<int>(settings->fogMode) : 0;
-    glUniform1i(m_uniforms.fogMode, fogMode);
-    if (settings) {
-        glUniform3fv(m_uniforms.fogColor, 1, glm::value_ptr(settings->fogColor));
-        glUniform3f(m_uniforms.fogParams, settings->fogStart, settings->fogEnd, settings->fogDensity);
-    }
-
+    glUniform1i(m_uniforms.material, kTerrainMaterial);
     for (TerrainRenderer* terrain : registry.terrains) {
         if (!camera.Sees(terrain->Object().Layer()) || !terrain->Heights().Valid()) continue;
-        TerrainMesh& cached = m_terrains[terrain];
-        if (!cached.mesh || cached.revision != terrain->Revision()) {
-            cached.mesh = std::make_unique<GpuMesh>(MakeTerrain(terrain->Heights()));
-            cached.revision = terrain->Revision();
-        }
-        DrawMesh(*cached.mesh, terrain->GetTransform().LocalToWorld(), glm::vec4(1.0f));
+        DrawMesh(*TerrainMeshFor(*terrain), terrain->GetTransform().LocalToWorld(), glm::vec4(1.0f));
     }
     // Opaque shapes first, then see-through ones blended over them.
     for (int pass = 0; pass < 2; ++pass) {
@@ -185,26 +310,26 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, int wi
         }
         for (MeshRenderer* renderer : registry.meshes) {
             if (!camera.Sees(renderer->Object().Layer())) continue;
-            glm::vec4 color = renderer->color;
-            if (renderer->team > 0 && settings &&
-                renderer->team < static_cast<int>(settings->teamColors.size())) {
-                color = settings->teamColors[static_cast<std::size_t>(renderer->team)];
-            }
-            if ((color.a < 0.999f) != transparentPass) continue;
-            glm::mat4 local(1.0f);
-            const GpuMesh* mesh = MeshFor(*renderer, local);
-            if (!mesh) continue;
-            const glm::mat4 model = renderer->GetTransform().LocalToWorld() *
-                                    glm::translate(glm::mat4(1.0f), renderer->center) * local;
-            DrawMesh(*mesh, model, color);
+            const auto item = ItemFor(*renderer, settings);
+            if (!item || (item->color.a < 0.999f) != transparentPass) continue;
+            glUniform1i(m_uniforms.material, static_cast<int>(renderer->material));
+            DrawMesh(*item->mesh, item->model, item->color);
         }
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+
+    if (m_effects && m_effects->Ready()) {
+        BuildEffectBatch(camera, registry, m_runtime.FindSystem<Decals>(), m_effectBatch);
+        m_building.effectCards += static_cast<int>(m_effectBatch.Cards());
+        m_building.drawCalls +=
+            m_effects->Draw(m_effectBatch, camera.ProjectionMatrix(aspect) * camera.ViewMatrix());
+        m_building.triangles += static_cast<std::int64_t>(m_effectBatch.Cards() * 2);
+    }
 }
 
-void Renderer::DrawSky(const Camera& camera, const RenderSettings* settings, float aspect) {
+void Renderer::DrawSky(const Camera& camera, const RenderSettings* settings, const Sun& sun, float aspect) {
     if (!m_skyProgram.Id()) return;
     const glm::vec3 zenith = settings ? glm::vec3(settings->skyColor) : glm::vec3(camera.backgroundColor);
     // The horizon melts into the fog, so far terrain and sky meet without a seam.
@@ -221,6 +346,9 @@ void Renderer::DrawSky(const Camera& camera, const RenderSettings* settings, flo
     glUniformMatrix4fv(m_skyProgram.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3fv(m_skyProgram.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3fv(m_skyProgram.Uniform("uZenith"), 1, glm::value_ptr(zenith));
+    const glm::vec3 toSun = -sun.direction;
+    glUniform3fv(m_skyProgram.Uniform("uSunDirection"), 1, glm::value_ptr(toSun));
+    glUniform3fv(m_skyProgram.Uniform("uSunColor"), 1, glm::value_ptr(sun.color));
     glBindVertexArray(m_skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++m_building.drawCalls;

@@ -1,9 +1,12 @@
 #pragma once
-// Draws the runtime's scene into its window at the end of each frame: every live camera in
-// depth order (terrain and shapes, one sun, fog), then the HUD over everything.
+// Draws the runtime's scene into its window at the end of each frame: the sun's shadow map,
+// then every live camera in depth order (sky, terrain and shapes with their surfaces, then the
+// effects), then the HUD over everything.
 #include "platform/core/RuntimeSystem.h"
+#include "platform/render/EffectsPass.h"
 #include "platform/render/GpuMesh.h"
 #include "platform/render/RgbaImage.h"
+#include "platform/render/ShadowMap.h"
 
 #include <glm/mat4x4.hpp>
 
@@ -19,6 +22,7 @@ class Camera;
 class Hud;
 class MeshRenderer;
 class RenderSettings;
+class TerrainRenderer;
 class Runtime;
 class Window;
 
@@ -26,6 +30,8 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;
     std::int64_t triangles = 0;
+    int shadowCasters = 0;  // shapes drawn into the sun's shadow map
+    int effectCards = 0;    // particles, streak segments and marks
 };
 
 class Renderer : public RuntimeSystem {
@@ -49,23 +55,48 @@ public:
     Window& GetWindow() const { return m_window; }
     Hud* GetHud() const { return m_hud.get(); }
     bool Ready() const { return m_program.Id() != 0; }
+    bool ShadowsReady() const { return m_shadow.Ready() && m_depthProgram.Id() != 0; }
 
 private:
     struct Uniforms {
-        GLint model, viewProj, normalMatrix, cameraPos, color, lightDir, lightColor, ambient, fogMode,
-            fogColor, fogParams;
+        GLint model, viewProj, normalMatrix, cameraPos, color, lightDir, lightColor, ambient, groundColor,
+            fogMode, fogColor, fogParams, material, shadowOn, shadowViewProj, textures, shadowMap;
+    };
+    struct Sun {
+        glm::vec3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels
+        glm::vec3 color{0.0f};
+    };
+    // A shape as drawn this frame: its mesh, where it is, its colour after team colours.
+    struct DrawItem {
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        glm::vec4 color;
+        const MeshRenderer* renderer;
     };
 
-    void DrawCamera(Camera& camera, const RenderSettings* settings, int width, int height);
-    void DrawSky(const Camera& camera, const RenderSettings* settings, float aspect);
+    Sun CurrentSun() const;
+    void DrawShadowMap(const Sun& sun, const RenderSettings* settings);
+    void DrawCamera(Camera& camera, const RenderSettings* settings, const Sun& sun, int width, int height);
+    void SetSceneUniforms(const Camera& camera, const RenderSettings* settings, const Sun& sun, float aspect);
+    void DrawSky(const Camera& camera, const RenderSettings* settings, const Sun& sun, float aspect);
     void DrawMesh(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& color);
     const GpuMesh* MeshFor(const MeshRenderer& renderer, glm::mat4& localScale);
+    const GpuMesh* TerrainMeshFor(const TerrainRenderer& terrain);
+    std::optional<DrawItem> ItemFor(const MeshRenderer& renderer, const RenderSettings* settings);
+    void CreateSurfaceTextures();
     void DropStaleTerrains();
 
     Runtime& m_runtime;
     Window& m_window;
     ShaderProgram m_program;
+    ShaderProgram m_depthProgram;
     ShaderProgram m_skyProgram;
+    ShadowMap m_shadow;
+    glm::mat4 m_shadowViewProj{1.0f};
+    bool m_shadowDrawn = false;
+    GLuint m_surfaceTextures = 0;
+    std::unique_ptr<EffectsPass> m_effects;
+    EffectBatch m_effectBatch;
     GLuint m_skyVao = 0;
     Uniforms m_uniforms{};
     bool m_present = true;
