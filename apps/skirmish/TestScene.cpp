@@ -23,18 +23,23 @@ using namespace platform;
 
 namespace {
 
-constexpr float kTerrainSize = 200.0f;
-
+// In the terrain's own coordinates, which start at the range's corner.
 float HillHeight(float x, float z) {
     return 4.0f * std::sin(x * 0.045f) * std::cos(z * 0.038f) + 1.5f * std::sin(x * 0.13f + z * 0.09f) + 4.0f;
 }
 
-HeightGrid Hills() {
+}  // namespace
+
+float TestRangeHeight(float x, float z) {
+    return HillHeight(x + kTestRangeSize * 0.5f, z + kTestRangeSize * 0.5f);
+}
+
+HeightGrid TestRangeHills() {
     HeightGrid grid;
     grid.resolution = 129;
-    grid.size = {kTerrainSize, kTerrainSize};
+    grid.size = {kTestRangeSize, kTestRangeSize};
     grid.samples.resize(static_cast<std::size_t>(grid.resolution) * grid.resolution);
-    const float step = kTerrainSize / static_cast<float>(grid.resolution - 1);
+    const float step = kTestRangeSize / static_cast<float>(grid.resolution - 1);
     for (int z = 0; z < grid.resolution; ++z) {
         for (int x = 0; x < grid.resolution; ++x) {
             grid.samples[static_cast<std::size_t>(z) * grid.resolution + x] =
@@ -44,10 +49,12 @@ HeightGrid Hills() {
     return grid;
 }
 
+namespace {
+
 void AddBox(Scene& scene, const glm::vec3& position, const glm::vec3& size, int team, float yaw) {
     auto& object = scene.CreateObject("Crate");
     // Terrain local coordinates start at -half the size.
-    const float ground = HillHeight(position.x + kTerrainSize * 0.5f, position.z + kTerrainSize * 0.5f);
+    const float ground = HillHeight(position.x + kTestRangeSize * 0.5f, position.z + kTestRangeSize * 0.5f);
     object.GetTransform().SetPosition({position.x, ground + size.y * 0.5f - 0.3f, position.z});
     object.GetTransform().SetEulerAngles({0, yaw, 0});
     auto& renderer = object.AddComponent<MeshRenderer>();
@@ -111,8 +118,8 @@ void BuildTestScene(Runtime& runtime) {
     sun.AddComponent<DirectionalLight>();
 
     auto& terrain = scene.CreateObject("Terrain");
-    terrain.GetTransform().SetPosition({-kTerrainSize * 0.5f, 0.0f, -kTerrainSize * 0.5f});
-    terrain.AddComponent<TerrainRenderer>().SetHeights(Hills());
+    terrain.GetTransform().SetPosition({-kTestRangeSize * 0.5f, 0.0f, -kTestRangeSize * 0.5f});
+    terrain.AddComponent<TerrainRenderer>().SetHeights(TestRangeHills());
 
     const int teams[] = {1, 2, 0};
     for (int i = 0; i < 24; ++i) {
@@ -124,7 +131,7 @@ void BuildTestScene(Runtime& runtime) {
     }
     auto& ball = scene.CreateObject("Beacon");
     ball.GetTransform().SetPosition(
-        {0.0f, HillHeight(kTerrainSize * 0.5f, kTerrainSize * 0.5f) + 1.0f, 8.0f});
+        {0.0f, HillHeight(kTestRangeSize * 0.5f, kTestRangeSize * 0.5f) + 1.0f, 8.0f});
     auto& ballRenderer = ball.AddComponent<MeshRenderer>();
     ballRenderer.shape = MeshShape::Sphere;
     ballRenderer.color = {0.95f, 0.8f, 0.2f, 1.0f};
@@ -135,7 +142,7 @@ void BuildTestScene(Runtime& runtime) {
     auto& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.SetTag("MainCamera");
     cameraObject.GetTransform().SetPosition(
-        {0.0f, HillHeight(kTerrainSize * 0.5f, kTerrainSize * 0.5f) + 3.0f, -6.0f});
+        {0.0f, HillHeight(kTestRangeSize * 0.5f, kTestRangeSize * 0.5f) + 3.0f, -6.0f});
     cameraObject.GetTransform().SetEulerAngles({10.0f, 0.0f, 0.0f});
     cameraObject.AddComponent<Camera>().farClipPlane = 400.0f;
     cameraObject.AddComponent<AudioListener>();

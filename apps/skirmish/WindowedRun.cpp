@@ -1,5 +1,6 @@
 #include "WindowedRun.h"
 
+#include "CombatScene.h"
 #include "MapDressing.h"
 #include "TestScene.h"
 #include "platform/audio/Audio.h"
@@ -50,6 +51,7 @@ std::vector<ComponentRegistrar> Registrars() {
 void LoadFirstScene(Runtime& runtime, const std::string& asked) {
     const std::string scene = asked.empty() ? "MainMenu" : asked;
     if (scene == "TestRange") return BuildTestScene(runtime);
+    if (scene == "Combat") return BuildCombatScene(runtime);
     if (std::filesystem::exists(runtime.Content().AssetPath("scenes/" + scene + ".json"))) {
         // A map opened straight from the command line plays in an offline practice room.
         if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene, true))
@@ -160,7 +162,8 @@ int RunWindowed(const WindowedOptions& options) {
                 return EXIT_FAILURE;
             }
             std::cout << "screenshot " << options.screenshot << ": " << renderer.LastFrame().drawCalls
-                      << " draw calls, " << renderer.LastFrame().triangles << " triangles\n";
+                      << " draw calls, " << renderer.LastFrame().triangles << " triangles, "
+                      << renderer.LastFrame().effectCards << " effect cards\n";
             return EXIT_SUCCESS;
         }
         // Without vsync (or with a display faster than the target) wait out the rest of the frame.

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", options.window.fullscreen, "Fill the screen");
     app.add_option("--fps", options.window.fps, "Frame-rate target (0: as fast as the display allows)");
     app.add_option("--scene", options.window.scene,
-                   "First scene to show (default MainMenu; TestRange is built in)");
+                   "First scene to show (default MainMenu; TestRange and Combat are built in)");
     app.add_option("--screenshot", options.window.screenshot, "Render some frames, write this PNG and quit");
     app.add_option("--frames", options.window.frames, "Frames to render before the screenshot")
         ->check(CLI::PositiveNumber);

@@ -10,7 +10,8 @@
 
 namespace skirmish::platform {
 
-Decals::Decals(Runtime& runtime) : m_runtime(runtime) {}
+// Marks placed before the first frame belong to the scene that is there now.
+Decals::Decals(Runtime& runtime) : m_runtime(runtime), m_sceneName(runtime.GetScene().Name()) {}
 
 Decals& Decals::Of(Runtime& runtime) {
     return runtime.System<Decals>();

@@ -12,6 +12,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@ namespace skirmish::platform {
 namespace {
 
 constexpr float kSoft = 0.0f, kStreak = 1.0f, kFlash = 2.0f, kShell = 3.0f;
+constexpr float kMinLinePixels = 1.5f;
 
 // A card around `center` spanning ±axisX and ±axisY, as two triangles.
 void AddCard(std::vector<EffectVertex>& out, const glm::vec3& center, const glm::vec3& axisX,
@@ -99,7 +101,9 @@ void AddParticles(const ParticleSystem& system, const glm::vec3& eye, const glm:
     }
 }
 
-void AddLine(const LineDrawable& line, const glm::vec3& eye, std::vector<LinePoint>& scratch,
+// A ribbon per segment, turned to face the eye. `pixelSize` is a pixel's width one metre from
+// the eye: a tracer far away is still a visible line, as a bright streak would be.
+void AddLine(const LineDrawable& line, const glm::vec3& eye, float pixelSize, std::vector<LinePoint>& scratch,
              EffectBatch& batch) {
     scratch.clear();
     line.CollectPoints(scratch);
@@ -111,7 +115,10 @@ void AddLine(const LineDrawable& line, const glm::vec3& eye, std::vector<LinePoi
         const float length = glm::length(side);
         if (length < 1e-6f) continue;
         side /= length;
-        const glm::vec3 sa = side * a.width * 0.5f, sb = side * b.width * 0.5f;
+        auto halfWidth = [&](const LinePoint& p) {
+            return std::max(p.width, kMinLinePixels * pixelSize * glm::distance(p.position, eye)) * 0.5f;
+        };
+        const glm::vec3 sa = side * halfWidth(a), sb = side * halfWidth(b);
         const EffectVertex v0{a.position - sa, {-1, -1, kStreak}, a.color};
         const EffectVertex v1{b.position - sb, {1, -1, kStreak}, b.color};
         const EffectVertex v2{b.position + sb, {1, 1, kStreak}, b.color};
@@ -123,7 +130,7 @@ void AddLine(const LineDrawable& line, const glm::vec3& eye, std::vector<LinePoi
 }  // namespace
 
 void BuildEffectBatch(const Camera& camera, const RenderRegistry& registry, const Decals* decals,
-                      EffectBatch& batch) {
+                      int screenHeight, EffectBatch& batch) {
     batch.marks.clear();
     batch.blended.clear();
     batch.additive.clear();
@@ -141,9 +148,11 @@ void BuildEffectBatch(const Camera& camera, const RenderRegistry& registry, cons
                glm::distance(b->GetTransform().Position(), eye);
     });
     for (const ParticleSystem* system : systems) AddParticles(*system, eye, right, up, batch);
+    const float pixelSize = 2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f) /
+                            static_cast<float>(std::max(screenHeight, 1));
     std::vector<LinePoint> scratch;
     for (const LineDrawable* line : registry.lines) {
-        if (camera.Sees(line->Object().Layer())) AddLine(*line, eye, scratch, batch);
+        if (camera.Sees(line->Object().Layer())) AddLine(*line, eye, pixelSize, scratch, batch);
     }
 }
 

@@ -32,8 +32,9 @@ struct EffectBatch {
 };
 
 // Fills `batch` with what `camera` sees of the registry's effects and the decal pool.
+// `screenHeight` in pixels keeps far streaks at least a pixel and a half wide.
 void BuildEffectBatch(const Camera& camera, const RenderRegistry& registry, const Decals* decals,
-                      EffectBatch& batch);
+                      int screenHeight, EffectBatch& batch);
 
 class EffectsPass {
 public:

@@ -321,7 +321,7 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, const 
     glBindVertexArray(0);
 
     if (m_effects && m_effects->Ready()) {
-        BuildEffectBatch(camera, registry, m_runtime.FindSystem<Decals>(), m_effectBatch);
+        BuildEffectBatch(camera, registry, m_runtime.FindSystem<Decals>(), height, m_effectBatch);
         m_building.effectCards += static_cast<int>(m_effectBatch.Cards());
         m_building.drawCalls +=
             m_effects->Draw(m_effectBatch, camera.ProjectionMatrix(aspect) * camera.ViewMatrix());

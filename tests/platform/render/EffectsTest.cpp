@@ -238,8 +238,8 @@ TEST_F(EffectsTest, DecalsFadeExpireAndRecycleTheOldest) {
 }
 
 TEST_F(EffectsTest, ANewSceneStartsWithoutOldMarks) {
+    rt->GetScene().SetName("Here");
     Decals& decals = Decals::Of(*rt);
-    rt.Run(1);
     decals.Add({0, 0, 0}, {0, 1, 0}, 0.1f);
     rt.Run(1);
     EXPECT_EQ(decals.Live().size(), 1u);
