@@ -1,6 +1,7 @@
 #pragma once
 // Maps are authored as colliders (terrain, boxes); until they carry their own renderers, this
-// gives every solid collider a look: the terrain its heights, boxes a colour by surface tag.
+// gives every solid collider a look: the terrain its heights, boxes a colour and a surface by
+// their tag, ladders a ladder and jump pads a glowing plate.
 // It also adds a sun, fog and an overview camera to a map scene that has none, so a freshly
 // loaded map is never a black screen. Objects that already have renderers are left alone.
 #include "platform/core/RuntimeSystem.h"

@@ -1,6 +1,8 @@
 #include "player/TouchButtonBinding.h"
 
 #include "platform/core/Fields.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/ButtonIcon.h"
 #include "player/kx_TouchHelper.h"
 
 namespace skirmish {
@@ -44,6 +46,16 @@ void TouchButtonBinding::OnPointerDown(const platform::PointerEventData& event) 
             hub->OnJumpLadderClicked();
             break;
     }
+    ShowToggled();
+}
+
+// The modes a button switches (aiming, talking) light its icon while they are on.
+void TouchButtonBinding::ShowToggled() {
+    auto* icon = Object().GetComponentInChildren<platform::ButtonIcon>();
+    if (!icon) return;
+    const kx_TouchHelper* hub = kx_TouchHelper::Instance();
+    if (Action == TouchAction::Aim) icon->SetToggled(hub && hub->isAim);
+    if (Action == TouchAction::PushToTalk) icon->SetToggled(m_holding);
 }
 
 void TouchButtonBinding::OnPointerUp(const platform::PointerEventData& event) {
@@ -59,6 +71,7 @@ void TouchButtonBinding::OnDisable() {
 void TouchButtonBinding::Release() {
     if (!m_holding) return;
     m_holding = false;
+    ShowToggled();
     kx_TouchHelper* hub = kx_TouchHelper::Instance();
     if (!hub) return;
     if (Action == TouchAction::Fire) hub->FireDown = false;

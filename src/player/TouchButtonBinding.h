@@ -19,6 +19,7 @@ public:
 
 private:
     void Release();
+    void ShowToggled();
     bool m_holding = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,16 @@ void MeshData::AddQuad(const Vertex& a, const Vertex& b, const Vertex& c, const 
     vertices.insert(vertices.end(), {a, b, c, d});
     AddTriangle(*this, base, base + 1, base + 2);
     AddTriangle(*this, base, base + 2, base + 3);
+}
+
+void MeshData::Append(const MeshData& part, const glm::mat4& transform, const glm::vec4& color) {
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
+    for (const Vertex& vertex : part.vertices) {
+        vertices.push_back({glm::vec3(transform * glm::vec4(vertex.position, 1.0f)),
+                            glm::normalize(normalMatrix * vertex.normal), vertex.color * color});
+    }
+    for (const std::uint32_t index : part.indices) indices.push_back(base + index);
 }
 
 MeshData MakeBox(const glm::vec3& size) {

@@ -1,6 +1,7 @@
 #pragma once
 // Procedural geometry on the CPU: what the renderer uploads. Triangles wind clockwise seen from
 // outside, the front-face order of a left-handed world (+X right, +Y up, +Z forward).
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -24,6 +25,9 @@ struct MeshData {
     std::size_t TriangleCount() const { return indices.size() / 3; }
     // Appends a quad a-b-c-d given clockwise seen from its front.
     void AddQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
+    // Appends another mesh moved by `transform` and tinted by `color`, so many small static
+    // parts (a ladder's rungs) draw as one mesh.
+    void Append(const MeshData& part, const glm::mat4& transform, const glm::vec4& color = glm::vec4(1.0f));
 };
 
 // A box of the given full size, centred on the origin.

@@ -1,6 +1,8 @@
 #include "platform/render/WidgetDraw.h"
 
 #include "platform/core/Scene.h"
+#include "platform/render/IconDraw.h"
+#include "platform/ui/ButtonIcon.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -198,6 +200,10 @@ void DrawDropdownList(const Dropdown& dropdown, const Box&, const UiDrawItem& it
     }
 }
 
+void DrawIcon(const ButtonIcon& icon, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+    DrawButtonIcon(icon, box.min, box.max, item.alpha, *c.list);
+}
+
 // One drawing function per widget type, found by the component's exact type.
 struct WidgetPainter {
     void (*draw)(const Component&, const Box&, const UiDrawItem&, const WidgetDrawContext&) = nullptr;
@@ -216,6 +222,7 @@ const WidgetPainter* PainterFor(const Component& component) {
     static const std::unordered_map<std::type_index, WidgetPainter> painters = {
         {typeid(Image), Painter<Image, DrawImage>()},
         {typeid(Text), Painter<Text, DrawText>()},
+        {typeid(ButtonIcon), Painter<ButtonIcon, DrawIcon>()},
         {typeid(Toggle), Painter<Toggle, DrawToggle>()},
         {typeid(Slider), Painter<Slider, DrawSlider>()},
         {typeid(InputField), Painter<InputField, DrawInputField>()},

@@ -1,6 +1,7 @@
 #include "platform/ui/UiComponents.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonIcon.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -19,6 +20,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<UiRect>("UiRect");
     registry.Register<Canvas>("Canvas");
     registry.Register<Text>("Text");
+    registry.Register<ButtonIcon>("ButtonIcon");
     registry.Register<Image>("Image");
     registry.Register<OpacityGroup>("OpacityGroup");
     registry.Register<Button>("Button");

@@ -3,6 +3,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Overlay.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ButtonIcon.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -194,6 +196,31 @@ TEST(HudWithoutFonts, FallsBackToTheBuiltInFont) {
         EXPECT_GT(renderer.ReadPixels().DistinctColors(), 1) << "the text is drawn";
     }
     EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "The HUD font is missing"));
+}
+
+TEST_F(HudFixture, AButtonIconShowsWhenItIsPressedAndWhenItIsToggled) {
+    auto& jump = Widget("Jump", {0.5f, 0.5f}, {120, 120});
+    auto& button = jump.AddComponent<platform::Button>();
+    auto& iconObject = rt->runtime.GetScene().CreateObject("Icon", &jump.GetTransform());
+    iconObject.AddComponent<platform::UiRect>().Stretch();
+    auto& icon = iconObject.AddComponent<platform::ButtonIcon>();
+    icon.symbol = platform::IconSymbol::Jump;
+    icon.toggledColor = {1, 0.5f, 0, 1};
+    // Inside the ring, off the symbol: where the pressed and toggled fills show.
+    auto fill = [](const platform::RgbaImage& image) { return image.Pixel(160 - 40, 120 + 10); };
+    const auto idle = Frame();
+    EXPECT_TRUE(IsNear(fill(idle), 0, 0, 0, 10)) << "an idle icon is only its outline";
+    EXPECT_GT(CountNear(idle, 110, 60, 210, 180, 255, 255, 255), 100) << "the symbol and ring are drawn";
+
+    button.OnPointerDown(platform::PointerEventData{});
+    const auto pressed = fill(Frame());
+    EXPECT_GT(pressed[0], 40) << "a finger on the button lights it";
+    button.OnPointerUp(platform::PointerEventData{});
+
+    icon.SetToggled(true);
+    const auto toggled = fill(Frame());
+    EXPECT_GT(toggled[0], 80);
+    EXPECT_LT(toggled[2], 30) << "toggled on fills with the accent colour";
 }
 
 }  // namespace

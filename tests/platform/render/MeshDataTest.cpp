@@ -68,5 +68,36 @@ TEST(MeshData, TerrainFollowsItsHeightsAndFacesUp) {
         << "a grid with missing samples draws nothing";
 }
 
+TEST(MeshData, AppendedPartsKeepTheirOwnTrianglesWhereTheyAreMoved) {
+    MeshData merged = MakeBox(glm::vec3(1.0f));
+    const std::size_t firstVertices = merged.vertices.size();
+    const MeshData rung = MakeBox({2.0f, 0.1f, 0.1f});
+    glm::mat4 up(1.0f);
+    up[3] = glm::vec4(0, 5, 0, 1);
+    merged.Append(rung, up, {1, 0, 0, 1});
+    ASSERT_EQ(merged.vertices.size(), firstVertices + rung.vertices.size());
+    EXPECT_EQ(merged.TriangleCount(), MakeBox(glm::vec3(1.0f)).TriangleCount() + rung.TriangleCount());
+    for (std::size_t i = merged.indices.size() / 2; i < merged.indices.size(); ++i)
+        EXPECT_GE(merged.indices[i], firstVertices) << "the part's indices point at its own vertices";
+    EXPECT_NEAR(merged.vertices[firstVertices].position.y, rung.vertices[0].position.y + 5.0f, 1e-5f);
+    EXPECT_EQ(merged.vertices[firstVertices].color, glm::vec4(1, 0, 0, 1));
+}
+
+TEST(MeshData, TerrainWeightsFollowSlopeAndHeightAndHollowsAreDarker) {
+    // A flat low plain, a high flat top and a steep face between them, and a pit.
+    HeightGrid grid{9, {16, 16}, std::vector<float>(81, 0.0f)};
+    for (int z = 0; z < 9; ++z)
+        for (int x = 6; x < 9; ++x) grid.samples[static_cast<std::size_t>(z * 9 + x)] = 10.0f;
+    grid.samples[2 * 9 + 2] = -3.0f;
+    const MeshData mesh = MakeTerrain(grid);
+    auto at = [&](int x, int z) { return mesh.vertices[static_cast<std::size_t>(z * 9 + x)].color; };
+    EXPECT_GT(at(1, 6).r, 0.9f) << "low and flat: grass";
+    EXPECT_GT(at(5, 6).b, 0.9f) << "the steep face: rock";
+    EXPECT_GT(at(8, 6).g, 0.9f) << "the high flat top: dirt";
+    for (const Vertex& v : mesh.vertices) EXPECT_NEAR(v.color.r + v.color.g + v.color.b, 1.0f, 1e-4f);
+    EXPECT_LT(at(2, 2).a, at(1, 6).a) << "the pit is occluded";
+    EXPECT_EQ(at(1, 6).a, 1.0f);
+}
+
 }  // namespace
 }  // namespace skirmish::platform
