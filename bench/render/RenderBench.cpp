@@ -1,4 +1,6 @@
-// Frame cost of the test range at 1280x720 (on llvmpipe here, no GPU) and of the audio mix.
+// Frame cost of the test range, a map and a firefight on it at 1280x720 (on llvmpipe here,
+// no GPU), and of the audio mix.
+#include "CombatScene.h"
 #include "MapDressing.h"
 #include "TestScene.h"
 #include "match/GameComponents.h"
@@ -47,28 +49,53 @@ void Measure(benchmark::State& state, Runtime& runtime, Renderer& renderer) {
     state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
 }
 
-// A map as authored (colliders), dressed with renderers the way the game shows it.
-void BM_RenderMap(benchmark::State& state) {
-    auto window = OpenWindow(state);
-    if (!window) return;
-    RuntimeOptions options;
-    options.registrars = skirmish::AllComponentRegistrars();
-    Runtime runtime(options);
-    RuntimeScope scope(runtime);
+// Opens the Outpost map as the game shows it: authored as colliders, dressed with renderers.
+bool OpenMap(benchmark::State& state, Runtime& runtime) {
     runtime.AddSystem<skirmish::app::MapDressing>(runtime);
-    auto& renderer = runtime.AddSystem<Renderer>(runtime, *window);
-    renderer.SetPresentEachFrame(false);
     if (!skirmish::EnterPracticeRoom(runtime, "Outpost")) {
         state.SkipWithError("no practice room for the map");
-        return;
+        return false;
     }
     if (Status loaded = runtime.Content().LoadScene("Outpost"); !loaded) {
         state.SkipWithError(loaded.Error().ToString().c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+RuntimeOptions GameOptions() {
+    RuntimeOptions options;
+    options.registrars = skirmish::AllComponentRegistrars();
+    return options;
+}
+
+void BM_RenderMap(benchmark::State& state) {
+    auto window = OpenWindow(state);
+    if (!window) return;
+    Runtime runtime(GameOptions());
+    RuntimeScope scope(runtime);
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, *window);
+    renderer.SetPresentEachFrame(false);
+    if (!OpenMap(state, runtime)) return;
     Measure(state, runtime, renderer);
 }
 BENCHMARK(BM_RenderMap)->Unit(benchmark::kMillisecond);
+
+// The same map with a firefight in the yard: 16 armed soldiers, 200 live particles, 50 holes.
+void BM_RenderCombatScene(benchmark::State& state) {
+    auto window = OpenWindow(state);
+    if (!window) return;
+    Runtime runtime(GameOptions());
+    RuntimeScope scope(runtime);
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, *window);
+    renderer.SetPresentEachFrame(false);
+    if (!OpenMap(state, runtime)) return;
+    runtime.Tick(1.0f / 60.0f);  // the map is dressed on its first frame
+    skirmish::app::AddCombatCrowd(runtime, {0.0f, 3.0f, 0.0f}, 7.0f, 16, 200, 50);
+    Measure(state, runtime, renderer);
+    state.counters["effect_cards"] = renderer.LastFrame().effectCards;
+}
+BENCHMARK(BM_RenderCombatScene)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame(benchmark::State& state) {
     auto window = OpenWindow(state);

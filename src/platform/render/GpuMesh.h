@@ -5,6 +5,8 @@
 #include "platform/render/MeshData.h"
 
 #include <GLES3/gl3.h>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include <string>
 
@@ -28,6 +30,12 @@ private:
     GLuint m_program = 0;
 };
 
+// What each copy of an instanced mesh carries.
+struct InstanceData {
+    glm::mat4 model{1.0f};
+    glm::vec4 tint{1.0f};
+};
+
 class GpuMesh {
 public:
     explicit GpuMesh(const MeshData& data);
@@ -36,6 +44,9 @@ public:
     GpuMesh& operator=(const GpuMesh&) = delete;
 
     void Draw() const;
+    // Draws `count` copies, each with its own model matrix and tint read from `instances`
+    // (InstanceData records, attribute locations 3 to 7).
+    void DrawInstanced(GLuint instances, GLsizei count) const;
     GLsizei IndexCount() const { return m_indexCount; }
 
 private:

@@ -31,6 +31,8 @@ constexpr int kShadowMapSize = 1024;
 constexpr float kShadowRadius = 40.0f;
 // The lit shader's material number for terrain; shapes use their SurfaceMaterial.
 constexpr int kTerrainMaterial = 1;
+// Spheres and capsules thinner than this (metres) get a coarser mesh.
+constexpr float kSmallShape = 0.6f;
 
 int Millimetres(float metres) {
     return static_cast<int>(std::lround(metres * 1000.0f));
@@ -48,11 +50,11 @@ Renderer::Renderer(Runtime& runtime, Window& window) : m_runtime(runtime), m_win
     m_program = std::move(program.Value());
     const GLuint id = m_program.Id();
     auto at = [id](const char* name) { return glGetUniformLocation(id, name); };
-    m_uniforms = {at("uModel"),       at("uViewProj"), at("uNormalMatrix"),   at("uCameraPos"),
-                  at("uColor"),       at("uLightDir"), at("uLightColor"),     at("uAmbient"),
-                  at("uGroundColor"), at("uFogMode"),  at("uFogColor"),       at("uFogParams"),
-                  at("uMaterial"),    at("uShadowOn"), at("uShadowViewProj"), at("uTextures"),
-                  at("uShadowMap")};
+    m_uniforms = {at("uViewProj"),  at("uCameraPos"),   at("uLightDir"), at("uLightColor"),
+                  at("uAmbient"),   at("uGroundColor"), at("uFogMode"),  at("uFogColor"),
+                  at("uFogParams"), at("uMaterial"),    at("uShadowOn"), at("uShadowViewProj"),
+                  at("uTextures"),  at("uShadowMap")};
+    glGenBuffers(1, &m_instanceBuffer);
     auto sky = ShaderProgram::Build(shaders::kSkyVertex, shaders::kSkyFragment);
     if (sky) {
         m_skyProgram = std::move(sky.Value());
@@ -70,6 +72,7 @@ Renderer::Renderer(Runtime& runtime, Window& window) : m_runtime(runtime), m_win
     m_effects = std::make_unique<EffectsPass>();
     m_box = std::make_unique<GpuMesh>(MakeBox(glm::vec3(1.0f)));
     m_sphere = std::make_unique<GpuMesh>(MakeSphere(0.5f));
+    m_smallSphere = std::make_unique<GpuMesh>(MakeSphere(0.5f, 12, 8));
     m_plane = std::make_unique<GpuMesh>(MakePlane(1.0f, 1.0f));
     m_hud = Hud::Create(runtime, window);
 }
@@ -80,6 +83,7 @@ Renderer::~Renderer() {
     m_hud.reset();
     m_effects.reset();
     if (m_surfaceTextures) glDeleteTextures(1, &m_surfaceTextures);
+    if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
     if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
 }
 
@@ -176,7 +180,7 @@ std::optional<Renderer::DrawItem> Renderer::ItemFor(const MeshRenderer& renderer
     if (!mesh) return std::nullopt;
     const glm::mat4 model =
         renderer.GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), renderer.center) * local;
-    return DrawItem{mesh, model, color, &renderer};
+    return DrawItem{mesh, static_cast<int>(renderer.material), {model, color}};
 }
 
 const GpuMesh* Renderer::TerrainMeshFor(const TerrainRenderer& terrain) {
@@ -204,19 +208,13 @@ void Renderer::DrawShadowMap(const Sun& sun, const RenderSettings* settings) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glUseProgram(m_depthProgram.Id());
-    const GLint model = m_depthProgram.Uniform("uModel");
     glUniformMatrix4fv(m_depthProgram.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(m_shadowViewProj));
     RenderRegistry& registry = RenderRegistry::Of(m_runtime);
-    auto cast = [&](const GpuMesh& mesh, const glm::mat4& matrix) {
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(matrix));
-        mesh.Draw();
-        ++m_building.drawCalls;
-        ++m_building.shadowCasters;
-        m_building.triangles += mesh.IndexCount() / 3;
-    };
+    m_batch.clear();
     for (TerrainRenderer* terrain : registry.terrains) {
         if (!main->Sees(terrain->Object().Layer()) || !terrain->Heights().Valid()) continue;
-        cast(*TerrainMeshFor(*terrain), terrain->GetTransform().LocalToWorld());
+        m_batch.push_back(
+            {TerrainMeshFor(*terrain), 0, {terrain->GetTransform().LocalToWorld(), glm::vec4(1.0f)}});
     }
     for (MeshRenderer* renderer : registry.meshes) {
         const int layer = renderer->Object().Layer();
@@ -224,8 +222,10 @@ void Renderer::DrawShadowMap(const Sun& sun, const RenderSettings* settings) {
             layer == layers::Weapon || layer == layers::UI || !main->Sees(layer))
             continue;
         const auto item = ItemFor(*renderer, settings);
-        if (item && item->color.a >= 0.999f) cast(*item->mesh, item->model);
+        if (item && item->instance.tint.a >= 0.999f) m_batch.push_back({item->mesh, 0, item->instance});
     }
+    m_building.shadowCasters += static_cast<int>(m_batch.size());
+    DrawBatches(m_batch, false);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glEnable(GL_CULL_FACE);
     m_shadowDrawn = true;
@@ -295,26 +295,27 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, const 
     SetSceneUniforms(camera, settings, sun, aspect);
 
     RenderRegistry& registry = RenderRegistry::Of(m_runtime);
-    glUniform1i(m_uniforms.material, kTerrainMaterial);
+    m_batch.clear();
     for (TerrainRenderer* terrain : registry.terrains) {
         if (!camera.Sees(terrain->Object().Layer()) || !terrain->Heights().Valid()) continue;
-        DrawMesh(*TerrainMeshFor(*terrain), terrain->GetTransform().LocalToWorld(), glm::vec4(1.0f));
+        m_batch.push_back({TerrainMeshFor(*terrain),
+                           kTerrainMaterial,
+                           {terrain->GetTransform().LocalToWorld(), glm::vec4(1.0f)}});
     }
-    // Opaque shapes first, then see-through ones blended over them.
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool transparentPass = pass == 1;
-        if (transparentPass) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        for (MeshRenderer* renderer : registry.meshes) {
-            if (!camera.Sees(renderer->Object().Layer())) continue;
-            const auto item = ItemFor(*renderer, settings);
-            if (!item || (item->color.a < 0.999f) != transparentPass) continue;
-            glUniform1i(m_uniforms.material, static_cast<int>(renderer->material));
-            DrawMesh(*item->mesh, item->model, item->color);
-        }
+    std::vector<DrawItem> seeThrough;
+    for (MeshRenderer* renderer : registry.meshes) {
+        if (!camera.Sees(renderer->Object().Layer())) continue;
+        const auto item = ItemFor(*renderer, settings);
+        if (!item) continue;
+        (item->instance.tint.a < 0.999f ? seeThrough : m_batch).push_back(*item);
+    }
+    DrawBatches(m_batch, true);
+    // See-through shapes blend over the opaque ones.
+    if (!seeThrough.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawBatches(seeThrough, true);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -355,14 +356,30 @@ void Renderer::DrawSky(const Camera& camera, const RenderSettings* settings, con
     ++m_building.triangles;
 }
 
-void Renderer::DrawMesh(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& color) {
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix4fv(m_uniforms.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(m_uniforms.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(m_uniforms.color, 1, glm::value_ptr(color));
-    mesh.Draw();
-    ++m_building.drawCalls;
-    m_building.triangles += mesh.IndexCount() / 3;
+// Copies of one mesh with one material go out in a single instanced draw: a soldier's dozen
+// boxes cost what one box costs, which is what keeps a crowded frame in a phone's budget.
+void Renderer::DrawBatches(std::vector<DrawItem>& items, bool lit) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh != b.mesh ? std::less<const GpuMesh*>()(a.mesh, b.mesh) : a.material < b.material;
+    });
+    for (std::size_t first = 0; first < items.size();) {
+        std::size_t last = first + 1;
+        while (last < items.size() && items[last].mesh == items[first].mesh &&
+               items[last].material == items[first].material)
+            ++last;
+        m_instances.clear();
+        for (std::size_t i = first; i < last; ++i) m_instances.push_back(items[i].instance);
+        if (lit) glUniform1i(m_uniforms.material, items[first].material);
+        glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(InstanceData)),
+                     m_instances.data(), GL_STREAM_DRAW);
+        const auto count = static_cast<GLsizei>(m_instances.size());
+        items[first].mesh->DrawInstanced(m_instanceBuffer, count);
+        ++m_building.drawCalls;
+        m_building.triangles += static_cast<std::int64_t>(items[first].mesh->IndexCount() / 3) * count;
+        first = last;
+    }
+    glBindVertexArray(0);
 }
 
 const GpuMesh* Renderer::MeshFor(const MeshRenderer& renderer, glm::mat4& localScale) {
@@ -373,7 +390,8 @@ const GpuMesh* Renderer::MeshFor(const MeshRenderer& renderer, glm::mat4& localS
             return m_box.get();
         case MeshShape::Sphere:
             localScale = glm::scale(glm::mat4(1.0f), glm::vec3(size.x));
-            return m_sphere.get();
+            // A head or a grenade is a few pixels across: a quarter of the triangles does.
+            return size.x < kSmallShape ? m_smallSphere.get() : m_sphere.get();
         case MeshShape::Plane:
             localScale = glm::scale(glm::mat4(1.0f), glm::vec3(size.x, 1.0f, size.z));
             return m_plane.get();
@@ -381,7 +399,11 @@ const GpuMesh* Renderer::MeshFor(const MeshRenderer& renderer, glm::mat4& localS
             // Caps must stay round, so each proportion gets its own mesh.
             const auto key = std::pair{Millimetres(size.x * 0.5f), Millimetres(std::max(size.y, size.x))};
             auto& mesh = m_capsules[key];
-            if (!mesh) mesh = std::make_unique<GpuMesh>(MakeCapsule(size.x * 0.5f, std::max(size.y, size.x)));
+            if (!mesh) {
+                const bool small = size.x < kSmallShape;
+                mesh = std::make_unique<GpuMesh>(
+                    MakeCapsule(size.x * 0.5f, std::max(size.y, size.x), small ? 12 : 24, small ? 4 : 8));
+            }
             return mesh.get();
         }
         case MeshShape::Custom: {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace skirmish::platform {
 
@@ -59,19 +60,19 @@ public:
 
 private:
     struct Uniforms {
-        GLint model, viewProj, normalMatrix, cameraPos, color, lightDir, lightColor, ambient, groundColor,
-            fogMode, fogColor, fogParams, material, shadowOn, shadowViewProj, textures, shadowMap;
+        GLint viewProj, cameraPos, lightDir, lightColor, ambient, groundColor, fogMode, fogColor, fogParams,
+            material, shadowOn, shadowViewProj, textures, shadowMap;
     };
     struct Sun {
         glm::vec3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels
         glm::vec3 color{0.0f};
     };
-    // A shape as drawn this frame: its mesh, where it is, its colour after team colours.
+    // A shape as drawn this frame: its mesh, its surface, where it is and its colour after
+    // team colours.
     struct DrawItem {
         const GpuMesh* mesh;
-        glm::mat4 model;
-        glm::vec4 color;
-        const MeshRenderer* renderer;
+        int material;
+        InstanceData instance;
     };
 
     Sun CurrentSun() const;
@@ -79,7 +80,9 @@ private:
     void DrawCamera(Camera& camera, const RenderSettings* settings, const Sun& sun, int width, int height);
     void SetSceneUniforms(const Camera& camera, const RenderSettings* settings, const Sun& sun, float aspect);
     void DrawSky(const Camera& camera, const RenderSettings* settings, const Sun& sun, float aspect);
-    void DrawMesh(const GpuMesh& mesh, const glm::mat4& model, const glm::vec4& color);
+    // Sorts the items by mesh and material and draws each run as one instanced call; `lit`
+    // sets the world shader's material for each run (the depth pass has none).
+    void DrawBatches(std::vector<DrawItem>& items, bool lit);
     const GpuMesh* MeshFor(const MeshRenderer& renderer, glm::mat4& localScale);
     const GpuMesh* TerrainMeshFor(const TerrainRenderer& terrain);
     std::optional<DrawItem> ItemFor(const MeshRenderer& renderer, const RenderSettings* settings);
@@ -97,6 +100,9 @@ private:
     GLuint m_surfaceTextures = 0;
     std::unique_ptr<EffectsPass> m_effects;
     EffectBatch m_effectBatch;
+    GLuint m_instanceBuffer = 0;
+    std::vector<DrawItem> m_batch;
+    std::vector<InstanceData> m_instances;
     GLuint m_skyVao = 0;
     Uniforms m_uniforms{};
     bool m_present = true;
@@ -105,6 +111,7 @@ private:
     FrameStats m_building;
     std::unique_ptr<GpuMesh> m_box;
     std::unique_ptr<GpuMesh> m_sphere;
+    std::unique_ptr<GpuMesh> m_smallSphere;
     std::unique_ptr<GpuMesh> m_plane;
     std::map<std::pair<int, int>, std::unique_ptr<GpuMesh>> m_capsules;  // by radius, height in mm
     std::map<const MeshData*, std::pair<std::weak_ptr<const MeshData>, std::unique_ptr<GpuMesh>>> m_custom;

@@ -8,19 +8,28 @@ inline constexpr const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
+// Per copy: the model matrix in four columns and the tint (instanced drawing).
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 uniform mat4 uShadowViewProj;
-uniform vec3 uCameraPos;
 out vec3 vNormal;
 out vec4 vColor;
+out vec4 vTint;
 out vec3 vWorld;
 out vec4 vShadow;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vNormal = uNormalMatrix * aNormal;
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Boxes are scaled unevenly, so normals need the inverse transpose; the cofactor matrix is
+    // that up to scale (normalised later) for the price of three cross products.
+    mat3 m = mat3(model);
+    vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
     vColor = aColor;
+    vTint = aTint;
     vWorld = world.xyz;
     vShadow = uShadowViewProj * world;
     gl_Position = uViewProj * world;
@@ -36,9 +45,9 @@ precision mediump sampler2DArray;
 precision mediump sampler2DShadow;
 in vec3 vNormal;
 in vec4 vColor;
+in vec4 vTint;
 in vec3 vWorld;
 in vec4 vShadow;
-uniform vec4 uColor;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -72,7 +81,7 @@ float Shadow(vec3 n) {
 
 void main() {
     vec3 n = normalize(vNormal);
-    vec4 base = vColor * uColor;
+    vec4 base = vColor * vTint;
     float fog = 0.0;
     float distance = length(vWorld - uCameraPos);
     if (uFogMode == 1) {
@@ -90,8 +99,8 @@ void main() {
         vec3 w = vColor.rgb / max(vColor.r + vColor.g + vColor.b, 0.001);
         vec2 tuv = uv * 0.25;
         base.rgb = (texture(uTextures, vec3(tuv, 0.0)).rgb * w.x + texture(uTextures, vec3(tuv, 1.0)).rgb * w.y +
-                    texture(uTextures, vec3(tuv * 0.7, 2.0)).rgb * w.z) * uColor.rgb;
-        base.a = uColor.a;
+                    texture(uTextures, vec3(tuv * 0.7, 2.0)).rgb * w.z) * vTint.rgb;
+        base.a = vTint.a;
         occlusion = vColor.a;
     } else if (uMaterial >= 2) {
         // Detail textures sit around one half, so they shade the colour both ways.
@@ -111,10 +120,13 @@ void main() {
 // Depth from the sun for the shadow map; nothing but positions.
 inline constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
 void main() {
-    gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
 }
 )";
 

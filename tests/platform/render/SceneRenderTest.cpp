@@ -164,5 +164,23 @@ TEST_F(RenderFixture, TheSkyRunsFromTheFogAtTheHorizonToItsColourAbove) {
     EXPECT_GT(image.Pixel(160, 230)[0], image.Pixel(160, 10)[0]) << "paler towards the horizon at the bottom";
 }
 
+TEST_F(RenderFixture, CopiesOfOneShapeDrawTogetherEachInItsOwnPlaceAndColour) {
+    auto& camera = AddCamera({0, 0, 0});
+    camera.clearFlags = platform::CameraClear::SolidColor;
+    camera.backgroundColor = {0, 0, 0, 1};
+    AddShape(*rt, MeshShape::Box, {-1.5f, 0, 6}, kRed, glm::vec3(1.0f));
+    AddShape(*rt, MeshShape::Box, {1.5f, 0, 6}, {0, 1, 0, 1}, {1.0f, 2.0f, 1.0f});
+    AddShape(*rt, MeshShape::Box, {0, 0, 6}, {0, 0, 1, 1}, glm::vec3(0.5f)).material =
+        platform::SurfaceMaterial::Metal;
+    const auto image = Frame();
+    EXPECT_GT(image.Pixel(160 - 52, 120)[0], 150) << "the red box on the left";
+    EXPECT_GT(image.Pixel(160 + 52, 120)[1], 150) << "the green box on the right";
+    EXPECT_GT(image.Pixel(160 + 56, 120 - 28)[1], 150) << "the green box's own height";
+    EXPECT_LT(image.Pixel(160 - 56, 120 - 28)[0], 20) << "the red box is not stretched with it";
+    EXPECT_GT(image.Pixel(160, 120)[2], 100) << "the metal box between them";
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 2) << "plain boxes in one call, the metal one in another";
+    EXPECT_EQ(renderer->LastFrame().triangles, 36);
+}
+
 }  // namespace
 }  // namespace skirmish::testing
