@@ -69,20 +69,9 @@ RuntimeOptions GameOptions() {
     return options;
 }
 
-void BM_RenderMap(benchmark::State& state) {
-    auto window = OpenWindow(state);
-    if (!window) return;
-    Runtime runtime(GameOptions());
-    RuntimeScope scope(runtime);
-    auto& renderer = runtime.AddSystem<Renderer>(runtime, *window);
-    renderer.SetPresentEachFrame(false);
-    if (!OpenMap(state, runtime)) return;
-    Measure(state, runtime, renderer);
-}
-BENCHMARK(BM_RenderMap)->Unit(benchmark::kMillisecond);
-
-// The same map with a firefight in the yard: 16 armed soldiers, 200 live particles, 50 holes.
-void BM_RenderCombatScene(benchmark::State& state) {
+// Measures frames of Outpost after `populate` has added what the case draws on it.
+template <typename Populate>
+void MeasureOutpost(benchmark::State& state, Populate populate) {
     auto window = OpenWindow(state);
     if (!window) return;
     Runtime runtime(GameOptions());
@@ -91,9 +80,21 @@ void BM_RenderCombatScene(benchmark::State& state) {
     renderer.SetPresentEachFrame(false);
     if (!OpenMap(state, runtime)) return;
     runtime.Tick(1.0f / 60.0f);  // the map is dressed on its first frame
-    skirmish::app::AddCombatCrowd(runtime, {0.0f, 3.0f, 0.0f}, 7.0f, 16, 200, 50);
+    populate(runtime);
     Measure(state, runtime, renderer);
     state.counters["effect_cards"] = renderer.LastFrame().effectCards;
+}
+
+void BM_RenderMap(benchmark::State& state) {
+    MeasureOutpost(state, [](Runtime&) {});
+}
+BENCHMARK(BM_RenderMap)->Unit(benchmark::kMillisecond);
+
+// The same map with a firefight in the yard: 16 armed soldiers, 200 live particles, 50 holes.
+void BM_RenderCombatScene(benchmark::State& state) {
+    MeasureOutpost(state, [](Runtime& runtime) {
+        skirmish::app::AddCombatCrowd(runtime, {0.0f, 3.0f, 0.0f}, 7.0f, 16, 200, 50);
+    });
 }
 BENCHMARK(BM_RenderCombatScene)->Unit(benchmark::kMillisecond);
 

@@ -26,13 +26,7 @@ struct LookFixture : RenderFixture {
     }
     MeshRenderer& Box(const glm::vec3& at, const glm::vec3& size, const glm::vec4& color,
                       SurfaceMaterial material = SurfaceMaterial::Plain) {
-        auto& object = rt->runtime.GetScene().CreateObject("Box");
-        object.GetTransform().SetPosition(at);
-        auto& renderer = object.AddComponent<MeshRenderer>();
-        renderer.size = size;
-        renderer.color = color;
-        renderer.material = material;
-        return renderer;
+        return AddShape(*rt, MeshShape::Box, at, color, size, material);
     }
     static int Brightness(const RgbaImage& image, int x, int y) {
         const auto p = image.Pixel(x, y);

@@ -2,6 +2,7 @@
 // A small window under the offscreen driver with a renderer, for pixel checks.
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -51,6 +52,21 @@ struct RenderFixture : ::testing::Test {
     std::unique_ptr<TestRuntime> rt;
     platform::Renderer* renderer = nullptr;
 };
+
+// A shape of the given colour and size at a world point.
+inline platform::MeshRenderer& AddShape(
+    TestRuntime& rt, platform::MeshShape shape, const glm::vec3& position, const glm::vec4& color,
+    const glm::vec3& size = glm::vec3(1.0f),
+    platform::SurfaceMaterial material = platform::SurfaceMaterial::Plain) {
+    auto& object = rt.runtime.GetScene().CreateObject("Shape");
+    object.GetTransform().SetPosition(position);
+    auto& renderer = object.AddComponent<platform::MeshRenderer>();
+    renderer.shape = shape;
+    renderer.color = color;
+    renderer.size = size;
+    renderer.material = material;
+    return renderer;
+}
 
 inline bool IsNear(std::array<std::uint8_t, 4> pixel, int r, int g, int b, int tolerance = 40) {
     return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&

@@ -12,17 +12,6 @@ namespace {
 using platform::MeshRenderer;
 using platform::MeshShape;
 
-MeshRenderer& AddShape(TestRuntime& rt, MeshShape shape, const glm::vec3& position, const glm::vec4& color,
-                       const glm::vec3& size = glm::vec3(1.0f)) {
-    auto& object = rt.runtime.GetScene().CreateObject("Shape");
-    object.GetTransform().SetPosition(position);
-    auto& renderer = object.AddComponent<MeshRenderer>();
-    renderer.shape = shape;
-    renderer.color = color;
-    renderer.size = size;
-    return renderer;
-}
-
 constexpr glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 struct PlacementCase {
