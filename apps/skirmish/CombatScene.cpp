@@ -120,17 +120,17 @@ void BuildCombatScene(Runtime& runtime) {
              concrete);
     AddBlock(scene, "Container", Ground(-9.0f, 21.0f), {2.5f, 2.6f, 7.0f}, 20.0f, SurfaceMaterial::Metal,
              {0.62f, 0.22f, 0.14f, 1.0f});
-    AddBlock(scene, "CrateA", Ground(-3.4f, 8.6f), {1.1f, 1.1f, 1.1f}, 12.0f, SurfaceMaterial::Wood,
+    AddBlock(scene, "CrateA", Ground(-3.2f, 6.6f), {1.1f, 1.1f, 1.1f}, 12.0f, SurfaceMaterial::Wood,
              {0.78f, 0.6f, 0.4f, 1.0f});
-    AddBlock(scene, "CrateB", Ground(-4.5f, 9.1f), {0.9f, 0.9f, 0.9f}, 40.0f, SurfaceMaterial::Wood,
+    AddBlock(scene, "CrateB", Ground(-4.3f, 7.1f), {0.9f, 0.9f, 0.9f}, 40.0f, SurfaceMaterial::Wood,
              {0.78f, 0.6f, 0.4f, 1.0f});
-    AddBlock(scene, "CrateTop", Ground(-3.6f, 8.7f, 1.0f), {0.7f, 0.7f, 0.7f}, 30.0f, SurfaceMaterial::Wood,
+    AddBlock(scene, "CrateTop", Ground(-3.4f, 6.7f, 1.0f), {0.7f, 0.7f, 0.7f}, 30.0f, SurfaceMaterial::Wood,
              {0.7f, 0.55f, 0.36f, 1.0f});
     AddBlock(scene, "Barrel", Ground(5.8f, 12.6f), {0.6f, 0.9f, 0.6f}, 0.0f, SurfaceMaterial::Metal,
              {0.25f, 0.35f, 0.5f, 1.0f});
 
     // Delta behind the crates fires at Recon by the wall; Recon fires back into the crates.
-    const glm::vec3 deltaAt = Ground(-2.3f, 9.6f), reconAt = Ground(4.6f, 14.2f);
+    const glm::vec3 deltaAt = Ground(-2.0f, 7.6f), reconAt = Ground(3.6f, 12.6f);
     const float deltaYaw = glm::degrees(std::atan2(reconAt.x - deltaAt.x, reconAt.z - deltaAt.z));
     SceneObject& delta = BuildStandInCharacter(scene, {deltaAt, deltaYaw, 2.0f, false}, 1, "AK-47");
     SceneObject& recon = BuildStandInCharacter(scene, {reconAt, deltaYaw + 180.0f, -1.0f, false}, 2, "M4A1");
@@ -138,7 +138,7 @@ void BuildCombatScene(Runtime& runtime) {
     auto& eye = scene.CreateObject("Main Camera");
     eye.SetTag("MainCamera");
     eye.GetTransform().SetPosition(Ground(-0.6f, 0.0f, 1.65f));
-    eye.GetTransform().LookAt(Ground(1.4f, 14.0f, 1.2f));
+    eye.GetTransform().LookAt(Ground(1.2f, 12.0f, 1.0f));
     auto& camera = eye.AddComponent<Camera>();
     camera.farClipPlane = 400.0f;
     camera.fieldOfView = 62.0f;
@@ -156,7 +156,7 @@ void BuildCombatScene(Runtime& runtime) {
     director.shooters.push_back(
         {weaponOf(delta), reconAt + glm::vec3(1.4f, 1.5f, 1.4f), wallNormal, "FX_ImpactSparks", 0.11f, 0.0f});
     director.shooters.push_back(
-        {weaponOf(recon), Ground(-3.4f, 8.05f, 0.55f), {0, 0, -1}, "FX_ImpactDust", 0.12f, 0.05f});
+        {weaponOf(recon), Ground(-3.2f, 6.05f, 0.55f), {0, 0, -1}, "FX_ImpactDust", 0.12f, 0.05f});
     director.shooters.push_back(
         {held, Ground(6.0f, 15.6f, 1.4f), wallNormal, "FX_ImpactDust", 0.1f, 0.03f, true});
 
