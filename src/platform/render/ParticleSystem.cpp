@@ -19,6 +19,7 @@ namespace skirmish::platform {
 namespace {
 
 constexpr float kGravity = 9.81f;
+constexpr float kMaxRate = 1.0e5f;  // particles per second
 
 glm::vec2 Ordered(glm::vec2 range) {
     return {std::min(range.x, range.y), std::max(range.x, range.y)};
@@ -180,7 +181,8 @@ void ParticleSystem::Simulate(float dt) {
         m_cycleTime += step;
         remaining -= step;
         EmitForTime(before, m_cycleTime);
-        m_emitDebt += std::max(rateOverTime, 0.0f) * step;
+        // Bounded so the owed count always fits an int, whatever a content file asks for.
+        m_emitDebt = std::min(m_emitDebt + std::clamp(rateOverTime, 0.0f, kMaxRate) * step, kMaxRate);
         const int due = static_cast<int>(m_emitDebt);
         m_emitDebt -= static_cast<float>(due);
         Emit(due);

@@ -193,7 +193,7 @@ TEST_F(EffectsTest, BrokenEmitterFieldsAreNamedAndHugeCountsAreBounded) {
 
     const auto huge =
         rt->Content().InstantiateJson(nlohmann::json::parse(R"({"components": [{"type": "ParticleSystem",
-            "fields": {"maxParticles": 100000000, "bursts": [[0, 100000000]], "rateOverTime": 0}}]})"),
+            "fields": {"maxParticles": 100000000, "bursts": [[0, 100000000]], "rateOverTime": 1e30}}]})"),
                                       "huge-effect");
     ASSERT_TRUE(huge.Ok()) << huge.Error().ToString();
     auto* system = huge.Value().Get()->GetComponent<ParticleSystem>();
