@@ -46,14 +46,17 @@ bool ShadowMap::Create(int size) {
 glm::mat4 ShadowMap::Fit(const glm::vec3& lightDirection, const glm::vec3& focus, float radius, int size) {
     const glm::vec3 direction = glm::normalize(lightDirection);
     const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 view = glm::lookAt(focus - direction * radius * 3.0f, focus, up);
-    // Move the focus in whole texels of the light's view, so edges stay put while walking.
+    // The sun's turn only, about the world's origin: the focus then moves through the map in
+    // the light's own units, and snapping it to whole texels keeps edges still while walking.
+    const glm::mat4 view = glm::lookAt(-direction, glm::vec3(0.0f), up);
     const float texel = 2.0f * radius / static_cast<float>(std::max(size, 1));
     glm::vec4 center = view * glm::vec4(focus, 1.0f);
     center.x = std::floor(center.x / texel) * texel;
     center.y = std::floor(center.y / texel) * texel;
+    // Depth reaches three radii towards the sun (tall casters) and three beyond the focus.
+    const float depth = -center.z;
     const glm::mat4 projection = glm::ortho(center.x - radius, center.x + radius, center.y - radius,
-                                            center.y + radius, 0.1f, radius * 6.0f);
+                                            center.y + radius, depth - radius * 3.0f, depth + radius * 3.0f);
     return projection * view;
 }
 
