@@ -4,16 +4,20 @@
 // surface textures picked by material and mapped along the face's main axis, distance fog.
 namespace skirmish::platform::shaders {
 
-inline constexpr const char* kLitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
+// What every world vertex shader reads: the mesh's position at 0 and, per copy, the model
+// matrix in four columns and the tint, at the locations GpuMesh::DrawInstanced binds.
+#define SKIRMISH_INSTANCED_INPUTS               \
+    "#version 300 es\n"                         \
+    "layout(location = 0) in vec3 aPosition;\n" \
+    "layout(location = 3) in vec4 aModel0;\n"   \
+    "layout(location = 4) in vec4 aModel1;\n"   \
+    "layout(location = 5) in vec4 aModel2;\n"   \
+    "layout(location = 6) in vec4 aModel3;\n"   \
+    "layout(location = 7) in vec4 aTint;\n"
+
+inline constexpr const char* kLitVertex = SKIRMISH_INSTANCED_INPUTS R"(
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-// Per copy: the model matrix in four columns and the tint (instanced drawing).
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 out vec3 vNormal;
@@ -118,12 +122,7 @@ void main() {
 )";
 
 // Depth from the sun for the shadow map; nothing but positions.
-inline constexpr const char* kDepthVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
+inline constexpr const char* kDepthVertex = SKIRMISH_INSTANCED_INPUTS R"(
 uniform mat4 uViewProj;
 void main() {
     gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
