@@ -62,7 +62,7 @@ void AddWorld(Scene& scene) {
     settings.fogEnd = 220.0f;
     auto& sun = scene.CreateObject("Sun");
     // Low in front of the player: the sun disc shows and shadows fall towards the camera.
-    sun.GetTransform().SetEulerAngles({24.0f, 160.0f, 0.0f});
+    sun.GetTransform().SetEulerAngles({19.0f, 165.0f, 0.0f});
     sun.AddComponent<DirectionalLight>().intensity = 1.05f;
     auto& terrain = scene.CreateObject("Terrain");
     terrain.GetTransform().SetPosition({-kTestRangeSize * 0.5f, 0.0f, -kTestRangeSize * 0.5f});
