@@ -33,7 +33,7 @@ glm::vec3 Ground(float x, float z, float up = 0.0f) {
     return {x, TestRangeHeight(x, z) + up, z};
 }
 
-const Transform* Mark(const SceneObject& weapon, const char* name) {
+Transform* Mark(const SceneObject& weapon, const char* name) {
     return weapon.GetTransform().Find(name);
 }
 
@@ -87,11 +87,11 @@ void CombatDirector::Fire(Shooter& shooter) {
     SceneObject* weapon = shooter.weapon.Get();
     if (!weapon) return;
     Runtime& runtime = GetRuntime();
-    const Transform* muzzle = Mark(*weapon, "Muzzle");
+    Transform* muzzle = Mark(*weapon, "Muzzle");
     if (!muzzle) return;
     // The flash follows the gun; in first person it is drawn by the weapon camera with the gun.
-    Handle<SceneObject> flash = PlayEffect(runtime, "FX_MuzzleFlash", muzzle->Position(), muzzle->Rotation(),
-                                           const_cast<Transform*>(muzzle));
+    Handle<SceneObject> flash =
+        PlayEffect(runtime, "FX_MuzzleFlash", muzzle->Position(), muzzle->Rotation(), muzzle);
     if (shooter.firstPerson && flash.Get()) flash.Get()->SetLayerRecursively(layers::Weapon);
     if (const Transform* port = Mark(*weapon, "ShellPort")) {
         Handle<SceneObject> shell = PlayEffect(runtime, "FX_ShellEject", port->Position(),
