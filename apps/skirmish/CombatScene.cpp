@@ -1,10 +1,12 @@
 #include "CombatScene.h"
 
-#include "StandInCharacter.h"
 #include "TestScene.h"
 #include "match/MatchTypes.h"
 #include "match/PlayerProperties.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Content.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -48,6 +50,39 @@ SceneObject& AddBlock(Scene& scene, const char* name, const glm::vec3& base, con
     renderer.material = material;
     renderer.color = color;
     return object;
+}
+
+// A rigged soldier of the team (1 Delta, 2 Recon) at `at` facing `yaw`, aiming its weapon
+// (a catalogue name) at `target`; the weapon hangs in the rig's right hand.
+SceneObject* AddSoldier(Runtime& runtime, int team, const glm::vec3& at, float yaw, std::string_view weapon,
+                        const glm::vec3& target, bool crouching = false) {
+    auto body = runtime.Content().Instantiate(team == 1 ? "CharacterBodyDelta" : "CharacterBodyRecon", at,
+                                              EulerToQuat({0.0f, yaw, 0.0f}));
+    if (!body) {
+        LogWarning("No soldier in the combat scene: {}", body.Error().ToString());
+        return nullptr;
+    }
+    SceneObject& soldier = *body.Value().Get();
+    auto* animator = soldier.GetComponent<Animator>();
+    if (!animator) return &soldier;
+    const bool pistol = weapon == "Glock" || weapon == "Desert Eagle";
+    animator->SetInteger("GunType", pistol ? 2 : 1);
+    animator->SetBool("Crouch", crouching);
+    animator->SetLookAtWeight(1.0f, 0.4f, 1.0f, 1.0f, 0.5f);
+    animator->SetLookAtPosition(target);
+    if (Transform* hand = animator->GetBoneTransform("Hand.R")) AttachThirdPersonWeapon(*hand, weapon);
+    return &soldier;
+}
+
+// The weapon model in a soldier's right hand.
+Handle<SceneObject> HeldWeapon(SceneObject* soldier) {
+    auto* animator = soldier ? soldier->GetComponent<Animator>() : nullptr;
+    Transform* hand = animator ? animator->GetBoneTransform("Hand.R") : nullptr;
+    if (!hand) return {};
+    for (Transform* child : hand->Children()) {
+        if (child->Object().Name().starts_with("Weapon_")) return Handle<SceneObject>(&child->Object());
+    }
+    return {};
 }
 
 void UseTeamColours(RenderSettings& settings) {
@@ -132,8 +167,9 @@ void BuildCombatScene(Runtime& runtime) {
     // Delta behind the crates fires at Recon by the wall; Recon fires back into the crates.
     const glm::vec3 deltaAt = Ground(-2.0f, 7.6f), reconAt = Ground(3.6f, 12.6f);
     const float deltaYaw = glm::degrees(std::atan2(reconAt.x - deltaAt.x, reconAt.z - deltaAt.z));
-    SceneObject& delta = BuildStandInCharacter(scene, {deltaAt, deltaYaw, 2.0f, false}, 1, "AK-47");
-    SceneObject& recon = BuildStandInCharacter(scene, {reconAt, deltaYaw + 180.0f, -1.0f, false}, 2, "M4A1");
+    SceneObject* delta = AddSoldier(runtime, 1, deltaAt, deltaYaw, "AK-47", reconAt + glm::vec3(0, 1.3f, 0));
+    SceneObject* recon =
+        AddSoldier(runtime, 2, reconAt, deltaYaw + 180.0f, "M4A1", deltaAt + glm::vec3(0, 1.3f, 0));
 
     auto& eye = scene.CreateObject("Main Camera");
     eye.SetTag("MainCamera");
@@ -146,17 +182,12 @@ void BuildCombatScene(Runtime& runtime) {
     Handle<SceneObject> held = AttachFirstPersonWeapon(camera, "M4A1", {56.0f, 0.01f, 1, false});
 
     auto& director = scene.CreateObject("Firefight").AddComponent<CombatDirector>();
-    auto weaponOf = [](SceneObject& soldier) {
-        const Transform* hand = soldier.GetTransform().Find("Hips/Spine/Chest/UpperArm.R/LowerArm.R/Hand.R");
-        return hand && hand->ChildCount() > 1 ? Handle<SceneObject>(&hand->Child(1)->Object())
-                                              : Handle<SceneObject>();
-    };
     const glm::vec3 wallNormal =
         glm::normalize(glm::vec3(-std::sin(glm::radians(12.0f)), 0.0f, -std::cos(glm::radians(12.0f))));
+    director.shooters.push_back({HeldWeapon(delta), reconAt + glm::vec3(1.4f, 1.5f, 1.4f), wallNormal,
+                                 "FX_ImpactSparks", 0.11f, 0.0f});
     director.shooters.push_back(
-        {weaponOf(delta), reconAt + glm::vec3(1.4f, 1.5f, 1.4f), wallNormal, "FX_ImpactSparks", 0.11f, 0.0f});
-    director.shooters.push_back(
-        {weaponOf(recon), Ground(-3.2f, 6.05f, 0.55f), {0, 0, -1}, "FX_ImpactDust", 0.12f, 0.05f});
+        {HeldWeapon(recon), Ground(-3.2f, 6.05f, 0.55f), {0, 0, -1}, "FX_ImpactDust", 0.12f, 0.05f});
     director.shooters.push_back(
         {held, Ground(6.0f, 15.6f, 1.4f), wallNormal, "FX_ImpactDust", 0.1f, 0.03f, true});
 
@@ -181,8 +212,9 @@ void AddCombatCrowd(Runtime& runtime, const glm::vec3& center, float radius, int
         const float angle =
             glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(std::max(characters, 1));
         const glm::vec3 at = center + glm::vec3(std::sin(angle), 0.0f, std::cos(angle)) * radius;
-        BuildStandInCharacter(scene, {at, glm::degrees(angle) + 180.0f, 0.0f, i % 4 == 3}, 1 + i % 2,
-                              kWeapons[static_cast<std::size_t>(i) % kWeapons.size()]);
+        AddSoldier(runtime, 1 + i % 2, at, glm::degrees(angle) + 180.0f,
+                   kWeapons[static_cast<std::size_t>(i) % kWeapons.size()], center + glm::vec3(0, 1.3f, 0),
+                   i % 4 == 3);
     }
     // Steady emitters: each keeps rate x lifetime particles alive, a mix of puffs and sparks.
     constexpr int kPerEmitter = 25;
