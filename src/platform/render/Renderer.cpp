@@ -137,8 +137,15 @@ void Renderer::RenderFrame() {
     const RenderSettings* settings = registry.settings.empty() ? nullptr : registry.settings.front();
     const std::vector<Camera*> cameras = Camera::AllByDepth(m_runtime);
     const Sun sun = CurrentSun();
+    // Where each shape is and how it looks, worked out once for the shadow map and every camera.
+    m_frameShapes.clear();
+    for (const MeshRenderer* renderer : registry.meshes) {
+        if (!Ready()) break;
+        if (const auto item = ItemFor(*renderer, settings))
+            m_frameShapes.push_back({*item, renderer, renderer->Object().Layer()});
+    }
     m_shadowDrawn = false;
-    if (Ready() && !cameras.empty()) DrawShadowMap(sun, settings);
+    if (Ready() && !cameras.empty()) DrawShadowMap(sun);
     glViewport(0, 0, width, height);
     if (cameras.empty() || !Ready()) {
         // Nothing looks at the world: an even background under the HUD, not last frame's garbage.
@@ -194,7 +201,7 @@ const GpuMesh* Renderer::TerrainMeshFor(const TerrainRenderer& terrain) {
 
 // The sun's view of what the main camera looks at. Only the world casts: the weapon in hand,
 // see-through and glowing shapes do not.
-void Renderer::DrawShadowMap(const Sun& sun, const RenderSettings* settings) {
+void Renderer::DrawShadowMap(const Sun& sun) {
     const Camera* main = Camera::Main(m_runtime);
     if (!ShadowsReady() || !main || sun.color == glm::vec3(0.0f)) return;
     const Transform& eye = main->GetTransform();
@@ -216,13 +223,13 @@ void Renderer::DrawShadowMap(const Sun& sun, const RenderSettings* settings) {
         m_batch.push_back(
             {TerrainMeshFor(*terrain), 0, {terrain->GetTransform().LocalToWorld(), glm::vec4(1.0f)}});
     }
-    for (MeshRenderer* renderer : registry.meshes) {
-        const int layer = renderer->Object().Layer();
-        if (!renderer->castShadows || renderer->material == SurfaceMaterial::Glow ||
-            layer == layers::Weapon || layer == layers::UI || !main->Sees(layer))
+    for (const FrameShape& shape : m_frameShapes) {
+        const MeshRenderer& renderer = *shape.renderer;
+        if (!renderer.castShadows || renderer.material == SurfaceMaterial::Glow ||
+            shape.layer == layers::Weapon || shape.layer == layers::UI || !main->Sees(shape.layer) ||
+            shape.item.instance.tint.a < 0.999f)
             continue;
-        const auto item = ItemFor(*renderer, settings);
-        if (item && item->instance.tint.a >= 0.999f) m_batch.push_back({item->mesh, 0, item->instance});
+        m_batch.push_back({shape.item.mesh, 0, shape.item.instance});
     }
     m_building.shadowCasters += static_cast<int>(m_batch.size());
     DrawBatches(m_batch, false);
@@ -303,11 +310,9 @@ void Renderer::DrawCamera(Camera& camera, const RenderSettings* settings, const 
                            {terrain->GetTransform().LocalToWorld(), glm::vec4(1.0f)}});
     }
     std::vector<DrawItem> seeThrough;
-    for (MeshRenderer* renderer : registry.meshes) {
-        if (!camera.Sees(renderer->Object().Layer())) continue;
-        const auto item = ItemFor(*renderer, settings);
-        if (!item) continue;
-        (item->instance.tint.a < 0.999f ? seeThrough : m_batch).push_back(*item);
+    for (const FrameShape& shape : m_frameShapes) {
+        if (!camera.Sees(shape.layer)) continue;
+        (shape.item.instance.tint.a < 0.999f ? seeThrough : m_batch).push_back(shape.item);
     }
     DrawBatches(m_batch, true);
     // See-through shapes blend over the opaque ones.

@@ -76,7 +76,7 @@ private:
     };
 
     Sun CurrentSun() const;
-    void DrawShadowMap(const Sun& sun, const RenderSettings* settings);
+    void DrawShadowMap(const Sun& sun);
     void DrawCamera(Camera& camera, const RenderSettings* settings, const Sun& sun, int width, int height);
     void SetSceneUniforms(const Camera& camera, const RenderSettings* settings, const Sun& sun, float aspect);
     void DrawSky(const Camera& camera, const RenderSettings* settings, const Sun& sun, float aspect);
@@ -101,6 +101,12 @@ private:
     std::unique_ptr<EffectsPass> m_effects;
     EffectBatch m_effectBatch;
     GLuint m_instanceBuffer = 0;
+    struct FrameShape {
+        DrawItem item;
+        const MeshRenderer* renderer;
+        int layer;
+    };
+    std::vector<FrameShape> m_frameShapes;
     std::vector<DrawItem> m_batch;
     std::vector<InstanceData> m_instances;
     GLuint m_skyVao = 0;
