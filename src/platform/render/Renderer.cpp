@@ -407,7 +407,7 @@ const GpuMesh* Renderer::MeshFor(const MeshRenderer& renderer, glm::mat4& localS
             if (!mesh) {
                 const bool small = size.x < kSmallShape;
                 mesh = std::make_unique<GpuMesh>(
-                    MakeCapsule(size.x * 0.5f, std::max(size.y, size.x), small ? 12 : 24, small ? 4 : 8));
+                    MakeCapsule(size.x * 0.5f, std::max(size.y, size.x), small ? 8 : 24, small ? 3 : 8));
             }
             return mesh.get();
         }
