@@ -40,6 +40,10 @@ void MatchHud::HideWaiting() {
 
 void MatchHud::ReadFields(platform::FieldReader& fields) {
     fields.Read("TimeText", TimeText);
+    fields.Read("HealthText", HealthText);
+    fields.Read("HealthBar", HealthBar);
+    fields.Read("DamageOverlay", DamageOverlay);
+    fields.Read("DamageIndicator", DamageIndicator);
     fields.Read("WaitingText", WaitingText);
     fields.Read("Team1ScoreText", Team1ScoreText);
     fields.Read("Team2ScoreText", Team2ScoreText);

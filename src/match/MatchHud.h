@@ -6,6 +6,8 @@
 #include "platform/core/Handle.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/OpacityGroup.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -28,6 +30,11 @@ public:
     Ref<platform::Text> FinalText;
     Ref<platform::Text> WinnerText;
     Ref<platform::Text> NoticeText;
+    // The local player's health: its text, its bar, the red overlay of a hit and the arrow to the attacker.
+    Ref<platform::Text> HealthText;
+    Ref<platform::Image> HealthBar;
+    Ref<platform::OpacityGroup> DamageOverlay;
+    Ref<platform::OpacityGroup> DamageIndicator;
     Ref<platform::SceneObject> TeamScoreboard;
     Ref<platform::SceneObject> FFAScoreboard;
     Ref<platform::SceneObject> KillLimit;

@@ -1,7 +1,7 @@
 #pragma once
-// The one place where a landing hands its damage to the player's health. The player's damage
-// component implements FallDamageReceiver; until a player has one, the damage is logged once
-// per runtime and skipped.
+// The one place where a landing hands its damage to the player's health: the avatar's damage
+// manager receives it. An object without one (a test body, a spectator) logs the damage once
+// per runtime and skips it.
 #include "platform/core/SceneObject.h"
 
 namespace skirmish {

@@ -3,15 +3,21 @@
 #include "player/DesktopKeys.h"
 #include "player/MouseLook.h"
 #include "player/TouchButtonBinding.h"
+#include "player/kx_BodyPart.h"
+#include "player/kx_DamageIndicator.h"
 #include "player/kx_FirstPersonController.h"
 #include "player/kx_FootStepsLibrary.h"
 #include "player/kx_Joystick.h"
 #include "player/kx_JumpPlatform.h"
+#include "player/kx_KillCamera.h"
 #include "player/kx_Ladder.h"
+#include "player/kx_PlayerDamageManager.h"
 #include "player/kx_PlayerSettings.h"
 #include "player/kx_TouchBloquer.h"
 #include "player/kx_TouchHelper.h"
 #include "player/kx_TouchPad.h"
+#include "player/kx_WorldIcon.h"
+#include "weapons/kx_ObjectPooling.h"
 
 namespace skirmish {
 
@@ -28,6 +34,14 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_TouchBloquer>("kx_TouchBloquer");
     registry.Register<TouchButtonBinding>("TouchButtonBinding");
     registry.Register<DesktopKeys>("DesktopKeys");
+    registry.Register<kx_PlayerDamageManager>("kx_PlayerDamageManager");
+    registry.Register<kx_BodyPart>("kx_BodyPart");
+    registry.Register<kx_BodyPartManager>("kx_BodyPartManager");
+    registry.Register<kx_DamageIndicator>("kx_DamageIndicator");
+    registry.Register<kx_KillCamera>("kx_KillCamera");
+    registry.Register<kx_WorldIcon>("kx_WorldIcon");
+    // The pool belongs with the weapons, which have no component list of their own yet.
+    registry.Register<kx_ObjectPooling>("kx_ObjectPooling");
 }
 
 }  // namespace skirmish

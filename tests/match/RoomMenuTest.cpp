@@ -4,6 +4,7 @@
 #include "match/MatchSuicide.h"
 #include "match/kx_GameFinish.h"
 #include "platform/core/Runtime.h"
+#include "player/kx_PlayerDamageManager.h"
 
 #include <algorithm>
 
@@ -69,7 +70,11 @@ protected:
         f.Enter(RoomSetup{GameMode::TDM, 300});
         scope.emplace(f.sim.Runtime(1));
         f.JoinTeam(1, 2);
-        health = &f.Manager(1).OurPlayer->AddComponent<ProtectedHealth>();
+        // The stand-in decides alone: the character's own health has tests of its own.
+        platform::SceneObject& player = *f.Manager(1).OurPlayer;
+        if (auto* real = player.GetComponent<kx_PlayerDamageManager>()) player.GetScene().Destroy(*real);
+        f.sim.Step(1);
+        health = &player.AddComponent<ProtectedHealth>();
     }
     MatchFixture f;
     std::optional<platform::RuntimeScope> scope;

@@ -238,6 +238,8 @@ void NetworkClient::HandleJoined(const VariantArray& args) {
         auto player = ReadPlayer(entry);
         if (!player) return DropBad("player record");
         player->IsLocal = player->ActorNumber == m_localActor;
+        // The relay keeps nicknames unique in a room; the name it gave is ours from now on.
+        if (player->IsLocal) m_settings.NickName = player->NickName;
         room.Players.push_back(std::make_shared<NetPlayer>(std::move(*player)));
     }
     m_room = std::move(room);
@@ -353,8 +355,9 @@ bool NetworkClient::HandleRoomPacket(const wire::Packet& packet) {
         case Msg::NickNameChanged: {
             if (!wire::HasShape(args, {VariantType::Int, VariantType::String})) return false;
             for (auto& player : m_room->Players) {
-                if (player->ActorNumber == *args[0].TryGet<std::int32_t>())
-                    player->NickName = *args[1].TryGet<std::string>();
+                if (player->ActorNumber != *args[0].TryGet<std::int32_t>()) continue;
+                player->NickName = *args[1].TryGet<std::string>();
+                if (player->IsLocal) m_settings.NickName = player->NickName;
             }
             return true;
         }

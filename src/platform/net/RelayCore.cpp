@@ -197,8 +197,9 @@ bool RelayCore::HandleOutsideRoom(ConnectionId id, Connection& connection, const
                 DropBad(id, "a staff account's nickname without its sign-in");
                 return true;
             }
-            connection.nickName = *args[0].TryGet<std::string>();
+            connection.nickName = wanted;
             if (Room* room = FindRoom(connection.room)) {
+                connection.nickName = UniqueNickName(*room, wanted, id);
                 Broadcast(*room, wire::Encode(Msg::NickNameChanged, {connection.actor, connection.nickName}));
             }
             return true;

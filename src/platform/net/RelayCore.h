@@ -167,6 +167,8 @@ private:
     bool PasswordMatches(const Room& room, const std::string& password) const;
 
     Variant PlayerRecord(const Room& room, const Player& player, bool forSelf) const;
+    // `wanted`, or "wanted (2)", "(3)"... when another player of the room has that name.
+    std::string UniqueNickName(const Room& room, const std::string& wanted, ConnectionId self) const;
     Variant RoomRecord(const Room& room, bool lobbyOnly) const;
     Player* FindPlayer(Room& room, ActorNumber actor);
     Room* FindRoom(const std::string& name);

@@ -144,6 +144,8 @@ void RelayCore::EnterRoom(ConnectionId id, Connection& connection, Room& room, b
     Player player;
     player.actor = room.nextActor++;
     player.connection = id;
+    // Kill credit goes by nickname: two players of one room must never share one.
+    connection.nickName = UniqueNickName(room, connection.nickName, id);
     // Stamped here and never writable by a client: staff badges cannot be worn by choice.
     player.properties.insert_or_assign(std::string(kUserRoleKey), connection.staffRole);
     room.players.push_back(player);
@@ -429,6 +431,18 @@ void RelayCore::RaiseEvent(Connection& connection, Room& room, const VariantArra
     }
     ++m_badPackets;
     LogWarning("Relay dropped an event with unknown receivers");
+}
+
+std::string RelayCore::UniqueNickName(const Room& room, const std::string& wanted, ConnectionId self) const {
+    auto taken = [&](const std::string& name) {
+        return std::ranges::any_of(room.players, [&](const Player& p) {
+            const auto it = m_connections.find(p.connection);
+            return p.connection != self && it != m_connections.end() && it->second.nickName == name;
+        });
+    };
+    std::string name = wanted;
+    for (int n = 2; taken(name); ++n) name = wanted + " (" + std::to_string(n) + ")";
+    return name;
 }
 
 Variant RelayCore::PlayerRecord(const Room& room, const Player& player, bool forSelf) const {

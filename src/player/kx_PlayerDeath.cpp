@@ -1,0 +1,144 @@
+// Death of an avatar on every copy: the ragdoll, the kill credit on the killer's client, the
+// death count, kill camera and respawn on the victim's own.
+#include "hud/kx_GameTexts.h"
+#include "match/MatchRoom.h"
+#include "match/PlayerProperties.h"
+#include "match/kx_EventHandler.h"
+#include "match/kx_GameData.h"
+#include "match/kx_GameManager.h"
+#include "platform/core/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/net/NetworkClient.h"
+#include "platform/physics/CharacterController.h"
+#include "player/DamageRules.h"
+#include "player/PlayerDamageHud.h"
+#include "player/kx_BodyPart.h"
+#include "player/kx_KillCamera.h"
+#include "player/kx_PlayerDamageManager.h"
+#include "player/kx_WorldIcon.h"
+#include "weapons/kx_ObjectPooling.h"
+
+#include <fmt/format.h>
+
+namespace skirmish {
+
+void kx_PlayerDamageManager::Die(const std::string& killer, bool isHeat, DamageCause cause, int gunID,
+                                 const glm::vec3& hitPos, platform::ActorNumber sender) {
+    dead = true;
+    CancelRepetingDamage();
+    platform::CharacterController* controller = m_CharacterController.Get();
+    const glm::vec3 velocity = controller ? controller->Velocity() : glm::vec3(0.0f);
+    if (controller) controller->SetEnabled(false);
+    const bool mine = isMine();
+    if (kx_BodyPartManager* body = BodyManager.Get()) {
+        // The third-person weapon holder arrives with the player sync; until then the body falls
+        // empty-handed.
+        if (mine)
+            body->SetLocalRagdoll(hitPos, nullptr, velocity);
+        else
+            body->Ragdolled(hitPos, true, velocity);
+    }
+    for (platform::Transform* child : GetTransform().Children()) child->Object().SetActive(false);
+    const std::string weapon = WeaponText(kx_GameData::Instance(), cause, gunID);
+    if (mine)
+        DieAsOwner(killer, cause, gunID, weapon, sender);
+    else
+        DieAsRemote(isHeat, gunID, weapon);
+}
+
+void kx_PlayerDamageManager::DieAsRemote(bool isHeat, int gunID, const std::string& weapon) {
+    if (m_LastShot == LocalName()) AddKill(isHeat, weapon, gunID);
+    if (GetGameMode() == GameMode::FFA) return;
+    const platform::NetworkView* view = photonView();
+    if (view && view->Owner() && GetTeam(view->Owner()) == myTeam()) ShowDeathIcon();
+}
+
+void kx_PlayerDamageManager::ShowDeathIcon() {
+    kx_ObjectPooling* pool = kx_ObjectPooling::Instance();
+    if (!pool) return platform::LogError("No object pool in the scene for the death marker");
+    const platform::Transform& t = GetTransform();
+    platform::SceneObject* marker = pool->Instantiate("deathicon", t.Position(), t.Rotation());
+    if (!marker) return;
+    kx_WorldIcon* icon = marker->GetComponent<kx_WorldIcon>();
+    if (!icon) icon = &marker->AddComponent<kx_WorldIcon>();
+    icon->Show(DeathIcon, DeathIconShowTime, 20.0f);
+}
+
+void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause cause, int gunID,
+                                        const std::string& weapon, platform::ActorNumber sender) {
+    AddDeath();
+    if (kx_BodyPartManager* body = BodyManager.Get()) body->Object().SetName("YOU");
+    OpenKillCamera(killer, cause, sender);
+    PlayerDamageHud::Of(GetRuntime()).OnKillCam(true, killer, gunID);
+    const std::string localName = LocalName();
+    const std::string localTeam = myTeam().value_or("");
+    if (killer == localName) {
+        const std::string_view text =
+            cause == DamageCause::FallDamage ? kx_GameTexts::DeathByFall : kx_GameTexts::CommittedSuicide;
+        kx_EventHandler::KillEvent(localName, "", std::string(text), localTeam, 5, 20);
+    }
+    // Dropping the held weapon belongs to the weapon manager, which is not part of the avatar yet.
+    if (cause == DamageCause::Bot)
+        kx_EventHandler::KillEvent(killer, Object().Name(), weapon, localTeam, 5, 20);
+    After(0.15f, [this] {
+        if (platform::NetworkClient* client = Client()) client->Destroy(Object());
+    });
+}
+
+void kx_PlayerDamageManager::OpenKillCamera(const std::string& killer, DamageCause cause,
+                                            platform::ActorNumber sender) {
+    kx_BodyPartManager* body = BodyManager.Get();
+    const platform::Transform& t = GetTransform();
+    platform::Handle<platform::SceneObject> camera;
+    if (auto made = GetRuntime().Content().Instantiate(KillCamPrefab, t.Position(), t.Rotation())) {
+        camera = made.Value();
+    } else {
+        platform::Scene::BuildScope build(GetScene());
+        platform::SceneObject& object = GetScene().CreateObject("KillCamera");
+        object.GetTransform().SetPositionAndRotation(t.Position(), t.Rotation());
+        camera = object;
+    }
+    kx_KillCamera* follower = camera->GetComponent<kx_KillCamera>();
+    if (!follower) follower = &camera->AddComponent<kx_KillCamera>();
+    platform::Transform* fallback = body && body->PelvisBone ? &body->PelvisBone->GetTransform()
+                                    : body                   ? &body->GetTransform()
+                                                             : nullptr;
+    follower->SetTarget(sender, cause, killer, fallback);
+    if (body) body->KillCameraCache = camera;
+}
+
+void kx_PlayerDamageManager::AddKill(bool m_heat, const std::string& m_weapon, int W_id) {
+    const platform::NetPlayer* local = Client() ? Client()->LocalPlayer() : nullptr;
+    if (!local) return;
+    const std::string localName = LocalName();
+    const std::string localTeam = myTeam().value_or("");
+    const std::string victim = Object().Name();
+    if (m_heat) {
+        if (kx_GameManager* manager = kx_GameManager::Instance()) manager->Headshots += 1;
+        kx_EventHandler::KillEvent(
+            localName, victim, fmt::format("{0} [{1}]", m_weapon, kx_GameTexts::HeadShot), localTeam, 6, 30);
+    } else {
+        kx_EventHandler::KillEvent(
+            localName, victim, fmt::format("{0} [{1}]", m_weapon, kx_GameTexts::Killed), localTeam, W_id, 30);
+    }
+    platform::LogWarning("Kill streak notifier is enabled but not integrate in this scene.");
+    PlayerProperties::PostKill(*local, 1);
+    const kx_GameData* data = kx_GameData::Instance();
+    int score = data ? data->ScoreReward.ScorePerKill : 0;
+    if (m_heat && data) score += data->ScoreReward.ScorePerHeadShot;
+    kx_EventHandler::OnKillEvent({victim, m_weapon, m_heat, score});
+    PlayerProperties::PostScore(*local, score);
+    if (GetGameMode() != GameMode::TDM) return;
+    const Team team = MatchRoom::PlayerTeam(*local);
+    const platform::NetRoom* room = Client()->Room();
+    if (room && (team == Team::Delta || team == Team::Recon)) PlayerProperties::SetTeamScore(*room, team);
+}
+
+void kx_PlayerDamageManager::AddDeath() {
+    if (const platform::NetPlayer* local = Client() ? Client()->LocalPlayer() : nullptr)
+        PlayerProperties::PostDeaths(*local, 1);
+}
+
+}  // namespace skirmish
