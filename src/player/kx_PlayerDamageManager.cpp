@@ -325,8 +325,16 @@ void kx_PlayerDamageManager::OnPickUp(int amount) {
         view->Rpc("PickUpHealth", RpcTarget::OthersBuffered, {health});
 }
 
+void kx_PlayerDamageManager::ApplyTeamRule() {
+    const platform::NetworkView* view = photonView();
+    if (!view || !view->Owner() || GetGameMode() == GameMode::FFA) return;
+    if (GetTeam(view->Owner()) != myTeam()) return;
+    SetDamageEnabled(MatchRoom::RoomBool(PropertiesKeys::RoomFriendlyFire).value_or(false));
+}
+
 void kx_PlayerDamageManager::Update() {
-    if (!isMine() || dead) return;
+    if (dead) return;
+    if (!isMine()) return ApplyTeamRule();
     const float dt = GetRuntime().DeltaTime();
     FadeOverlay(dt);
     Regenerate(dt);
