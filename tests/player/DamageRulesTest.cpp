@@ -1,6 +1,7 @@
 // Which damage claims a receiving copy believes, and the weapon named in the kill feed.
 #include "match/kx_GameData.h"
 #include "player/DamageRules.h"
+#include "player/kx_DamageIndicator.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,10 @@ TEST(DamageRules, OnlyClaimsTheSenderCouldMakeAreBelieved) {
         {"a grenade at the centre", {100.0f, "Ana", blast, 1}, FromShooter(), true},
         {"a grenade above its full damage", {101.0f, "Ana", blast, 1}, FromShooter(), false},
         {"a suicide", {kSuicideDamage, "Bo", player, 0}, FromVictim(), true},
-        {"a suicide's amount against somebody else", {kSuicideDamage, "Ana", player, 0}, FromShooter(), false},
+        {"a suicide's amount against somebody else",
+         {kSuicideDamage, "Ana", player, 0},
+         FromShooter(),
+         false},
         {"a bot of the master", {30.0f, "Bot7", bot, 0}, FromMasterBot(), true},
         {"bot damage from a client that is not the master", {30.0f, "Bot7", bot, 0}, botFromOther, false},
         {"bot damage in a player's name", {30.0f, "Ana", bot, 0}, botNamedPlayer, false},
@@ -99,6 +103,25 @@ TEST(DamageRules, TheKillFeedNamesTheWeaponOnlyForWeaponCauses) {
     EXPECT_EQ(WeaponText(&data, DamageCause::Explosion, 1), "Grenade");
     EXPECT_EQ(WeaponText(&data, DamageCause::FallDamage, kFallDamageGunID), "FallDamage");
     EXPECT_EQ(WeaponText(nullptr, DamageCause::Player, 0), "Player") << "no catalogue: the cause's name";
+}
+
+TEST(DamageIndicator, TheArrowTurnsTowardsTheAttacker) {
+    struct Case {
+        const char* what;
+        glm::vec3 attacker;
+        float degrees;
+    };
+    const glm::vec3 forward{0, 0, 1};
+    const Case cases[] = {
+        {"straight ahead", {0, 3, 10}, 0.0f},
+        // A positive offset turns the arrow clockwise on screen, towards the right.
+        {"to the right", {10, 0, 0}, 90.0f},
+        {"to the left", {-10, 0, 0}, -90.0f},
+        {"behind, a little to the right", {0.01f, 0, -10}, 180.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(kx_DamageIndicator::RotationFor(c.attacker, glm::vec3(0), forward), c.degrees, 0.1f)
+            << c.what;
 }
 
 }  // namespace

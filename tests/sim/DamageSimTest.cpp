@@ -34,7 +34,7 @@ constexpr int kDelta = 1;
 constexpr int kRecon = 2;
 
 class DamageSim : public ::testing::Test {
-protected:
+public:
     // Clients P0 (Delta), P1 (Recon) and P2 (`thirdTeam`) on their feet, protection over.
     void Enter(RoomSetup setup = {}, int thirdTeam = kRecon, std::vector<std::string> names = {}) {
         const int teams[] = {kDelta, kRecon, thirdTeam};
@@ -49,18 +49,19 @@ protected:
     std::size_t EnterAs(const std::string& name, const RoomSetup& setup) {
         const std::size_t i = f.sim.AddClient(name);
         EXPECT_TRUE(f.sim.Connect(i));
-        EXPECT_TRUE(i == 0 ? f.sim.CreateRoom(i, "Arena", MatchFixture::Settings(setup)) : f.sim.JoinRoom(i, "Arena"));
+        EXPECT_TRUE(i == 0 ? f.sim.CreateRoom(i, "Arena", MatchFixture::Settings(setup))
+                           : f.sim.JoinRoom(i, "Arena"));
         f.sim.Step(5);
         return i;
     }
     void ListenToKillFeed(std::size_t i) {
         if (feeds.size() <= i) feeds.resize(i + 1);
         f.On(i, [&] {
-            subscriptions.emplace_back(kx_EventHandler::OnKillFeed(),
-                                       [this, i](const std::string& kl, const std::string& kd, const std::string& hw,
-                                                 const std::string& team, int gid, int hs) {
-                                           feeds[i].emplace_back(kl, kd, hw, team, gid, hs);
-                                       });
+            subscriptions.emplace_back(
+                kx_EventHandler::OnKillFeed(),
+                [this, i](const std::string& kl, const std::string& kd, const std::string& hw,
+                          const std::string& team, int gid,
+                          int hs) { feeds[i].emplace_back(kl, kd, hw, team, gid, hs); });
         });
     }
     bool AllSpawnedAndUnprotected() {
@@ -104,10 +105,14 @@ protected:
         });
     }
     void Forge(std::size_t sender, std::size_t victim, platform::VariantArray args) {
-        f.On(sender, [&] { f.sim.Net(sender).FindView(ViewOf(victim))->Rpc("SyncDamage", RpcTarget::AllBuffered, args); });
+        f.On(sender, [&] {
+            f.sim.Net(sender).FindView(ViewOf(victim))->Rpc("SyncDamage", RpcTarget::AllBuffered, args);
+        });
     }
     int PlayerInt(std::size_t player, std::string_view key) {
-        return f.On(0, [&] { return MatchRoom::PlayerInt(*f.sim.Net(0).Player(f.sim.Net(player).LocalActor()), key); });
+        return f.On(0, [&] {
+            return MatchRoom::PlayerInt(*f.sim.Net(0).Player(f.sim.Net(player).LocalActor()), key);
+        });
     }
     float Rifle() {
         return f.On(0, [] { return static_cast<float>(kx_GameData::Instance()->AllWeapons[0].Damage); });
@@ -126,6 +131,211 @@ TEST_F(DamageSim, AZoneHitRemovesItsDamageAndBonusOnEveryCopy) {
     f.sim.Step(5);
     EXPECT_EQ(Healths(1), (std::vector<float>{79.0f, 79.0f, 79.0f}));
     EXPECT_EQ(PlayerDamageHud::Of(f.sim.Runtime(0)).hits, 1) << "the shooter sees its hit land";
+}
+
+TEST_F(DamageSim, ProtectionWaitingAndFriendlyFireSendNothing) {
+    Enter(RoomSetup{}, kDelta);
+    platform::LogCapture log;
+    // Friendly fire is off by default: P2 is P0's team-mate.
+    Hit(0, 2, "Spine", 20.0f);
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(2), (std::vector<float>{100.0f, 100.0f, 100.0f})) << "a team-mate only flinches";
+
+    f.Manager(0).GameMatchState = MatchState::Waiting;
+    Hit(0, 1, "Spine", 20.0f);
+    f.Manager(1).GameMatchState = MatchState::Waiting;
+    f.On(1, [&] { Copy(1, 1)->Suicide(); });
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(1), (std::vector<float>{100.0f, 100.0f, 100.0f})) << "nothing happens while waiting";
+    f.Manager(0).GameMatchState = MatchState::Playing;
+    f.Manager(1).GameMatchState = MatchState::Playing;
+
+    for (std::size_t viewer = 0; viewer < 3; ++viewer) Copy(1, viewer)->protecTime = 2;
+    Hit(0, 1, "Spine", 20.0f);
+    f.On(1, [&] { Copy(1, 1)->Suicide(); });
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(1), (std::vector<float>{100.0f, 100.0f, 100.0f}))
+        << "protection keeps the avatar whole";
+    EXPECT_EQ(log.Count("\"SyncDamage\""), 0) << "nothing was even sent";
+}
+
+TEST_F(DamageSim, AHeadshotKillCreditsTheKillerAloneWithScoreFeedAndTeamScore) {
+    Enter();
+    const float rifle = Rifle();
+    while (Copy(1, 0) && !Copy(1, 0)->dead) {
+        Hit(0, 1, "Head", rifle);
+        f.sim.Step(3);
+    }
+    f.sim.Step(10);
+    EXPECT_EQ(PlayerInt(0, "Kills"), 1);
+    EXPECT_EQ(PlayerInt(2, "Kills"), 0) << "a third client that saw the kill takes no credit";
+    EXPECT_EQ(PlayerInt(1, "Deaths"), 1);
+    EXPECT_EQ(PlayerInt(0, "Score"), 75) << "50 for the kill, 25 for the headshot";
+    EXPECT_EQ(f.Manager(0).Headshots, 1);
+    EXPECT_EQ(f.On(0, [] { return MatchRoom::RoomScore(Team::Delta); }), 1);
+    EXPECT_EQ(f.On(0, [] { return MatchRoom::RoomScore(Team::Recon); }), 0);
+    ASSERT_EQ(feeds[0].size(), 1u);
+    EXPECT_EQ(feeds[0][0], FeedLine("P0", "P1", "M4A1 [HeadShot!]", "Delta", 6, 30));
+    EXPECT_TRUE(feeds[2].empty());
+    EXPECT_TRUE(f.On(1, [&] { return PlayerDamageHud::Of(f.sim.Runtime(1)).killCamActive; }));
+    EXPECT_EQ(PlayerDamageHud::Of(f.sim.Runtime(1)).killCamKiller, "P0");
+}
+
+TEST(DamageSimModes, OnlyTeamDeathMatchScoresKillsForTheTeam) {
+    for (GameMode mode : {GameMode::TDM, GameMode::CTF, GameMode::DM}) {
+        struct Room : DamageSim {
+            void TestBody() override {}
+        } room;
+        room.Enter(RoomSetup{mode});
+        for (int shot = 0; shot < 4; ++shot) {
+            room.Hit(0, 1, "Spine", room.Rifle());
+            room.f.sim.Step(3);
+        }
+        room.f.sim.Step(10);
+        EXPECT_EQ(room.PlayerInt(0, "Kills"), 1) << ToString(mode);
+        EXPECT_EQ(room.f.On(0, [] { return MatchRoom::RoomScore(Team::Delta); }),
+                  mode == GameMode::TDM ? 1 : 0)
+            << ToString(mode);
+    }
+}
+
+TEST_F(DamageSim, OnesOwnGrenadeIsASuicideAndCreditsNobody) {
+    Enter();
+    f.On(1, [&] { Copy(1, 1)->GetDamage({100.0f, "P1", DamageCause::Explosion, glm::vec3(0), false, 0}); });
+    f.sim.Step(10);
+    EXPECT_EQ(PlayerInt(1, "Deaths"), 1);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(PlayerInt(i, "Kills"), 0) << "client " << i;
+    ASSERT_EQ(feeds[1].size(), 1u);
+    EXPECT_EQ(feeds[1][0], FeedLine("P1", "", "Has committed suicide", "Recon", 5, 20));
+}
+
+TEST_F(DamageSim, ForgedDamageChangesNothingAndIsLogged) {
+    Enter();
+    const platform::ActorNumber p0 = f.sim.Net(0).LocalActor();
+    struct Case {
+        const char* what;
+        platform::VariantArray args;
+    };
+    const std::vector<Case> forged = {
+        {"another player's name as attacker", {20.0f, "P0", 0, glm::vec3(0), false, 0, p0}},
+        {"a huge amount in its own name", {1e6f, "P2", 0, glm::vec3(0), false, 0, p0}},
+        {"a negative amount that would heal", {-50.0f, "P2", 0, glm::vec3(0), false, 0, p0}},
+        {"fall damage on an avatar it does not own", {20.0f, "P2", 4, glm::vec3(0), false, 103, p0}},
+        {"a bot's damage from a client that is not the master",
+         {20.0f, "Bot", 1, glm::vec3(0), false, 0, p0}},
+        {"a cause that does not exist", {20.0f, "P2", 2, glm::vec3(0), false, 0, p0}},
+    };
+    platform::LogCapture log;
+    for (const Case& c : forged) Forge(2, 1, c.args);
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(1), (std::vector<float>{100.0f, 100.0f, 100.0f}));
+    EXPECT_EQ(log.Count("\"SyncDamage\" from actor"), 3 * static_cast<int>(forged.size()))
+        << "one line per forged call and client";
+
+    const std::size_t late = f.Enter(RoomSetup{});
+    f.sim.Step(10);
+    ASSERT_NE(Copy(1, late), nullptr);
+    EXPECT_EQ(Copy(1, late)->health, 100.0f) << "the replayed forgeries are dropped by the newcomer too";
+}
+
+TEST_F(DamageSim, RegenerationFrom96SendsAtMostEveryTwoSecondsAndNeverAboveTheMaximum) {
+    Enter();
+    Hit(0, 1, "Spine", 3.0f);
+    f.sim.Step(3);
+    ASSERT_EQ(Copy(1, 1)->health, 96.0f);
+    std::vector<double> changes;
+    float seen = Copy(1, 2)->health;
+    f.sim.StepUntil(
+        [&] {
+            const float now = Copy(1, 2)->health;
+            if (now != seen) changes.push_back(f.sim.Runtime(2).Time());
+            seen = now;
+            return false;
+        },
+        12.0f);
+    EXPECT_GT(Copy(1, 1)->health, 100.0f) << "the last step overshoots a little on the owner";
+    EXPECT_LT(Copy(1, 1)->health, 100.1f);
+    EXPECT_EQ(Copy(1, 0)->health, 100.0f) << "the others end at the maximum, not above it";
+    EXPECT_EQ(Copy(1, 2)->health, 100.0f);
+    ASSERT_GE(changes.size(), 2u);
+    for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_GE(changes[i] - changes[i - 1], 1.95);
+}
+
+TEST_F(DamageSim, APickUpFillsToTheMaximumEverywhereAndALateJoinerSeesTheHealth) {
+    Enter();
+    f.On(1, [&] { Copy(1, 1)->HealthRegeneration = false; });
+    Hit(0, 1, "Spine", 19.0f);
+    f.sim.Step(3);
+    ASSERT_EQ(Healths(1), (std::vector<float>{80.0f, 80.0f, 80.0f}));
+    f.On(1, [] { kx_EventHandler::PickUpEvent(50); });
+    f.sim.Step(3);
+    EXPECT_EQ(Healths(1), (std::vector<float>{100.0f, 100.0f, 100.0f}));
+
+    Hit(0, 1, "Spine", 14.0f);
+    Hit(0, 1, "Spine", 14.0f);
+    f.sim.Step(3);
+    const std::size_t late = f.Enter(RoomSetup{});
+    f.sim.Step(10);
+    ASSERT_NE(Copy(1, late), nullptr);
+    EXPECT_EQ(Copy(1, late)->health, 70.0f);
+}
+
+TEST_F(DamageSim, TheRagdollFallsAndTheVictimRespawnsAfterTheRespawnTime) {
+    Enter();
+    const int firstView = ViewOf(1);
+    kx_BodyPartManager* body = Copy(1, 0)->BodyManager.Get();
+    ASSERT_NE(body, nullptr);
+    const platform::Handle<platform::SceneObject> pelvis = body->PelvisBone;
+    const float standing = pelvis->GetTransform().Position().y;
+    f.On(1, [&] { Copy(1, 1)->Suicide(); });
+    const double died = f.sim.Runtime(1).Time();
+    f.sim.StepUntil([&] { return f.sim.Runtime(1).Time() > died + 2.0; }, 3.0f);
+    ASSERT_TRUE(pelvis) << "the body outlives its avatar on the other clients";
+    EXPECT_TRUE(pelvis->GetComponentInParent<kx_BodyPartManager>()->IsRagdolled());
+    EXPECT_LT(pelvis->GetTransform().Position().y, standing - 0.3f) << "the body has fallen";
+    EXPECT_GT(pelvis->GetTransform().Position().y, -1.0f) << "and lies on the map";
+    EXPECT_EQ(f.sim.Net(0).FindView(firstView), nullptr) << "the avatar itself is gone";
+
+    const float respawn = f.On(1, [] { return kx_GameData::Instance()->PlayerRespawnTime; });
+    ASSERT_TRUE(
+        f.sim.StepUntil([&] { return f.Manager(1).OurPlayer && ViewOf(1) != firstView; }, respawn + 1.0f));
+    EXPECT_NEAR(f.sim.Runtime(1).Time() - died, respawn, 0.1);
+    EXPECT_FALSE(PlayerDamageHud::Of(f.sim.Runtime(1)).killCamActive);
+    EXPECT_EQ(PlayerInt(1, "Deaths"), 1);
+
+    platform::LogCapture log;
+    const std::size_t late = f.Enter(RoomSetup{});
+    f.sim.Step(10);
+    EXPECT_EQ(f.sim.Net(late).FindView(firstView), nullptr);
+    EXPECT_EQ(log.Count("SyncDamage"), 0) << "the dead avatar's damage went with it";
+    ASSERT_NE(Copy(1, late), nullptr);
+    EXPECT_EQ(Copy(1, late)->health, 100.0f);
+}
+
+TEST_F(DamageSim, AfterTheRoundEndsNoCopyTakesOrSendsDamage) {
+    Enter();
+    for (std::size_t i = 0; i < 3; ++i) f.On(i, [] { kx_EventHandler::OnRoundEndEvent(); });
+    for (std::size_t i = 0; i < 3; ++i) f.On(i, [&] { Copy(1, i)->SetDamageEnabled(true); });
+    platform::LogCapture log;
+    Hit(0, 1, "Spine", 20.0f);
+    f.On(1, [&] { Copy(1, 1)->GetFallDamage(50.0f); });
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(1), (std::vector<float>{100.0f, 100.0f, 100.0f}));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(Copy(1, i)->DamageEnabled) << "client " << i;
+}
+
+TEST_F(DamageSim, TwoPlayersOfOneNameGetTwoNamesAndOnlyTheKillerIsCredited) {
+    Enter(RoomSetup{}, kDelta, {"Ana", "Ana", "Bo"});
+    EXPECT_EQ(f.sim.Net(0).NickName(), "Ana");
+    EXPECT_EQ(f.sim.Net(1).NickName(), "Ana (2)") << "the client adopts the name the relay gave it";
+    EXPECT_EQ(f.On(0, [&] { return f.sim.Net(0).Player(f.sim.Net(1).LocalActor())->NickName; }), "Ana (2)");
+    for (int shot = 0; shot < 4; ++shot) {
+        Hit(1, 2, "Spine", Rifle());
+        f.sim.Step(3);
+    }
+    f.sim.Step(10);
+    EXPECT_EQ(PlayerInt(1, "Kills"), 1);
+    EXPECT_EQ(PlayerInt(0, "Kills"), 0) << "the first Ana did not shoot";
 }
 
 }  // namespace
