@@ -22,8 +22,15 @@ using sim::RecorderOf;
 
 class RelayE2E : public ::testing::Test {
 protected:
-    explicit RelayE2E(const std::vector<std::string>& relayArgs = {})
-        : relay(relayArgs), sim(sim::SimOptions(0)) {}
+    explicit RelayE2E(const std::vector<std::string>& relayArgs = {},
+                      const std::vector<platform::ComponentRegistrar>& components = {})
+        : relay(relayArgs), sim(WithComponents(components)) {}
+    static sim::SimHarness::Options WithComponents(
+        const std::vector<platform::ComponentRegistrar>& components) {
+        sim::SimHarness::Options options = sim::SimOptions(0);
+        options.registrars.insert(options.registrars.end(), components.begin(), components.end());
+        return options;
+    }
     void SetUp() override {
         ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
         sim.WriteTemplate("Box", sim::kBoxTemplate);
