@@ -13,6 +13,7 @@
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
 #include "player/kx_PlayerDamageManager.h"
+#include "player/kx_WorldIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,20 @@ TEST_F(DamageSim, OnesOwnGrenadeIsASuicideAndCreditsNobody) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(PlayerInt(i, "Kills"), 0) << "client " << i;
     ASSERT_EQ(feeds[1].size(), 1u);
     EXPECT_EQ(feeds[1][0], FeedLine("P1", "", "Has committed suicide", "Recon", 5, 20));
+
+    auto markersOn = [&](std::size_t i) {
+        return f.On(i, [] {
+            int shown = 0;
+            for (kx_WorldIcon* icon :
+                 platform::Runtime::Current().GetScene().FindObjectsOfType<kx_WorldIcon>())
+                shown += icon->Showing() ? 1 : 0;
+            return shown;
+        });
+    };
+    EXPECT_EQ(markersOn(2), 1) << "a team-mate sees the marker over the fallen player";
+    EXPECT_EQ(markersOn(0), 0) << "an enemy does not";
+    f.sim.StepUntil([] { return false; }, 5.5f);
+    EXPECT_EQ(markersOn(2), 0) << "the marker goes after its time";
 }
 
 TEST_F(DamageSim, ForgedDamageChangesNothingAndIsLogged) {
