@@ -95,6 +95,7 @@ void kx_PlayerDamageManager::OpenKillCamera(const std::string& killer, DamageCau
     if (auto made = GetRuntime().Content().Instantiate(KillCamPrefab, t.Position(), t.Rotation())) {
         camera = made.Value();
     } else {
+        platform::LogWarning("Kill camera template \"{}\": {}", KillCamPrefab, made.Error().ToString());
         platform::Scene::BuildScope build(GetScene());
         platform::SceneObject& object = GetScene().CreateObject("KillCamera");
         object.GetTransform().SetPositionAndRotation(t.Position(), t.Rotation());

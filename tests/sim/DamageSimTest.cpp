@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
+#include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
 
@@ -184,6 +185,10 @@ TEST_F(DamageSim, AHeadshotKillCreditsTheKillerAloneWithScoreFeedAndTeamScore) {
     EXPECT_TRUE(feeds[2].empty());
     EXPECT_TRUE(f.On(1, [&] { return PlayerDamageHud::Of(f.sim.Runtime(1)).killCamActive; }));
     EXPECT_EQ(PlayerDamageHud::Of(f.sim.Runtime(1)).killCamKiller, "P0");
+    const kx_KillCamera* camera =
+        f.On(1, [] { return platform::Runtime::Current().GetScene().FindObjectOfType<kx_KillCamera>(); });
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->Target(), &Copy(0, 1)->GetTransform()) << "the dead player watches the killer";
 }
 
 TEST(DamageSimModes, OnlyTeamDeathMatchScoresKillsForTheTeam) {
