@@ -298,12 +298,13 @@ void kx_PlayerDamageManager::PlayHitSound(DamageCause cause) {
 }
 
 void kx_PlayerDamageManager::PickUpHealth(float value) {
-    if (dead || !std::isfinite(value)) {
-        if (!std::isfinite(value))
-            platform::LogWarning("\"PickUpHealth\" on {} dropped: not a number", Object().Name());
+    if (dead) return;
+    // Health is only ever sent while alive; anything else would leave a copy dead but standing.
+    if (!std::isfinite(value) || value <= 0.0f) {
+        platform::LogWarning("\"PickUpHealth\" of {} on {} dropped", value, Object().Name());
         return;
     }
-    health = std::clamp(value, 0.0f, maxHealth);
+    health = std::min(value, maxHealth);
 }
 
 void kx_PlayerDamageManager::RpcSyncHealth(float value, const RpcInfo& info) {
@@ -327,9 +328,9 @@ void kx_PlayerDamageManager::OnPickUp(int amount) {
 
 void kx_PlayerDamageManager::ApplyTeamRule() {
     const platform::NetworkView* view = photonView();
-    if (!view || !view->Owner() || GetGameMode() == GameMode::FFA) return;
-    if (GetTeam(view->Owner()) != myTeam()) return;
-    SetDamageEnabled(MatchRoom::RoomBool(PropertiesKeys::RoomFriendlyFire).value_or(false));
+    if (!view || !view->Owner()) return;
+    const bool teamMate = GetGameMode() != GameMode::FFA && GetTeam(view->Owner()) == myTeam();
+    SetDamageEnabled(!teamMate || MatchRoom::RoomBool(PropertiesKeys::RoomFriendlyFire).value_or(false));
 }
 
 void kx_PlayerDamageManager::Update() {

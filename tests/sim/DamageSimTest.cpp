@@ -163,6 +163,13 @@ TEST_F(DamageSim, ProtectionWaitingAndFriendlyFireSendNothing) {
     EXPECT_EQ(Healths(1), (std::vector<float>{100.0f, 100.0f, 100.0f}))
         << "protection keeps the avatar whole";
     EXPECT_EQ(log.Count("\"SyncDamage\""), 0) << "nothing was even sent";
+
+    f.On(0, [&] { f.sim.Net(0).SetRoomProperties({{std::string(PropertiesKeys::RoomFriendlyFire), true}}); });
+    f.sim.Step(5);
+    Hit(0, 2, "Spine", 20.0f);
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(2), (std::vector<float>{79.0f, 79.0f, 79.0f}))
+        << "with friendly fire on, team-mates are hurt";
 }
 
 TEST_F(DamageSim, AHeadshotKillCreditsTheKillerAloneWithScoreFeedAndTeamScore) {
