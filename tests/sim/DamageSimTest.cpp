@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/physics/Collider.h"
+#include "player/FallDamage.h"
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
 #include "player/kx_KillCamera.h"
@@ -137,6 +138,11 @@ TEST_F(DamageSim, AZoneHitRemovesItsDamageAndBonusOnEveryCopy) {
     EXPECT_EQ(MatchHud::GetText(hud.HealthText), "79<size=12>/100</size>");
     EXPECT_FLOAT_EQ(hud.HealthBar->FillAmount(), 0.79f);
     EXPECT_GT(hud.DamageIndicator->Alpha(), 0.0f) << "the victim is shown where the hit came from";
+
+    // A landing reports its damage to the avatar's own health, which sends it like any hit.
+    EXPECT_TRUE(f.On(1, [&] { return ApplyFallDamage(*f.Manager(1).OurPlayer, 9.0f); }));
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(1), (std::vector<float>{70.0f, 70.0f, 70.0f}));
 }
 
 TEST_F(DamageSim, ProtectionWaitingAndFriendlyFireSendNothing) {
