@@ -97,12 +97,20 @@ void kx_PlayerDamageManager::OnEnable() {
     m_pickUp = {kx_EventHandler::OnPickUp(), [this](int amount) { OnPickUp(amount); }};
     m_damage = {kx_EventHandler::OnDamage(), [this](const DamageData& e) { GetDamage(e); }};
     if (platform::NetworkClient* client = Client()) {
-        m_playerEntered = {client->OnPlayerEnteredRoom, [this](const platform::NetPlayer& player) {
-                               if (platform::NetworkView* view = photonView())
-                                   view->RpcTo("RpcSyncHealth", player.ActorNumber, {health});
-                           }};
+        m_playerEntered = {client->OnPlayerEnteredRoom,
+                           [this](const platform::NetPlayer& player) { SyncHealthTo(player.ActorNumber); }};
     }
     isSuscribed = true;
+}
+
+void kx_PlayerDamageManager::SyncHealthTo(platform::ActorNumber newcomer) {
+    // The newcomer's copy starts protected as if just spawned; the health it is told also ends
+    // that protection, so it is told once ours is over and both copies take the same hits.
+    auto send = [this, newcomer] {
+        if (platform::NetworkView* view = photonView()) view->RpcTo("RpcSyncHealth", newcomer, {health});
+    };
+    if (protecTime <= 0) return send();
+    WaitUntil([this] { return protecTime <= 0; }, send);
 }
 
 void kx_PlayerDamageManager::OnDisable() {
@@ -314,6 +322,8 @@ void kx_PlayerDamageManager::RpcSyncHealth(float value, const RpcInfo& info) {
         return;
     }
     health = std::min(value, maxHealth);
+    protecTime = 0;
+    m_protectCount.Cancel();
 }
 
 void kx_PlayerDamageManager::OnPickUp(int amount) {

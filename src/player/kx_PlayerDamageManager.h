@@ -98,6 +98,7 @@ private:
                         const platform::RpcInfo& info);
     void PickUpHealth(float value);
     void RpcSyncHealth(float value, const platform::RpcInfo& info);
+    void SyncHealthTo(platform::ActorNumber newcomer);
     void SendDamage(float damage, const std::string& from, DamageCause cause, const glm::vec3& direction,
                     bool headShot, int gunID);
     bool MayTakeDamage() const;

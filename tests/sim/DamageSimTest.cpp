@@ -315,6 +315,11 @@ TEST_F(DamageSim, APickUpFillsToTheMaximumEverywhereAndALateJoinerSeesTheHealth)
     f.sim.Step(10);
     ASSERT_NE(Copy(1, late), nullptr);
     EXPECT_EQ(Copy(1, late)->health, 70.0f);
+    EXPECT_EQ(Copy(1, late)->protecTime, 0) << "the avatar's protection ended long ago";
+    Hit(0, 1, "Spine", 9.0f);
+    f.sim.Step(5);
+    EXPECT_EQ(Healths(1), (std::vector<float>{60.0f, 60.0f, 60.0f, 60.0f}))
+        << "the newcomer's copy takes the hit too";
 }
 
 TEST_F(DamageSim, TheRagdollFallsAndTheVictimRespawnsAfterTheRespawnTime) {
