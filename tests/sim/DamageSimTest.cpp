@@ -380,5 +380,25 @@ TEST_F(DamageSim, TwoPlayersOfOneNameGetTwoNamesAndOnlyTheKillerIsCredited) {
     EXPECT_EQ(PlayerInt(0, "Kills"), 0) << "the first Ana did not shoot";
 }
 
+TEST_F(DamageSim, RepeatingDamageBurnsEverySecondUntilCancelled) {
+    Enter();
+    f.On(1, [&] { Copy(1, 1)->HealthRegeneration = false; });
+    // A hazard of the map on P1's own client, and a fire P0 threw burning in P0's name.
+    f.On(1, [&] { Copy(1, 1)->DoRepetingDamage(5, 1.0f, std::nullopt); });
+    const int molotov = f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("Molotov"); });
+    ASSERT_GE(molotov, 0);
+    f.On(0, [&] {
+        Copy(1, 0)->DoRepetingDamage(3, 1.0f,
+                                     DamageData{0.0f, "P0", DamageCause::Fire, glm::vec3(0), false, molotov});
+    });
+    f.sim.StepUntil([] { return false; }, 2.5f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{76.0f, 76.0f, 76.0f}))
+        << "three burns of each, at once and each second";
+    f.On(1, [&] { Copy(1, 1)->CancelRepetingDamage(); });
+    f.On(0, [&] { Copy(1, 0)->CancelRepetingDamage(); });
+    f.sim.StepUntil([] { return false; }, 2.0f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{76.0f, 76.0f, 76.0f}));
+}
+
 }  // namespace
 }  // namespace skirmish::sim
