@@ -39,7 +39,7 @@ public:
     float RegenerationSpeed = 3.0f;
     int SpawnProtectedTime = 3;
     float DeathIconShowTime = 5.0f;
-    std::string DeathIcon = "icons/deathicon";
+    std::string DeathIcon;  // image of the marker; none draws the marker's own shape
     // Health colours at 0, 50 and 100, blended in between.
     std::vector<glm::vec4> HealthColorGradient{{1, 0, 0, 1}, {1, 1, 0, 1}, {1, 1, 1, 1}};
     float ShakeTime = 0.07f;
