@@ -276,7 +276,7 @@ void kx_GameManager::SpawnCharacter(Team team) {
     if (!OurPlayer)
         return platform::LogError("Could not spawn the player from template \"{}\"", templateName);
     LocalActor.Name = OurPlayer->Name();
-    LocalActor.Actor = &OurPlayer->GetTransform();
+    LocalActor.Actor = OurPlayer;
     LocalActor.ActorView = OurPlayer->GetComponent<platform::NetworkView>();
     EnterInGamePlay = true;
     kx_EventHandler::PlayerLocalSpawnEvent();
@@ -325,7 +325,7 @@ void kx_GameManager::OnRemoteActorChange(platform::Transform* actor, bool spawni
                                [&](const SceneActors& a) { return a.Name == name; });
     if (record != OthersActorsInScene.end()) {
         if (spawning) {
-            record->Actor = actor;
+            record->Actor = &actor->Object();
             record->ActorView = actor->Object().GetComponent<platform::NetworkView>();
             record->isAlive = true;
         } else {
@@ -336,7 +336,7 @@ void kx_GameManager::OnRemoteActorChange(platform::Transform* actor, bool spawni
     if (!spawning) return;
     SceneActors added;
     added.Name = name;
-    added.Actor = actor;
+    added.Actor = &actor->Object();
     added.ActorView = actor->Object().GetComponent<platform::NetworkView>();
     added.isRealPlayer = isRealPlayer;
     OthersActorsInScene.push_back(std::move(added));
@@ -344,17 +344,18 @@ void kx_GameManager::OnRemoteActorChange(platform::Transform* actor, bool spawni
 
 platform::Transform* kx_GameManager::FindActor(int viewId) const {
     for (const SceneActors& actor : OthersActorsInScene) {
-        if (actor.ActorView && actor.ActorView->ViewID() == viewId) return actor.Actor;
+        if (actor.ActorView && actor.ActorView->ViewID() == viewId) return actor.ActorTransform();
     }
-    if (LocalActor.ActorView && LocalActor.ActorView->ViewID() == viewId) return LocalActor.Actor;
+    if (LocalActor.ActorView && LocalActor.ActorView->ViewID() == viewId) return LocalActor.ActorTransform();
     return nullptr;
 }
 
 platform::Transform* kx_GameManager::FindActorOf(platform::ActorNumber player) const {
     for (const SceneActors& actor : OthersActorsInScene) {
-        if (actor.ActorView && actor.ActorView->CreatorActor() == player) return actor.Actor;
+        if (actor.ActorView && actor.ActorView->CreatorActor() == player) return actor.ActorTransform();
     }
-    if (LocalActor.ActorView && LocalActor.ActorView->CreatorActor() == player) return LocalActor.Actor;
+    if (LocalActor.ActorView && LocalActor.ActorView->CreatorActor() == player)
+        return LocalActor.ActorTransform();
     return nullptr;
 }
 

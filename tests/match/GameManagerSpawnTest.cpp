@@ -114,7 +114,7 @@ TEST_F(GameManagerSpawn, ActorRegistryReusesRecordsByName) {
     gm().OnRemoteActorChange(&twin.GetTransform(), true, false);
     ASSERT_EQ(gm().OthersActorsInScene.size(), 1u) << "the same name reuses the record";
     EXPECT_TRUE(gm().OthersActorsInScene[0].isAlive);
-    EXPECT_EQ(gm().OthersActorsInScene[0].Actor, &twin.GetTransform());
+    EXPECT_EQ(gm().OthersActorsInScene[0].ActorTransform(), &twin.GetTransform());
     platform::SceneObject& ghost = scene().CreateObject("Ghost");
     gm().OnRemoteActorChange(&ghost.GetTransform(), false, true);
     EXPECT_EQ(gm().OthersActorsInScene.size(), 1u) << "a removal of an unknown actor adds nothing";
@@ -126,6 +126,15 @@ TEST_F(GameManagerSpawn, ActorRegistryReusesRecordsByName) {
     EXPECT_EQ(gm().FindActor(ownView + 1), nullptr);
     EXPECT_EQ(gm().FindActorOf(f.sim.Net(0).LocalActor()), &gm().OurPlayer->GetTransform());
     EXPECT_EQ(gm().FindActor(std::string("P0")), &gm().LocalActor);
+}
+
+TEST_F(GameManagerSpawn, ARecordOutlivesItsDestroyedCharacter) {
+    platform::SceneObject& bot = scene().CreateObject("Bot Ana");
+    gm().OnRemoteActorChange(&bot.GetTransform(), true, false);
+    scene().Destroy(bot);
+    f.sim.Step(1);
+    ASSERT_EQ(gm().OthersActorsInScene.size(), 1u) << "the record stays for the name";
+    EXPECT_EQ(gm().OthersActorsInScene[0].ActorTransform(), nullptr) << "and no longer reaches the character";
 }
 
 TEST_F(GameManagerSpawn, SpectatorsAndFinishedRoundsSpawnNothing) {
