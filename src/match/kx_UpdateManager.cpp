@@ -9,7 +9,16 @@
 namespace skirmish {
 namespace {
 const platform::RuntimeLocal<platform::Handle<kx_UpdateManager>> g_instance;
+// Registered while no scheduler existed; the next scheduler to wake takes them.
+const platform::RuntimeLocal<kx_UpdateManager::TickArray> g_waiting;
+
+void AddOnce(kx_UpdateManager::TickArray& array, kx_Tickable& item) {
+    for (const auto& element : array) {
+        if (element.Get() == &item) return;
+    }
+    array.emplace_back(&item);
 }
+}  // namespace
 
 kx_UpdateManager* kx_UpdateManager::instance() {
     auto& kept = g_instance.Get();
@@ -20,10 +29,13 @@ kx_UpdateManager* kx_UpdateManager::instance() {
 }
 
 void kx_UpdateManager::AddItem(kx_Tickable& component) {
-    if (kx_UpdateManager* scheduler = instance()) scheduler->AddItemToArray(component);
+    if (kx_UpdateManager* scheduler = instance()) return scheduler->AddItemToArray(component);
+    AddOnce(g_waiting.Get(), component);
 }
 
 void kx_UpdateManager::RemoveSpecificItem(kx_Tickable& component) {
+    std::erase_if(g_waiting.Get(),
+                  [&](const auto& element) { return !element || element.Get() == &component; });
     if (kx_UpdateManager* scheduler = instance()) scheduler->RemoveSpecificItemFromArray(component);
 }
 
@@ -144,6 +156,28 @@ void kx_UpdateManager::RunPass(PassIndex pass, void (kx_Tickable::*operation)())
     cursor.running = false;
 }
 
+void kx_UpdateManager::Awake() {
+    if (instance() == this) AdoptWaiting();
+}
+
+void kx_UpdateManager::AdoptWaiting() {
+    TickArray waiting = std::exchange(g_waiting.Get(), {});
+    for (const auto& element : waiting) {
+        kx_Tickable* item = element.Get();
+        if (item && item->isRegister && !item->IsBeingDestroyed()) AddItemToArray(*item);
+    }
+}
+
+void kx_UpdateManager::HandOverToWaiting() {
+    TickArray& waiting = g_waiting.Get();
+    for (PassIndex pass : {kRegular, kFixed, kSlow, kLate}) {
+        for (const auto& element : ArrayOf(pass)) {
+            kx_Tickable* item = element.Get();
+            if (item && item->isRegister && !item->IsBeingDestroyed()) AddOnce(waiting, *item);
+        }
+    }
+}
+
 void kx_UpdateManager::Start() {
     Initializate = true;
 }
@@ -167,12 +201,19 @@ void kx_UpdateManager::LateUpdate() {
 }
 
 void kx_UpdateManager::OnDestroy() {
+    // What still lives keeps its registration and ticks again under the next scheduler.
+    HandOverToWaiting();
     // Counts go with the arrays, so no stale count can index past an emptied array.
     for (PassIndex pass : {kRegular, kFixed, kSlow, kLate}) {
         ArrayOf(pass).clear();
         CountOf(pass) = 0;
     }
-    if (g_instance.Get().Get() == this) g_instance.Get().Reset();
+    auto& kept = g_instance.Get();
+    if (kept.Get() == this) {
+        kept.Reset();
+    } else if (kx_UpdateManager* other = kept.Get(); other && !other->IsBeingDestroyed()) {
+        other->AdoptWaiting();
+    }
 }
 
 void kx_UpdateManager::ReadFields(platform::FieldReader& fields) {

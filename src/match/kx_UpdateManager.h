@@ -1,6 +1,8 @@
 #pragma once
 // The scene's scheduler: calls the per-frame, physics-step, late and slow (twice a second)
-// updates of every registered kx_Tickable from plain arrays.
+// updates of every registered kx_Tickable from plain arrays. A tickable enabled while no
+// scheduler exists waits for the next one, as do those of a scheduler that is destroyed
+// before them.
 #include "match/kx_Tickable.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -38,6 +40,7 @@ public:
     void AddItemToArray(kx_Tickable& item);
     void RemoveSpecificItemFromArray(const kx_Tickable& item);
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
@@ -55,6 +58,8 @@ private:
     void RunPass(PassIndex pass, void (kx_Tickable::*operation)());
     void ReplaceArray(PassIndex pass, TickArray array);
     TickArray& ArrayOf(PassIndex pass);
+    void AdoptWaiting();
+    void HandOverToWaiting();
     int& CountOf(PassIndex pass);
 
     PassCursor m_cursors[kPassCount];

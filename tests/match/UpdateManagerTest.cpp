@@ -158,33 +158,39 @@ TEST_F(SchedulerTest, ComponentAddedDuringAPassRunsInTheSamePass) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "added"}));
 }
 
-TEST_F(SchedulerTest, DestroyingTheSchedulerLeavesCountsMatchingArrays) {
+TEST_F(SchedulerTest, AReplacedSchedulerHandsItsLiveTickablesToTheNextOne) {
     Add<Every>("e").label = "e";
+    auto& dying = Add<UpdateOnly>("dying");
+    dying.label = "dying";
     rt.Run(1, 0.02f);
     rt->GetScene().Destroy(scheduler->Object());
+    rt->GetScene().Destroy(dying.Object());
     rt.Run(1, 0.02f);
     EXPECT_EQ(kx_UpdateManager::instance(), nullptr);
-    // A new scheduler finds nothing registered: tickables registered earlier stay unscheduled.
     auto& fresh = rt->GetScene().CreateObject("Scheduler2").AddComponent<kx_UpdateManager>();
     EXPECT_EQ(kx_UpdateManager::instance(), &fresh);
-    EXPECT_EQ(fresh.regularUpdateArrayCount, 0);
+    EXPECT_EQ(fresh.regularUpdateArrayCount, 1) << "the live tickable moved over, the destroyed one did not";
     calls.clear();
-    rt.Run(2, 0.02f);
-    EXPECT_TRUE(calls.empty());
+    rt.Run(1, 0.02f);
+    EXPECT_EQ(Count("e.update"), 1);
 }
 
-TEST_F(SchedulerTest, WithoutASchedulerNothingIsScheduledButTheFlagIsSet) {
+TEST_F(SchedulerTest, ATickableEnabledBeforeTheSchedulerTicksOnceItAppears) {
     rt->GetScene().DestroyImmediate(scheduler->Object());
     auto& u = Add<UpdateOnly>("u");
+    u.label = "u";
+    auto& off = Add<UpdateOnly>("off");
+    off.label = "off";
+    off.SetEnabled(false);  // disabled while waiting: the scheduler must not take it
     EXPECT_TRUE(u.isRegister);
     auto& later = rt->GetScene().CreateObject("Scheduler").AddComponent<kx_UpdateManager>();
+    EXPECT_EQ(later.regularUpdateArrayCount, 1);
     rt.Run(2, 0.001f);
-    EXPECT_EQ(later.regularUpdateArrayCount, 0);
-    EXPECT_TRUE(calls.empty());
-    // Disabled and enabled again, it registers with the scheduler that now exists.
-    u.label = "u";
+    EXPECT_EQ(calls, (std::vector<std::string>{"u", "u"}));
+    // Disabled and enabled again, it is still scheduled exactly once.
     u.SetEnabled(false);
     u.SetEnabled(true);
+    calls.clear();
     rt.Run(1, 0.001f);
     EXPECT_EQ(calls, (std::vector<std::string>{"u"}));
 }
