@@ -82,8 +82,8 @@ void BM_StreamPacketCodec(benchmark::State& state) {
         glm::vec3(1, 2, 3),   glm::quat(1, 0, 0, 0), glm::vec3(0, 1, 0), 2, 1, true, 0.5f, 3,
         glm::quat(1, 0, 0, 0)};
     for (auto _ : state) {
-        platform::Bytes bytes =
-            platform::wire::Encode(platform::wire::Msg::Stream, {1001, 7, platform::VariantArray{values}});
+        platform::Bytes bytes = platform::wire::Encode(platform::wire::Msg::Stream,
+                                                       {1001, 7, 350, platform::VariantArray{values}});
         auto packet = platform::wire::Decode(bytes);
         benchmark::DoNotOptimize(packet);
     }

@@ -203,9 +203,9 @@ void BM_PlayerStateEncode(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
     // The whole stream message around it, and the same nine values as plain Variants.
     state.counters["packetBytes"] = static_cast<double>(
-        Encode(Msg::Stream, {2001, 1234, VariantArray{Variant(VariantArray{payload})}}).size());
+        Encode(Msg::Stream, {2001, 1234, 600000, VariantArray{Variant(VariantArray{payload})}}).size());
     state.counters["genericBytes"] =
-        static_cast<double>(Encode(Msg::Stream, {2001, 1234, VariantArray{Variant(generic)}}).size());
+        static_cast<double>(Encode(Msg::Stream, {2001, 1234, 600000, VariantArray{Variant(generic)}}).size());
 }
 BENCHMARK(BM_PlayerStateEncode);
 

@@ -146,12 +146,13 @@ private:
                     const std::int64_t at = Ticks(now);
                     std::memcpy(state.data(), &at, sizeof at);
                     Send(player.peer,
-                         Encode(Msg::Stream, {player.actor * 1000 + 1, player.sequence++,
+                         Encode(Msg::Stream, {player.actor * 1000 + 1, player.sequence, player.sequence * 50,
                                               VariantArray{platform::Variant(VariantArray{state})}}),
                          false);
                     // Every other player of the room should get it.
                     if (at >= start && at < end)
                         expected += m_shared.roomMembers[static_cast<std::size_t>(Room(player))].load() - 1;
+                    ++player.sequence;
                     player.next += kSendInterval;
                     any = true;
                 }

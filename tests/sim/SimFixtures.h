@@ -51,6 +51,7 @@ public:
     int value = 0;
     std::vector<int> seen;
     std::vector<int> sequences;
+    std::vector<double> ages;  // synchronised time between writing and reading an update
     void Awake() override {
         auto* view = Object().GetComponent<platform::NetworkView>();
         view->Observe(
@@ -58,6 +59,7 @@ public:
             [this](int counted, const platform::StreamInfo& info) {
                 seen.push_back(counted);
                 sequences.push_back(info.Sequence);
+                ages.push_back(GetRuntime().System<platform::NetworkClient>().ServerTime() - info.SentTime);
             });
     }
 };

@@ -72,6 +72,47 @@ TEST(StreamSim, TheClockAgreesAcrossClientsWithinTheLatency) {
     EXPECT_LE(sim.Net(0).Ping(), 140);
 }
 
+TEST(StreamSim, EachUpdateTellsWhenItsSenderWroteIt) {
+    platform::LinkConditions slow;
+    slow.latency = 0.1;
+    SimHarness sim(StreamOptions(slow));
+    sim.WriteTemplate("Counter", kCounterTemplate);
+    ASSERT_TRUE(sim.AllInRoom());
+    sim.Step(120);  // the clocks settle first
+    auto object = sim.With(0, [&] { return sim.Net(0).Instantiate("Counter", {}, glm::quat(1, 0, 0, 0)); });
+    const int viewId = object->GetComponent<platform::NetworkView>()->ViewID();
+    sim.Step(60);
+    const auto* copy = sim.Net(1).FindView(viewId)->Object().GetComponent<StreamCounter>();
+    ASSERT_GT(copy->ages.size(), 10u);
+    for (double age : copy->ages) {
+        // Two legs of 100 ms through the relay, plus up to a frame on each side.
+        EXPECT_GE(age, 0.18);
+        EXPECT_LE(age, 0.26);
+    }
+}
+
+TEST(StreamSim, ACopyWithOtherObserversDropsTheUpdateAndSaysWhichView) {
+    SimHarness sim(StreamOptions({}));
+    sim.WriteTemplate("Counter", kCounterTemplate);
+    ASSERT_TRUE(sim.AllInRoom());
+    auto object = sim.With(0, [&] { return sim.Net(0).Instantiate("Counter", {}, glm::quat(1, 0, 0, 0)); });
+    const int viewId = object->GetComponent<platform::NetworkView>()->ViewID();
+    sim.Step(3);
+    auto* view = sim.Net(1).FindView(viewId);
+    auto* copy = view->Object().GetComponent<StreamCounter>();
+    bool extraRead = false;
+    view->Observe(
+        *copy, [] { return 0.0f; }, [&](float) { extraRead = true; });
+    const std::size_t before = copy->seen.size();
+    platform::LogCapture log;
+    sim.Step(10);
+    EXPECT_EQ(copy->seen.size(), before);
+    EXPECT_FALSE(extraRead);
+    EXPECT_TRUE(
+        log.Contains(platform::LogLevel::Warning,
+                     fmt::format("Dropped a stream update of view {}: 1 parts for 2 readers", viewId)));
+}
+
 TEST(StreamSim, ReliableTrafficKeepsItsOrderUnderJitter) {
     platform::LinkConditions jitter;
     jitter.jitter = 0.2;
@@ -105,7 +146,7 @@ TEST(StreamSim, UpdatesForAViewNeverInstantiatedHereAreCountedAndLogged) {
     platform::LogCapture log;
     const platform::VariantArray values{platform::Variant(platform::VariantArray{7})};
     for (int sequence = 1; sequence <= 5; ++sequence) {
-        other->Send(platform::wire::Encode(Msg::Stream, {5, sequence, values}),
+        other->Send(platform::wire::Encode(Msg::Stream, {5, sequence, sequence * 50, values}),
                     platform::Channel::Unreliable);
     }
     ASSERT_TRUE(sim.StepUntil([&] { return sim.Net(1).DroppedStreams() == 5; }));

@@ -171,19 +171,20 @@ void NetworkClient::SendStreams(float dt) {
     if (m_streamTimer < interval) return;
     m_streamTimer = std::fmod(m_streamTimer, interval);
     const std::int32_t sequence = ++m_streamSequence;
+    // One stamp for the whole round: the copies learn how old what they read is.
+    const auto sentMs = static_cast<std::int32_t>(std::llround(ServerTime() * 1000.0));
     for (NetworkView* view : Views()) {
         if (!view->HasObservers() || !view->IsMine() || !view->IsActiveAndEnabled()) continue;
-        Send(Msg::Stream, {view->ViewID(), sequence, view->WriteStream()}, Channel::Unreliable);
+        Send(Msg::Stream, {view->ViewID(), sequence, sentMs, view->WriteStream()}, Channel::Unreliable);
     }
 }
 
 void NetworkClient::HandleStream(const VariantArray& args) {
-    if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::Int, VariantType::Array})) {
-        return DropBad("stream");
-    }
+    using enum VariantType;
+    if (!wire::HasShape(args, {Int, Int, Int, Int, Array})) return DropBad("stream");
     const int viewId = *args[1].TryGet<std::int32_t>();
     const ActorNumber sender = *args[0].TryGet<std::int32_t>();
-    const VariantArray& chunks = *args[3].TryGet<VariantArray>();
+    const VariantArray& chunks = *args[4].TryGet<VariantArray>();
     NetworkView* view = FindView(viewId);
     if (!view) {
         // An update may overtake the instantiation it belongs to: counted, and logged at the
@@ -197,8 +198,10 @@ void NetworkClient::HandleStream(const VariantArray& args) {
         }
         return;
     }
-    if (view->IsMine()) return;
-    if (sender != view->OwnerActor()) return;
+    if (sender != view->OwnerActor()) {
+        return LogWarning("Dropped a stream update of view {}: actor {} does not speak for it", viewId,
+                          sender);
+    }
     // One list of values per observer of the view.
     if (!std::all_of(chunks.begin(), chunks.end(), [](const Variant& c) { return c.Is<VariantArray>(); })) {
         return DropBad("stream values that are not one list per observer");
@@ -206,7 +209,8 @@ void NetworkClient::HandleStream(const VariantArray& args) {
     const int sequence = *args[2].TryGet<std::int32_t>();
     // Unreliable updates may arrive late or twice: only newer ones apply.
     if (!view->AcceptStreamSequence(sender, sequence)) return;
-    view->ReadStream(chunks, StreamInfo{sender, sequence});
+    const double sentTime = *args[3].TryGet<std::int32_t>() / 1000.0;
+    view->ReadStream(chunks, StreamInfo{sender, sequence, sentTime});
 }
 
 }  // namespace skirmish::platform

@@ -27,6 +27,9 @@ struct RpcInfo {
 struct StreamInfo {
     ActorNumber Sender = 0;
     int Sequence = 0;
+    // The sender's synchronised clock (ServerTime) when it wrote the update; its age on
+    // arrival is ServerTime() - SentTime.
+    double SentTime = 0.0;
 };
 
 using RpcHandler = std::function<void(const VariantArray& args, const RpcInfo& info)>;

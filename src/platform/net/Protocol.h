@@ -18,7 +18,7 @@ enum class Msg : std::uint8_t {
     Rpc = 9,            // viewId, name, target (RpcTarget), target actor, args
     Instantiate = 10,   // viewId, template, position, rotation, group, data, room object
     Destroy = 11,       // viewId
-    Stream = 12,        // viewId, sequence, values
+    Stream = 12,        // viewId, sequence, send time (synchronised ms), values
     RaiseEvent = 13,    // code, content, receivers, target actors
     Ping = 14,          // client ms
     FindFriends = 15,   // user ids
@@ -37,7 +37,7 @@ enum class Msg : std::uint8_t {
     RpcIn = 72,              // sender, viewId, name, args
     InstantiateIn = 73,      // owner, viewId, template, position, rotation, group, data, room object
     DestroyIn = 74,          // viewId
-    StreamIn = 75,           // sender, viewId, sequence, values
+    StreamIn = 75,           // sender, viewId, sequence, send time (synchronised ms), values
     EventIn = 76,            // sender, code, content
     Pong = 77,               // client ms, relay ms
     FriendsResult = 78,      // array of [userId, online, room]

@@ -240,9 +240,11 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             return true;
         }
         case Msg::Stream: {
-            if (!wire::HasShape(args, {VariantType::Int, VariantType::Int, VariantType::Array})) return false;
+            if (!wire::HasShape(args,
+                                {VariantType::Int, VariantType::Int, VariantType::Int, VariantType::Array}))
+                return false;
             // One array of values per observer of the view: receivers take nothing else.
-            const VariantArray& chunks = *args[2].TryGet<VariantArray>();
+            const VariantArray& chunks = *args[3].TryGet<VariantArray>();
             if (!std::all_of(chunks.begin(), chunks.end(),
                              [](const Variant& c) { return c.Is<VariantArray>(); }))
                 return false;
@@ -260,7 +262,8 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
                 DropStream(connection, viewId, "a view it does not own");
                 return true;
             }
-            Broadcast(room, wire::Encode(Msg::StreamIn, {connection.actor, args[0], args[1], args[2]}),
+            Broadcast(room,
+                      wire::Encode(Msg::StreamIn, {connection.actor, args[0], args[1], args[2], args[3]}),
                       connection.actor, channel);
             return true;
         }

@@ -57,7 +57,7 @@ TEST_F(RelayLimits, AFloodIsThrottledAndThenCutOff) {
     TwoInRoom();
     // Everything in one instant: the burst passes, the rest is over the rate.
     const int sent = static_cast<int>(limits.messageBurst) + limits.strikesBeforeDisconnect;
-    for (int i = 0; i < sent; ++i) Send(2, Msg::Stream, {2001, i, VariantArray{1}});
+    for (int i = 0; i < sent; ++i) Send(2, Msg::Stream, {2001, i, i, VariantArray{1}});
     EXPECT_EQ(relay.BadPackets(), static_cast<std::uint64_t>(limits.strikesBeforeDisconnect));
     EXPECT_TRUE(sink.closed.contains(2));
     EXPECT_EQ(relay.DisconnectedPeers(), 1u);
@@ -72,7 +72,7 @@ TEST_F(RelayLimits, AMasterClientWithFifteenBotsStaysWithinTheRate) {
     for (int tick = 0; tick < 20 * 60; ++tick) {
         now += 0.05;
         for (int view = 0; view < 16; ++view)
-            Send(2, Msg::Stream, {2001 + view, tick, VariantArray{Variant(VariantArray{1})}});
+            Send(2, Msg::Stream, {2001 + view, tick, tick * 50, VariantArray{Variant(VariantArray{1})}});
         for (int shot = 0; shot < 8; ++shot)
             Send(2, Msg::Rpc, {2001, "FireSync", static_cast<int>(RpcTarget::Others), 0, VariantArray{1}});
         if (tick % 20 == 0) {
@@ -192,21 +192,22 @@ TEST_F(RelayLimits, StreamsForViewsNeverInstantiatedOrNotOwnedAreCountedAndDropp
     Send(2, Msg::Instantiate, {2001, "Box", glm::vec3(0), glm::quat(1, 0, 0, 0), 0, VariantArray{}, false});
     LogCapture log;
     const VariantArray values{Variant(VariantArray{1.0f})};
-    relay.OnPacket(2, wire::Encode(Msg::Stream, {2002, 1, values}), Channel::Unreliable, now);
-    relay.OnPacket(1, wire::Encode(Msg::Stream, {2001, 1, values}), Channel::Unreliable, now);
+    relay.OnPacket(2, wire::Encode(Msg::Stream, {2002, 1, 50, values}), Channel::Unreliable, now);
+    relay.OnPacket(1, wire::Encode(Msg::Stream, {2001, 1, 50, values}), Channel::Unreliable, now);
     EXPECT_EQ(sink.Count(1, Msg::StreamIn) + sink.Count(2, Msg::StreamIn), 0);
     EXPECT_EQ(relay.DroppedStreams(), 2u);
     EXPECT_TRUE(log.Contains("never instantiated"));
     EXPECT_TRUE(log.Contains("does not own"));
 
-    relay.OnPacket(2, wire::Encode(Msg::Stream, {2001, 2, values}), Channel::Unreliable, now);
-    relay.OnPacket(1, wire::Encode(Msg::Stream, {5, 1, values}), Channel::Unreliable, now);
+    relay.OnPacket(2, wire::Encode(Msg::Stream, {2001, 2, 100, values}), Channel::Unreliable, now);
+    relay.OnPacket(1, wire::Encode(Msg::Stream, {5, 1, 50, values}), Channel::Unreliable, now);
     EXPECT_EQ(sink.Count(1, Msg::StreamIn), 1) << "the owner's stream goes through";
     EXPECT_EQ(sink.Count(2, Msg::StreamIn), 1) << "a scene view is the master client's";
     EXPECT_EQ(relay.BadPackets(), 0u) << "a stream that overtook its object is no fault of the peer";
 
     const Variant bare(Bytes(24, 0));
-    relay.OnPacket(2, wire::Encode(Msg::Stream, {2001, 3, VariantArray{bare}}), Channel::Unreliable, now);
+    relay.OnPacket(2, wire::Encode(Msg::Stream, {2001, 3, 150, VariantArray{bare}}), Channel::Unreliable,
+                   now);
     EXPECT_EQ(sink.Count(1, Msg::StreamIn), 1) << "values that are not one array per observer";
     EXPECT_EQ(relay.BadPackets(), 1u);
 }
