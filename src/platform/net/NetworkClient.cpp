@@ -228,7 +228,7 @@ void NetworkClient::ClearRoom() {
     std::erase_if(m_views, [](const auto& entry) { return !entry.second || !entry.second->IsSceneView(); });
     m_room.reset();
     m_localActor = 0;
-    m_nextViewSlot = 1;
+    ResetViewIds();
 }
 
 void NetworkClient::SetRoomOpen(bool open) {

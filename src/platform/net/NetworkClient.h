@@ -207,6 +207,8 @@ private:
     void HandleStream(const VariantArray& args);
     void HandleRoomListUpdate(const VariantArray& args);
     void ReadLobbyCounts(const VariantArray& args, std::size_t first);
+    void HandleDestroy(const VariantArray& args);
+    void HandleViewIdFreed(const VariantArray& args);
     void DropBad(std::string_view why);
     void EnterDisconnected(DisconnectCause cause);
     void ClearRoom();
@@ -220,6 +222,7 @@ private:
                        const glm::vec3& position, const glm::quat& rotation, int group, VariantArray data,
                        bool roomObject);
     int AllocateViewId();
+    void ResetViewIds();
 
     Runtime& m_runtime;
     TransportFactory m_factory;
@@ -240,6 +243,8 @@ private:
     ActorNumber m_localActor = 0;
     std::map<int, Handle<NetworkView>> m_views;
     int m_nextViewSlot = 1;
+    // Ids of destroyed views that every client in the room has let go of, oldest first.
+    std::deque<int> m_freeViewIds;
 
     std::deque<wire::Packet> m_incoming;
     bool m_paused = false;

@@ -244,7 +244,7 @@ void NetworkClient::HandleJoined(const VariantArray& args) {
     }
     m_room = std::move(room);
     m_state = ClientState::Joined;
-    m_nextViewSlot = 1;
+    ResetViewIds();
     LogInfo("Joined room \"{}\" as actor {}", m_room->Name, m_localActor);
     if (*args[2].TryGet<bool>()) OnCreatedRoom.Raise();
     OnJoinedRoom.Raise();
@@ -321,16 +321,12 @@ bool NetworkClient::HandleRoomPacket(const wire::Packet& packet) {
         case Msg::InstantiateIn:
             HandleInstantiate(args);
             return true;
-        case Msg::DestroyIn: {
-            if (!wire::HasShape(args, {VariantType::Int})) {
-                DropBad("destroy");
-                return true;
-            }
-            const int viewId = *args[0].TryGet<std::int32_t>();
-            if (NetworkView* view = FindView(viewId)) m_runtime.GetScene().Destroy(view->Object());
-            m_views.erase(viewId);
+        case Msg::DestroyIn:
+            HandleDestroy(args);
             return true;
-        }
+        case Msg::ViewIdFreed:
+            HandleViewIdFreed(args);
+            return true;
         case Msg::StreamIn:
             HandleStream(args);
             return true;

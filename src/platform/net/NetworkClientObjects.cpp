@@ -14,8 +14,41 @@ namespace skirmish::platform {
 using wire::Msg;
 
 int NetworkClient::AllocateViewId() {
+    if (!m_freeViewIds.empty()) {
+        const int viewId = m_freeViewIds.front();
+        m_freeViewIds.pop_front();
+        return viewId;
+    }
     if (m_nextViewSlot >= kViewIdsPerActor) return 0;
     return m_localActor * kViewIdsPerActor + m_nextViewSlot++;
+}
+
+void NetworkClient::ResetViewIds() {
+    m_nextViewSlot = 1;
+    m_freeViewIds.clear();
+}
+
+void NetworkClient::HandleDestroy(const VariantArray& args) {
+    if (!wire::HasShape(args, {VariantType::Int})) return DropBad("destroy");
+    const int viewId = *args[0].TryGet<std::int32_t>();
+    if (NetworkView* view = FindView(viewId)) m_runtime.GetScene().Destroy(view->Object());
+    m_views.erase(viewId);
+    // Everything this client sent to the old object is on the wire before this: once every
+    // client has said so, the relay lets the creator use the id again.
+    if (InRoom()) Send(Msg::DestroyDone, {viewId});
+}
+
+void NetworkClient::HandleViewIdFreed(const VariantArray& args) {
+    if (!wire::HasShape(args, {VariantType::Int})) return DropBad("freed view id");
+    const int viewId = *args[0].TryGet<std::int32_t>();
+    const int first = m_localActor * kViewIdsPerActor;
+    const bool issued = viewId > first && viewId < first + m_nextViewSlot;
+    const bool known = FindView(viewId) != nullptr ||
+                       std::find(m_freeViewIds.begin(), m_freeViewIds.end(), viewId) != m_freeViewIds.end();
+    if (!issued || known) {
+        return LogWarning("Ignored the release of view id {}: it is not one of ours out of use", viewId);
+    }
+    m_freeViewIds.push_back(viewId);
 }
 
 Handle<SceneObject> NetworkClient::Instantiate(std::string_view templateName, const glm::vec3& position,

@@ -24,6 +24,7 @@ enum class Msg : std::uint8_t {
     FindFriends = 15,   // user ids
     SetRoomFlags = 16,  // open, visible
     SetNickName = 17,   // nickName
+    DestroyDone = 18,   // viewId: this client has applied that DestroyIn
 
     // relay -> client
     Welcome = 64,            // staff role ("" for everybody but a signed-in staff account)
@@ -46,6 +47,7 @@ enum class Msg : std::uint8_t {
     NickNameChanged = 81,    // actor, nickName
     RoomListUpdate = 82,     // changed rooms (array of maps), removed room names, counts as RoomList
     Batch = 83,              // messages, each a bin holding one whole message (unreliable only)
+    ViewIdFreed = 84,        // viewId: everyone applied its destroy, the id may be used again
 };
 
 }  // namespace skirmish::platform::wire

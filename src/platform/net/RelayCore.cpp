@@ -239,6 +239,10 @@ bool RelayCore::HandleInRoom(ConnectionId id, Connection& connection, Room& room
             DestroyView(room, viewId, connection.actor);
             return true;
         }
+        case Msg::DestroyDone:
+            if (!wire::HasShape(args, {VariantType::Int})) return false;
+            ConfirmDestroy(room, *args[0].TryGet<std::int32_t>(), connection.actor);
+            return true;
         case Msg::Stream: {
             if (!wire::HasShape(args,
                                 {VariantType::Int, VariantType::Int, VariantType::Int, VariantType::Array}))

@@ -89,6 +89,8 @@ private:
         std::size_t cacheBytes = 0;
         bool cacheFullLogged = false;
         std::map<int, ViewRecord> views;
+        // Destroyed views whose id waits for these actors to apply the destroy.
+        std::map<int, std::vector<ActorNumber>> releasing;
         double emptySince = -1.0;
     };
     struct Connection {
@@ -152,6 +154,11 @@ private:
     void Rpc(Connection& connection, Room& room, const VariantArray& args);
     bool Instantiate(Connection& connection, Room& room, const VariantArray& args);
     void DestroyView(Room& room, int viewId, ActorNumber except);
+    // View id reuse: an id goes back to its creator once every other player applied its destroy.
+    void TrackRelease(Room& room, int viewId, ActorNumber destroyer);
+    void ConfirmDestroy(Room& room, int viewId, ActorNumber actor);
+    void ForgetReleasesOf(Room& room, ActorNumber leaver);
+    void FinishRelease(Room& room, int viewId);
     void RaiseEvent(Connection& connection, Room& room, const VariantArray& args, Channel channel);
     void FindFriends(ConnectionId id, const Connection& asker, const VariantArray& userIds);
     void Greet(ConnectionId id, Connection& connection, const VariantArray& args);

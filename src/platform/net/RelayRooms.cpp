@@ -172,6 +172,7 @@ void RelayCore::LeaveRoom(ConnectionId id, Connection& connection) {
     const ActorNumber actor = std::exchange(connection.actor, 0);
     if (!room) return;
     std::erase_if(room->players, [&](const Player& p) { return p.connection == id; });
+    ForgetReleasesOf(*room, actor);
     if (room->master == actor) room->master = room->players.empty() ? 0 : room->players.front().actor;
     Broadcast(*room, wire::Encode(Msg::PlayerLeft, {actor, room->master}));
     if (room->cleanupCacheOnLeave) {
@@ -312,7 +313,8 @@ bool RelayCore::Instantiate(Connection& connection, Room& room, const VariantArr
     const bool roomObject = *args[6].TryGet<bool>();
     const std::string& templateName = *args[1].TryGet<std::string>();
     if (!NameFits(templateName) || !IsPlainAssetName(templateName)) return false;
-    if (!ViewInRange(viewId, connection.actor) || room.views.contains(viewId)) {
+    if (!ViewInRange(viewId, connection.actor) || room.views.contains(viewId) ||
+        room.releasing.contains(viewId)) {
         LogWarning("Relay refused view id {} from actor {}", viewId, connection.actor);
         return true;
     }
@@ -405,6 +407,7 @@ void RelayCore::DestroyView(Room& room, int viewId, ActorNumber except) {
     room.views.erase(viewId);
     Uncache(room, [&](const CachedMessage& c) { return c.viewId == viewId; });
     Broadcast(room, wire::Encode(Msg::DestroyIn, {viewId}), except);
+    TrackRelease(room, viewId, except);
 }
 
 void RelayCore::RaiseEvent(Connection& connection, Room& room, const VariantArray& args, Channel channel) {

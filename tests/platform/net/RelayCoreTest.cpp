@@ -120,5 +120,43 @@ TEST_F(RelayCoreTest, ViewIdsOutsideTheSendersRangeAreRefused) {
     EXPECT_TRUE(log.Contains("not the master client"));
 }
 
+TEST_F(RelayCoreTest, ADestroyedViewsIdReturnsOnlyWhenEveryoneElseAppliedTheDestroy) {
+    Hello(1, "Host");
+    Hello(2, "Guest");
+    Hello(3, "Third");
+    Send(1, Msg::CreateRoom, {"Arena", VariantMap{}});
+    Send(2, Msg::JoinRoom, {"Arena", ""});
+    Send(3, Msg::JoinRoom, {"Arena", ""});
+    const VariantArray box{2001, "Box", glm::vec3(0), glm::quat(1, 0, 0, 0), 0, VariantArray{}, false};
+    const auto freedFor = [&](ConnectionId id) {
+        const auto got = sink.Take(id);
+        return std::count_if(got.begin(), got.end(), [](const wire::Packet& p) {
+            return p.type == Msg::ViewIdFreed && p.args[0] == Variant(2001);
+        });
+    };
+    LogCapture log;
+    Send(2, Msg::Instantiate, box);
+    Send(2, Msg::Destroy, {2001});
+    Send(2, Msg::Instantiate, box);
+    EXPECT_TRUE(log.Contains("refused view id 2001")) << "reused while others may still address the old one";
+    Send(1, Msg::DestroyDone, {2001});
+    EXPECT_EQ(freedFor(2), 0) << "actor 3 has not applied the destroy yet";
+    Send(1, Msg::DestroyDone, {2001});  // a repeat counts once
+    Send(3, Msg::DestroyDone, {2001});
+    EXPECT_EQ(freedFor(2), 1);
+    log.Clear();
+    Send(2, Msg::Instantiate, box);
+    EXPECT_FALSE(log.Contains("refused")) << "the id is free again";
+
+    // The master destroys it; a player who leaves before answering does not hold the id up.
+    sink.Take(1);
+    Send(1, Msg::Destroy, {2001});
+    Send(2, Msg::DestroyDone, {2001});
+    EXPECT_EQ(freedFor(2), 0);
+    Send(3, Msg::LeaveRoom, {});
+    EXPECT_EQ(freedFor(2), 1);
+    EXPECT_EQ(freedFor(1), 0) << "only the actor whose range holds the id hears of it";
+}
+
 }  // namespace
 }  // namespace skirmish::platform
