@@ -132,6 +132,8 @@ public:
     void Destroy(SceneObject& object);
     NetworkView* FindView(int viewId) const;
     std::vector<NetworkView*> Views() const;
+    // Ids of destroyed views that came back from the relay and wait to be used again.
+    std::size_t FreeViewIdCount() const { return m_freeViewIds.size(); }
 
     // Remote calls; a call to all also runs here at once.
     void Rpc(NetworkView& view, std::string_view name, RpcTarget target, const VariantArray& args);
