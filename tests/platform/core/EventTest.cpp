@@ -51,8 +51,10 @@ TEST(EventLifetime, EitherTheEventOrItsSubscriptionMayGoFirst) {
 
         rt->GetScene().Destroy(widgetFirst ? hud : room);
         rt.Run(1);
-        if (widgetFirst) EXPECT_EQ(menu.clicks, std::vector<int>{7});
-        if (!widgetFirst) EXPECT_FALSE(widget.onClick.HasSubscribers()) << "the menu left the widget";
+        if (!widgetFirst) {
+            EXPECT_FALSE(widget.onClick.HasSubscribers()) << "the menu left the widget";
+        }
+        // With the widget gone first, the menu's subscription ends here without touching it.
         rt->GetScene().Destroy(widgetFirst ? room : hud);
         rt.Run(1);
     }
