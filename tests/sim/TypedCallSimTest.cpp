@@ -26,6 +26,7 @@ public:
     std::vector<Hit> hits;
     std::vector<std::pair<glm::vec3, float>> motion;
     glm::vec3 position{1, 2, 3};
+    int lastTally = 0;
 
     void Awake() override {
         auto* view = Object().GetComponent<platform::NetworkView>();
@@ -34,6 +35,9 @@ public:
             [this](float damage, const std::string& killer, int cause, const platform::RpcInfo& info) {
                 hits.push_back({damage, killer, cause, info.Sender});
             });
+        // A handler with its own state keeps it from call to call.
+        view->RegisterRpc(*this, "Tally", platform::RpcSender::Anyone,
+                          [this, count = 0]() mutable { lastTally = ++count; });
         view->Observe(
             *this,
             [this] {
@@ -100,6 +104,14 @@ TEST_F(TypedCallSim, OnlyArgumentsOfTheHandlersExactTypesArrive) {
     }
     EXPECT_EQ(log.Count("\"SyncDamage\""), 2 * static_cast<int>(forged.size()))
         << "one line per drop and client";
+}
+
+TEST_F(TypedCallSim, AHandlerKeepsItsStateBetweenCalls) {
+    sim.With(1, [&] {
+        for (int i = 0; i < 3; ++i) sim.Net(1).FindView(viewId)->Rpc("Tally", RpcTarget::Others, {});
+    });
+    sim.Step(3);
+    EXPECT_EQ(CopyOn(0).lastTally, 3);
 }
 
 TEST_F(TypedCallSim, StreamValuesArriveTypedAndMisfitsAreDroppedWhole) {

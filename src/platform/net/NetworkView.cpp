@@ -60,8 +60,8 @@ void NetworkView::OnDestroy() {
 
 void NetworkView::AddRpc(Component& owner, std::string name, std::vector<VariantType> argTypes,
                          RpcSender allowed, RpcHandler handler) {
-    m_rpcs.push_back(
-        {Handle<Component>(owner), std::move(name), std::move(argTypes), allowed, std::move(handler)});
+    m_rpcs.push_back({Handle<Component>(owner), std::move(name), std::move(argTypes), allowed,
+                      std::make_shared<const RpcHandler>(std::move(handler))});
 }
 
 void NetworkView::UnregisterRpcs(const Component& owner) {
@@ -84,7 +84,8 @@ void NetworkView::RpcTo(std::string_view name, ActorNumber actor, VariantArray a
 
 void NetworkView::AddObserver(Component& owner, std::vector<VariantType> types, StreamWriter writer,
                               StreamReader reader) {
-    m_observers.push_back({Handle<Component>(owner), std::move(types), std::move(writer), std::move(reader)});
+    m_observers.push_back({Handle<Component>(owner), std::move(types), std::move(writer),
+                           std::make_shared<const StreamReader>(std::move(reader))});
 }
 
 bool NetworkView::SenderAllowed(RpcSender allowed, ActorNumber sender) const {
@@ -148,7 +149,7 @@ void NetworkView::Dispatch(std::string_view name, const VariantArray& args, Acto
         Component* owner = r.owner.Get();
         if (!owner || owner->IsBeingDestroyed()) continue;
         try {
-            r.handler(args, info);
+            (*r.handler)(args, info);
         } catch (const std::exception& e) {
             LogError("Call \"{}\" on view {} failed: {}", name, m_viewId, e.what());
         }
@@ -193,7 +194,7 @@ void NetworkView::ReadStream(const VariantArray& chunks, const StreamInfo& info)
     for (std::size_t i = 0; i < observers.size(); ++i) {
         if (!observers[i].owner || observers[i].owner->IsBeingDestroyed()) continue;
         try {
-            observers[i].reader(*chunks[i].TryGet<VariantArray>(), info);
+            (*observers[i].reader)(*chunks[i].TryGet<VariantArray>(), info);
         } catch (const std::exception& e) {
             LogError("Stream reader of view {} failed: {}", m_viewId, e.what());
         }

@@ -8,6 +8,7 @@
 #include "platform/net/RpcSignature.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,13 +106,14 @@ private:
         std::string name;
         std::vector<VariantType> argTypes;
         RpcSender allowed = RpcSender::Anyone;
-        RpcHandler handler;
+        // Shared: the dispatcher works on a copy of the list, and a handler keeps its state.
+        std::shared_ptr<const RpcHandler> handler;
     };
     struct Observer {
         Handle<Component> owner;
         std::vector<VariantType> types;
         StreamWriter writer;
-        StreamReader reader;
+        std::shared_ptr<const StreamReader> reader;
     };
 
     void AddRpc(Component& owner, std::string name, std::vector<VariantType> argTypes, RpcSender allowed,
