@@ -36,6 +36,7 @@ void RelaySeeds(const std::filesystem::path& dir) {
            {0, Encode(Msg::Instantiate, {1002, "Box", glm::vec3(2), identity, 1, VariantArray{}, true})},
            {3, Encode(Msg::Stream, {2001, 1, 50, VariantArray{glm::vec3(1), identity, 3, true}})},
            {0x12, Encode(Msg::Destroy, {2001})},
+           {0, Encode(Msg::DestroyDone, {2001})},
            {0, Encode(Msg::Destroy, {1002})}});
     Write(dir / "events", {{2, Encode(Msg::RaiseEvent, {7, VariantMap{{"k", 1}}, 0, VariantArray{}})},
                            {3, Encode(Msg::RaiseEvent, {8, "x", 1, VariantArray{1, 2, "bad"}})},
@@ -74,6 +75,7 @@ void ClientSeeds(const std::filesystem::path& dir) {
          {1, Encode(Msg::RpcIn, {1, 1001, "Note", VariantArray{"hi"}})},
          {0, Encode(Msg::StreamIn, {1, 1001, 4, 200, VariantArray{glm::vec3(2), identity}})},
          {1, Encode(Msg::DestroyIn, {1001})},
+         {0, Encode(Msg::ViewIdFreed, {1001})},
          {0, Encode(Msg::InstantiateIn,
                     {0, 1002, "Missing", glm::vec3(0), identity, 0, VariantArray{}, true})}});
     Write(dir / "events", {{0, Encode(Msg::EventIn, {1, 7, VariantMap{{"k", VariantArray{1, 2}}}})},
