@@ -325,6 +325,7 @@ TEST_F(DamageSim, APickUpFillsToTheMaximumEverywhereAndALateJoinerSeesTheHealth)
 TEST_F(DamageSim, TheRagdollFallsAndTheVictimRespawnsAfterTheRespawnTime) {
     Enter();
     const int firstView = ViewOf(1);
+    const platform::Handle<platform::SceneObject> firstAvatar = f.Manager(1).OurPlayer;
     kx_BodyPartManager* body = Copy(1, 0)->BodyManager.Get();
     ASSERT_NE(body, nullptr);
     const platform::Handle<platform::SceneObject> pelvis = body->PelvisBone;
@@ -339,8 +340,7 @@ TEST_F(DamageSim, TheRagdollFallsAndTheVictimRespawnsAfterTheRespawnTime) {
     EXPECT_EQ(f.sim.Net(0).FindView(firstView), nullptr) << "the avatar itself is gone";
 
     const float respawn = f.On(1, [] { return kx_GameData::Instance()->PlayerRespawnTime; });
-    ASSERT_TRUE(
-        f.sim.StepUntil([&] { return f.Manager(1).OurPlayer && ViewOf(1) != firstView; }, respawn + 1.0f));
+    ASSERT_TRUE(f.sim.StepUntil([&] { return f.Manager(1).OurPlayer && !firstAvatar; }, respawn + 1.0f));
     EXPECT_NEAR(f.sim.Runtime(1).Time() - died, respawn, 0.1);
     EXPECT_FALSE(PlayerDamageHud::Of(f.sim.Runtime(1)).killCamActive);
     EXPECT_EQ(PlayerInt(1, "Deaths"), 1);
@@ -348,7 +348,14 @@ TEST_F(DamageSim, TheRagdollFallsAndTheVictimRespawnsAfterTheRespawnTime) {
     platform::LogCapture log;
     const std::size_t late = f.Enter(RoomSetup{});
     f.sim.Step(10);
-    EXPECT_EQ(f.sim.Net(late).FindView(firstView), nullptr);
+    // The new avatar may have the first one's view id again: it was freed when every client
+    // had destroyed the first. Only one avatar of the victim reaches the late joiner.
+    int avatarsSeenLate = 0;
+    for (platform::NetworkView* view : f.sim.Net(late).Views()) {
+        avatarsSeenLate += view->CreatorActor() == f.sim.Net(1).LocalActor() &&
+                           view->Object().GetComponent<kx_PlayerDamageManager>() != nullptr;
+    }
+    EXPECT_EQ(avatarsSeenLate, 1);
     EXPECT_EQ(log.Count("SyncDamage"), 0) << "the dead avatar's damage went with it";
     ASSERT_NE(Copy(1, late), nullptr);
     EXPECT_EQ(Copy(1, late)->health, 100.0f);
