@@ -31,6 +31,7 @@ class Toggle;
 namespace skirmish {
 
 class kx_GameData;
+struct RoomMapLoad;
 
 // The level preview of the main menu (its icon and the new-level notice).
 struct LevelUI {
@@ -185,7 +186,7 @@ public:
 private:
     platform::Sequence OpeningSequence();
     platform::Sequence LoadingScreenSequence(float showTime);
-    platform::Sequence EnterRoomSequence();
+    platform::Sequence EnterRoomSequence(RoomMapLoad entry);
     platform::Sequence AutoMatchSequence();
     void GetPlayerName();
     void GeneratePlayerName();
