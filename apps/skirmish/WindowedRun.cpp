@@ -15,12 +15,14 @@
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiInput.h"
 
+#include "lobby/LobbyRules.h"
 #include "lobby/RegionTable.h"
 #include "lobby/RelayConnection.h"
 #include "lobby/kx_Lobby.h"
 #include "match/GameComponents.h"
 #include "match/kx_GameData.h"
 #include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetworkClient.h"
 #include "player/WalkScene.h"
 
 #include <SDL.h>
@@ -108,6 +110,9 @@ int RunWindowed(const WindowedOptions& options) {
         return 2;
     }
     UseRegionRelays(runtime, relay);
+    // A name already set takes the lobby straight to the connection, as on a return from a match.
+    if (const std::string name = CleanNickname(options.nickname); !name.empty())
+        runtime.System<NetworkClient>().SetNickName(name);
     // Nothing can be played without the game data: say what is wrong with it and stop.
     if (Status data = kx_GameData::EnsureLoaded(); !data) {
         std::cerr << "skirmish: " << data.Error().ToString() << '\n';
