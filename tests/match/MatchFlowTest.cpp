@@ -161,6 +161,13 @@ TEST(MatchFlow, OneMatchShowsTheSummaryAndLeavesAfterAMinute) {
         EXPECT_TRUE(MatchHud::Visible(summary(i)->Content));
         EXPECT_EQ(summary(i)->Last.winBonus, i % 2 ? 0 : 100) << "client " << i << ": Delta won";
     }
+    // The summary's lobby button leaves at once; the others keep their minute.
+    f.On(1, [&] {
+        ASSERT_TRUE(summary(1)->LobbyButton);
+        summary(1)->LobbyButton->Press();
+    });
+    f.sim.Step(10);
+    EXPECT_FALSE(f.sim.Net(1).InRoom()) << "the lobby button does not wait for the minute";
     f.sim.Step(58 * 60);
     EXPECT_TRUE(f.sim.Net(0).InRoom()) << "the summary stays for a minute";
     f.sim.Step(3 * 60);
