@@ -5,6 +5,7 @@
 #include "TestScene.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -136,22 +137,16 @@ int RunWindowed(const WindowedOptions& options) {
     renderer.SetPresentEachFrame(!screenshot);
     if (!screenshot) Audio::Of(runtime).OpenDevice();
     LoadFirstScene(runtime, options.scene);
-    // The lobby's quit button closes the game; each return to the lobby brings a new lobby.
-    bool quit = false;
-    Handle<kx_Lobby> watchedLobby;
-    auto watchLobby = [&] {
-        kx_Lobby* lobby = runtime.GetScene().FindObjectOfType<kx_Lobby>(true);
-        if (!lobby || watchedLobby.Get() == lobby) return;
-        watchedLobby = Handle<kx_Lobby>(lobby);
-        lobby->onQuit.Subscribe([&quit] { quit = true; });
-    };
+    // The window closing, Ctrl-C and SIGTERM (SDL turns both into a quit event) end the game
+    // the way the lobby's quit button does: the quit steps run while everything is still up.
+    AppLifecycle& lifecycle = AppLifecycle::Of(runtime);
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const double frameBudget = options.fps > 0 ? 1.0 / options.fps : 0.0;
     Uint64 last = SDL_GetPerformanceCounter();
     for (int frame = 0;; ++frame) {
-        watchLobby();
-        if (input.PumpSdlEvents() || quit) break;
+        if (input.PumpSdlEvents()) lifecycle.Quit();
+        if (lifecycle.Quitting()) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         // Screenshots step a fixed 60 Hz clock, so the same command gives the same picture.
         const float dt =

@@ -9,6 +9,7 @@
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
 #include "match/kx_RoundTime.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkClient.h"
 
@@ -257,6 +258,8 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
     while (sim.Now() < limit) {
         if (g_stopRequested) {
             platform::LogInfo("Stopping: every client leaves the room");
+            for (std::size_t i = 0; i < sim.Count(); ++i)
+                sim.With(i, [&] { platform::AppLifecycle::Of(sim.Runtime(i)).Quit(); });
             result.stopped = true;
             break;
         }

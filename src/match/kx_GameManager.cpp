@@ -10,6 +10,7 @@
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoundTime.h"
 #include "match/kx_SpawnPoint.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -93,6 +94,9 @@ void kx_GameManager::OnEnable() {
                           OnRemoteActorChange(actor, spawning, isRealPlayer);
                       }};
     m_roundEnd = {kx_EventHandler::OnRoundEnd(), [] {}};
+    // Leaving on purpose: the others see the player go now, not when the link times out.
+    m_appQuit = {platform::AppLifecycle::Of(GetRuntime()).OnApplicationQuit,
+                 [] { MatchRoom::Client().Disconnect(); }};
 }
 
 void kx_GameManager::OnDisable() {
@@ -103,6 +107,7 @@ void kx_GameManager::OnDisable() {
     m_disconnected.Reset();
     m_actorsChange.Reset();
     m_roundEnd.Reset();
+    m_appQuit.Reset();
 }
 
 void kx_GameManager::OnDestroy() {

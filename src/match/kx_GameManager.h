@@ -93,6 +93,7 @@ private:
     platform::Subscription<platform::DisconnectCause> m_disconnected;
     platform::Subscription<platform::Transform*, bool, bool> m_actorsChange;
     platform::Subscription<> m_roundEnd;
+    platform::Subscription<> m_appQuit;
     bool m_rpcsRegistered = false;
 };
 

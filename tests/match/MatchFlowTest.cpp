@@ -4,6 +4,7 @@
 #include "hud/kx_GameTexts.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameFinish.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/net/NetworkView.h"
 
 namespace skirmish::testing {
@@ -228,6 +229,20 @@ TEST(MatchFlow, MatchStateFromANonMasterIsDropped) {
     f.On(1, [&] { f.Manager(1).SharedView()->Rpc("RpcStartTime", platform::RpcTarget::Others, {3}); });
     f.sim.Step(10);
     EXPECT_NE(MatchHud::GetText(f.Hud(0).WaitingText), "Starting Match...");
+}
+
+TEST(MatchFlow, APlayerWhoseGameClosesLeavesTheRoomAtOnce) {
+    MatchFixture f;
+    const RoomSetup tdm{GameMode::TDM, 300};
+    for (int i = 0; i < 2; ++i) f.Enter(tdm);
+    f.JoinTeam(1, 2);
+    f.sim.Step(10);
+    platform::LogCapture log;
+    f.On(1, [&] { platform::AppLifecycle::Of(f.sim.Runtime(1)).Quit(); });
+    EXPECT_FALSE(f.sim.Net(1).IsConnected());
+    f.sim.Step(5);
+    EXPECT_TRUE(log.Contains("Player disconnected: P1"));
+    EXPECT_EQ(f.sim.Net(0).Room()->PlayerCount(), 1);
 }
 
 }  // namespace
