@@ -16,6 +16,7 @@
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/UiInput.h"
 #include "player/kx_TouchHelper.h"
 
 #include <fmt/format.h>
@@ -32,8 +33,12 @@ const platform::RuntimeLocal<platform::Handle<kx_RoomMenu>> g_instance;
 constexpr int kAnnounceWeapon = 777;
 constexpr int kAnnounceMarker = 30;
 
+// The keys, unless a text field has them: what is typed there is text, not commands.
 platform::Input* Keys() {
-    return platform::Runtime::Current().FindSystem<platform::Input>();
+    platform::Runtime& runtime = platform::Runtime::Current();
+    if (const platform::UiInput* ui = runtime.FindSystem<platform::UiInput>(); ui && ui->Focused())
+        return nullptr;
+    return runtime.FindSystem<platform::Input>();
 }
 
 std::string TeamDisplayName(Team team) {

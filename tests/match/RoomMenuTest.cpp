@@ -4,6 +4,9 @@
 #include "match/MatchSuicide.h"
 #include "match/kx_GameFinish.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/UiInput.h"
 #include "player/kx_PlayerDamageManager.h"
 
 #include <algorithm>
@@ -135,6 +138,28 @@ TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
         EXPECT_EQ(f.TeamOf(0, 0), c.team);
         EXPECT_TRUE(f.Menu(0).isPlaying);
     }
+}
+
+TEST(RoomMenuKeys, KeysTypedIntoAFocusedFieldAreNotTheMenus) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    f.JoinTeam(0, 1);
+    f.sim.Step(5);
+    platform::Runtime& runtime = f.sim.Runtime(0);
+    auto pressM = [&] {
+        f.On(0, [&] { platform::Input::Of(runtime).KeyDown(SDLK_m); });
+        f.sim.Step(1);
+        f.On(0, [&] { platform::Input::Of(runtime).KeyUp(SDLK_m); });
+        f.sim.Step(1);
+        return MatchHud::Visible(f.Hud(0).ClassButtons);
+    };
+    auto& field = f.On(0, [&] {
+                       return &runtime.GetScene().CreateObject("Field").AddComponent<platform::InputField>();
+                   })->Object();
+    f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(field.GetComponent<platform::InputField>()); });
+    EXPECT_FALSE(pressM()) << "an M typed into a field opened the class bar";
+    f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(nullptr); });
+    EXPECT_TRUE(pressM()) << "the class key works once nothing is being typed";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "PlayerFixture.h"
 
+#include "platform/ui/InputField.h"
+
 #include "match/kx_GameData.h"
 #include "platform/core/Log.h"
 #include "player/kx_TouchBloquer.h"
@@ -197,6 +199,9 @@ TEST_F(TouchControlsTest, ButtonsRaiseTheirEvents) {
 }
 
 TEST_F(TouchControlsTest, ChatTappedTwiceReturnsToPlay) {
+    // The chat's field, as the room wires it to the hub (off the touch canvas, out of the way).
+    auto& field = Scene().CreateObject("ChatField");
+    Hub().ChatInput.Reset(&field.AddComponent<platform::InputField>());
     const glm::vec2 chat = CentreOf("TouchControls/Chat");
     Lift(Press(chat), chat);
     ASSERT_NE(kx_GameData::Instance(), nullptr);
