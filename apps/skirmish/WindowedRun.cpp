@@ -16,6 +16,7 @@
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiInput.h"
 
+#include "hud/FrameRateCounter.h"
 #include "lobby/LobbyRules.h"
 #include "lobby/RegionTable.h"
 #include "lobby/RelayConnection.h"
@@ -137,6 +138,10 @@ int RunWindowed(const WindowedOptions& options) {
     renderer.SetPresentEachFrame(!screenshot);
     if (!screenshot) Audio::Of(runtime).OpenDevice();
     LoadFirstScene(runtime, options.scene);
+    // One counter for every scene, shown when the "show frame rate" setting is on.
+    SceneObject& counter = runtime.GetScene().CreateObject("FrameRateCounter");
+    counter.SetKeepAcrossLoads(true);
+    counter.AddComponent<FrameRateCounter>();
     // The window closing, Ctrl-C and SIGTERM (SDL turns both into a quit event) end the game
     // the way the lobby's quit button does: the quit steps run while everything is still up.
     AppLifecycle& lifecycle = AppLifecycle::Of(runtime);
