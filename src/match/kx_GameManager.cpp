@@ -175,7 +175,13 @@ void kx_GameManager::CheckPlayersInMatch() {
     } else if (!enough) {
         return ShowWaitingCount(2);
     } else if (MatchRoom::CountInTeam("Delta") == 0 || MatchRoom::CountInTeam("Recon") == 0) {
-        if (MatchHud* hud = MatchHud::Find()) hud->ShowWaiting("Waiting for balance team players");
+        if (MatchHud* hud = MatchHud::Find()) {
+            // Someone who has chosen already is told how to even the teams out.
+            const bool chosen = LocalPlayerTeam != Team::None;
+            hud->ShowWaiting(
+                chosen ? fmt::format("Waiting for balance team players\n{}", kx_GameTexts::ChangeTeamHint)
+                       : std::string("Waiting for balance team players"));
+        }
         return;
     }
     StartWaitingMatch();
@@ -283,6 +289,8 @@ void kx_GameManager::SpawnCharacter(Team team) {
     LocalActor.Name = OurPlayer->Name();
     LocalActor.Actor = &OurPlayer->GetTransform();
     LocalActor.ActorView = OurPlayer->GetComponent<platform::NetworkView>();
+    // The character's health keeps this up to date once it runs; until then the spawn says it.
+    if (const platform::NetworkView* view = LocalActor.ActorView.Get()) m_view.Get() = view->ViewID();
     EnterInGamePlay = true;
     kx_EventHandler::PlayerLocalSpawnEvent();
     if (MatchHud* hud = MatchHud::Find()) hud->ShowCrosshair(true);

@@ -27,17 +27,27 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
     EXPECT_TRUE(f.Hud(1).WaitingText->Object().ActiveInHierarchy()) << "the waiting text is hidden";
     EXPECT_EQ(MatchHud::GetText(f.Hud(1).WaitingText), "WAITING FOR PLAYERS <b>2 OF 2</b>");
 
-    // Same team: still waiting, for balance.
+    // Same team: still waiting, for balance; those who have chosen are told how to change.
     f.JoinTeam(1, 1);
     f.sim.Step(10);
     EXPECT_EQ(f.Manager(0).GameMatchState, MatchState::Waiting);
-    EXPECT_EQ(MatchHud::GetText(f.Hud(0).WaitingText), "Waiting for balance team players");
+    const std::string waiting = MatchHud::GetText(f.Hud(0).WaitingText);
+    EXPECT_TRUE(waiting.starts_with("Waiting for balance team players")) << waiting;
+    EXPECT_NE(waiting.find(kx_GameTexts::ChangeTeamHint), std::string::npos) << waiting;
 
     // A third player is still at the menu when the match starts.
     f.Enter(ctf);
 
-    // The other team filled: the master restarts the clock and announces the start.
-    f.JoinTeam(1, 2);
+    // The other team filled through the pause menu's Change team: the master restarts the
+    // clock and announces the start.
+    f.On(1, [&] {
+        f.Menu(1).OnPause();
+        ASSERT_TRUE(f.Hud(1).ChangeTeamButton);
+        f.Hud(1).ChangeTeamButton->Press();
+        EXPECT_FALSE(f.Menu(1).isPaused());
+        EXPECT_TRUE(MatchHud::Visible(f.Hud(1).TeamMenu));
+        f.Hud(1).ReconButton->Press();
+    });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.Clock(1).Initialized && f.Clock(0).Initialized; }, 5.0f));
     f.sim.Step(10);
     EXPECT_FALSE(f.Manager(2).OurPlayer) << "a player who had not spawned is not spawned by the start";

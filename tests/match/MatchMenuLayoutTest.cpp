@@ -31,6 +31,12 @@ TEST(MatchMenuLayout, EveryMenuStateLeavesItsButtonsTappable) {
         {"pause menu", [&](MatchHud&) { f.Menu(0).OnPause(); }, [&](MatchHud&) { f.Menu(0).OnPause(); }},
         {"class buttons", [](MatchHud& hud) { MatchHud::Show(hud.ClassButtons, true); },
          [](MatchHud& hud) { MatchHud::Show(hud.ClassButtons, false); }},
+        {"change team",
+         [&](MatchHud& hud) {
+             f.Menu(0).OnPause();
+             hud.ChangeTeamButton->Press();
+         },
+         [&](MatchHud&) { f.Menu(0).JoinTeam(1); }},
         {"summary",
          [](MatchHud&) {
              if (kx_GameFinish* summary =
