@@ -363,11 +363,12 @@ platform::Transform* kx_GameManager::FindActor(int viewId) const {
     return nullptr;
 }
 
-platform::Transform* kx_GameManager::FindActorOf(platform::ActorNumber player) const {
+platform::Transform* kx_GameManager::FindActor(const NetPlayer& player) const {
     for (const SceneActors& actor : OthersActorsInScene) {
-        if (actor.ActorView && actor.ActorView->CreatorActor() == player) return actor.Actor;
+        if (actor.ActorView && actor.ActorView->OwnerActor() == player.ActorNumber) return actor.Actor;
     }
-    if (LocalActor.ActorView && LocalActor.ActorView->CreatorActor() == player) return LocalActor.Actor;
+    if (LocalActor.ActorView && LocalActor.ActorView->OwnerActor() == player.ActorNumber)
+        return LocalActor.Actor;
     return nullptr;
 }
 

@@ -59,7 +59,9 @@ public:
     void RegisterSpawnPoint(kx_SpawnPoint& point);
     void OnRemoteActorChange(platform::Transform* actor, bool spawning, bool isRealPlayer);
     platform::Transform* FindActor(int viewId) const;
-    platform::Transform* FindActorOf(platform::ActorNumber player) const;
+    // The character whose view this player speaks for now (its owner, which for a room
+    // object follows the master client), not the one who created it.
+    platform::Transform* FindActor(const platform::NetPlayer& player) const;
     const SceneActors* FindActor(const std::string& actorName) const;
     float PlayedTime() const;
     bool isEnterinGamePlay() const { return EnterInGamePlay; }
