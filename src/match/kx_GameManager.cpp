@@ -16,6 +16,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
+#include "platform/render/Renderer.h"
 
 #include <algorithm>
 
@@ -381,6 +382,19 @@ const SceneActors* kx_GameManager::FindActor(const std::string& actorName) const
         if (owner && owner->NickName == actorName) return &LocalActor;
     }
     return nullptr;
+}
+
+platform::Camera* kx_GameManager::CameraRendered() const {
+    if (platform::Camera* kept = cameraRender.Get()) return kept;
+    platform::Runtime& runtime = GetRuntime();
+    if (const platform::Renderer* renderer = platform::Renderer::Find(runtime))
+        return renderer->CurrentCamera();
+    return platform::Camera::Main(runtime);
+}
+
+void kx_GameManager::CameraRendered(platform::Camera& camera) {
+    const platform::Camera* kept = cameraRender.Get();
+    if (!kept || !kept->IsActiveAndEnabled() || camera.depth > kept->depth) cameraRender.Reset(&camera);
 }
 
 float kx_GameManager::PlayedTime() const {

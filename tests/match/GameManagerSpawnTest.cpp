@@ -4,6 +4,7 @@
 #include "match/kx_SpawnPoint.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetworkView.h"
+#include "platform/render/Camera.h"
 
 namespace skirmish::testing {
 namespace {
@@ -159,6 +160,33 @@ TEST(GameManagerActors, ARoomObjectIsFoundByItsOwnerNotItsCreator) {
     f.sim.RemoveClient(0);
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.sim.Net(0).IsMasterClient(); }, 3.0f));
     f.On(0, [&] { EXPECT_EQ(f.Manager(0).FindActor(*f.sim.Net(0).LocalPlayer()), copy); });
+}
+
+TEST_F(GameManagerSpawn, TheRenderedCameraGivesWayOnlyToAHigherOrAnActiveOne) {
+    auto camera = [&](const char* name, float depth) -> platform::Camera& {
+        auto& made = scene().CreateObject(name).AddComponent<platform::Camera>();
+        made.depth = depth;
+        return made;
+    };
+    EXPECT_EQ(gm().CameraRendered(), platform::Camera::Main(f.sim.Runtime(0))) << "none kept: the engine's";
+    platform::Camera& first = camera("First", 0.0f);
+    platform::Camera& level = camera("Level", 0.0f);
+    platform::Camera& higher = camera("Higher", 1.0f);
+    const struct {
+        platform::Camera* offered;
+        platform::Camera* kept;
+        const char* why;
+    } steps[] = {{&first, &first, "nothing kept yet"},
+                 {&level, &first, "an equal depth does not take over"},
+                 {&higher, &higher, "a higher depth does"},
+                 {&first, &higher, "a lower one does not"}};
+    for (const auto& step : steps) {
+        gm().CameraRendered(*step.offered);
+        EXPECT_EQ(gm().CameraRendered(), step.kept) << step.why;
+    }
+    higher.Object().SetActive(false);
+    gm().CameraRendered(first);
+    EXPECT_EQ(gm().CameraRendered(), &first) << "the kept camera went inactive";
 }
 
 }  // namespace
