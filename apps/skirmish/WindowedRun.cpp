@@ -147,7 +147,11 @@ int RunWindowed(const WindowedOptions& options) {
     AppLifecycle& lifecycle = AppLifecycle::Of(runtime);
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const double frameBudget = options.fps > 0 ? 1.0 / options.fps : 0.0;
+    // The game's own target (the lobby's 60 fps lock) wins over the command line once set.
+    auto frameBudget = [&] {
+        const int fps = lifecycle.TargetFrameRate().value_or(options.fps);
+        return fps > 0 ? 1.0 / fps : 0.0;
+    };
     Uint64 last = SDL_GetPerformanceCounter();
     for (int frame = 0;; ++frame) {
         if (input.PumpSdlEvents()) lifecycle.Quit();
@@ -172,10 +176,10 @@ int RunWindowed(const WindowedOptions& options) {
             return EXIT_SUCCESS;
         }
         // Without vsync (or with a display faster than the target) wait out the rest of the frame.
-        if (frameBudget > 0.0) {
+        if (const double budget = frameBudget(); budget > 0.0) {
             const double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-            if (spent < frameBudget) SDL_Delay(static_cast<Uint32>((frameBudget - spent) * 1000.0));
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
     return EXIT_SUCCESS;

@@ -230,6 +230,8 @@ platform::Sequence kx_Lobby::OpeningSequence() {
             co_return;
         }
         co_await WaitFrame{};
+        const kx_GameData* data = kx_GameData::Instance();
+        platform::AppLifecycle::Of(GetRuntime()).SetTargetFrameRate(data && data->Lock60FPS ? 60 : 0);
         SetUpGameModes();
         LoadSettings();
         SetUpUI();

@@ -1,4 +1,5 @@
-// Ending the game from the lobby, by its quit button or by closing the window.
+// The application seen from the lobby: its frame-rate lock, and its end by the quit button
+// or by closing the window.
 #include "lobby/LobbyFixture.h"
 #include "match/kx_GameData.h"
 #include "platform/core/AppLifecycle.h"
@@ -15,6 +16,8 @@ TEST_F(LobbyTest, QuittingByButtonOrWindowRunsTheQuitStepsAndDisconnects) {
         SCOPED_TRACE(c.name);
         LobbyClient& client = AddClient();
         ToMainMenu(client, "Leaver");
+        EXPECT_EQ(platform::AppLifecycle::Of(client.runtime).TargetFrameRate(), 60)
+            << "the game data locks 60 fps";
         if (c.byButton) {
             client.Press(PanelPath("MainMenu/Quit"));
             EXPECT_FALSE(client.Lobby()->AppQuit) << "the first press only asks";
