@@ -344,6 +344,7 @@ void kx_Lobby::CreateRandomRoom() {
     const std::string name = AutoRoomName(net.NickName(), random.Range(0, 9999));
     const SceneInfo& scene = data->AllScenes[draw(data->AllScenes.size())];
     RoomSettings s;
+    s.autoCreated = true;
     s.maxPlayers = maxPlayers[draw(maxPlayers.size())];
     s.timeRoom = RoomTime[draw(RoomTime.size())];
     s.maxKills = RoomKills[draw(RoomKills.size())];

@@ -80,7 +80,7 @@ TEST(RoomSettingsStored, TheStoredSettingsApplyAtMatchStart) {
         platform::Audio::Of(platform::Runtime::Current()).SetMasterVolume(0.9f);  // the lobby's
     });
     ASSERT_TRUE(f.sim.Connect(i));
-    ASSERT_TRUE(f.sim.CreateRoom(i, "Arena", f.Properties(RoomSetup{})));
+    ASSERT_TRUE(f.sim.CreateRoom(i, "Arena", MatchFixture::Settings(RoomSetup{})));
     f.sim.Step(2);
     f.On(i, [&] {
         EXPECT_FLOAT_EQ(platform::Audio::Of(platform::Runtime::Current()).MasterVolume(), 0.25f);
