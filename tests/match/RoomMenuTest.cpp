@@ -197,6 +197,24 @@ TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
     }
 }
 
+TEST(RoomMenuKeys, TheScoreboardShowsWhileItsKeyIsHeld) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    f.JoinTeam(0, 1);
+    f.sim.Step(5);
+    platform::Runtime& runtime = f.sim.Runtime(0);
+    auto keys = [&](auto&& press) {
+        f.On(0, [&] { press(platform::Input::Of(runtime)); });
+        f.sim.Step(1);
+        return MatchHud::Visible(f.Hud(0).Scoreboard);
+    };
+    EXPECT_TRUE(keys([&](platform::Input& in) { in.KeyDown(SDLK_n); })) << "pressed";
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(keys([](platform::Input&) {})) << "held, frame " << frame;
+    EXPECT_FALSE(keys([&](platform::Input& in) { in.KeyUp(SDLK_n); })) << "released";
+    EXPECT_FALSE(keys([](platform::Input&) {}));
+}
+
 TEST(RoomMenuKeys, KeysTypedIntoAFocusedFieldAreNotTheMenus) {
     MatchFixture f;
     f.Enter(RoomSetup{GameMode::TDM, 300});
