@@ -20,7 +20,6 @@
 #include "lobby/LobbyRules.h"
 #include "lobby/RegionTable.h"
 #include "lobby/RelayConnection.h"
-#include "lobby/kx_Lobby.h"
 #include "match/GameComponents.h"
 #include "match/kx_GameData.h"
 #include "platform/net/LoopbackNetwork.h"

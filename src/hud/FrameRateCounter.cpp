@@ -2,10 +2,9 @@
 
 #include "match/PropertiesKeys.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Screen.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Overlay.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/Window.h"
 
 #include <fmt/format.h>
 
@@ -32,9 +31,7 @@ void FrameRateCounter::Update() {
         m_frames = 0;
     }
     if (!m_enabled || m_text.empty()) return;
-    // Without a window the label still goes into the queue, placed for the reference screen.
-    const platform::Renderer* renderer = platform::Renderer::Find(runtime);
-    const float height = renderer ? static_cast<float>(renderer->GetWindow().PointHeight()) : 720.0f;
+    const float height = static_cast<float>(platform::Screen::Of(runtime).Height());
     platform::OverlayLabel label;
     label.text = m_text;
     label.size = kTextSize;
