@@ -197,44 +197,51 @@ TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
     }
 }
 
-TEST(RoomMenuKeys, TheScoreboardShowsWhileItsKeyIsHeld) {
-    MatchFixture f;
-    f.Enter(RoomSetup{GameMode::TDM, 300});
-    f.JoinTeam(0, 1);
-    f.sim.Step(5);
-    platform::Runtime& runtime = f.sim.Runtime(0);
-    auto keys = [&](auto&& press) {
-        f.On(0, [&] { press(platform::Input::Of(runtime)); });
+// A player in play, and the keys of a desktop keyboard.
+class RoomMenuKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.Enter(RoomSetup{GameMode::TDM, 300});
+        f.JoinTeam(0, 1);
+        f.sim.Step(5);
+    }
+    // One frame with the key going down or up.
+    void Key(SDL_Keycode key, bool down) {
+        f.On(0, [&] {
+            platform::Input& input = platform::Input::Of(f.sim.Runtime(0));
+            down ? input.KeyDown(key) : input.KeyUp(key);
+        });
         f.sim.Step(1);
-        return MatchHud::Visible(f.Hud(0).Scoreboard);
-    };
-    EXPECT_TRUE(keys([&](platform::Input& in) { in.KeyDown(SDLK_n); })) << "pressed";
-    for (int frame = 0; frame < 30; ++frame)
-        ASSERT_TRUE(keys([](platform::Input&) {})) << "held, frame " << frame;
-    EXPECT_FALSE(keys([&](platform::Input& in) { in.KeyUp(SDLK_n); })) << "released";
-    EXPECT_FALSE(keys([](platform::Input&) {}));
+    }
+    bool Shown(const MatchHud::Ref<platform::SceneObject>& panel) { return MatchHud::Visible(panel); }
+    MatchFixture f;
+};
+
+TEST_F(RoomMenuKeys, TheScoreboardShowsWhileItsKeyIsHeld) {
+    Key(SDLK_n, true);
+    EXPECT_TRUE(Shown(f.Hud(0).Scoreboard)) << "pressed";
+    for (int frame = 0; frame < 30; ++frame) {
+        f.sim.Step(1);
+        ASSERT_TRUE(Shown(f.Hud(0).Scoreboard)) << "held, frame " << frame;
+    }
+    Key(SDLK_n, false);
+    EXPECT_FALSE(Shown(f.Hud(0).Scoreboard)) << "released";
+    f.sim.Step(1);
+    EXPECT_FALSE(Shown(f.Hud(0).Scoreboard));
 }
 
-TEST(RoomMenuKeys, KeysTypedIntoAFocusedFieldAreNotTheMenus) {
-    MatchFixture f;
-    f.Enter(RoomSetup{GameMode::TDM, 300});
-    f.JoinTeam(0, 1);
-    f.sim.Step(5);
+TEST_F(RoomMenuKeys, KeysTypedIntoAFocusedFieldAreNotTheMenus) {
     platform::Runtime& runtime = f.sim.Runtime(0);
-    auto pressM = [&] {
-        f.On(0, [&] { platform::Input::Of(runtime).KeyDown(SDLK_m); });
-        f.sim.Step(1);
-        f.On(0, [&] { platform::Input::Of(runtime).KeyUp(SDLK_m); });
-        f.sim.Step(1);
-        return MatchHud::Visible(f.Hud(0).ClassButtons);
-    };
-    auto& field = f.On(0, [&] {
-                       return &runtime.GetScene().CreateObject("Field").AddComponent<platform::InputField>();
-                   })->Object();
-    f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(field.GetComponent<platform::InputField>()); });
-    EXPECT_FALSE(pressM()) << "an M typed into a field opened the class bar";
+    auto* field = f.On(
+        0, [&] { return &runtime.GetScene().CreateObject("Field").AddComponent<platform::InputField>(); });
+    f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(field); });
+    Key(SDLK_m, true);
+    Key(SDLK_m, false);
+    EXPECT_FALSE(Shown(f.Hud(0).ClassButtons)) << "an M typed into a field opened the class bar";
     f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(nullptr); });
-    EXPECT_TRUE(pressM()) << "the class key works once nothing is being typed";
+    Key(SDLK_m, true);
+    Key(SDLK_m, false);
+    EXPECT_TRUE(Shown(f.Hud(0).ClassButtons)) << "the class key works once nothing is being typed";
 }
 
 }  // namespace
