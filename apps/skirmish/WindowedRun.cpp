@@ -5,6 +5,7 @@
 #include "TestScene.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -15,12 +16,14 @@
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiInput.h"
 
+#include "hud/FrameRateCounter.h"
+#include "lobby/LobbyRules.h"
 #include "lobby/RegionTable.h"
 #include "lobby/RelayConnection.h"
-#include "lobby/kx_Lobby.h"
 #include "match/GameComponents.h"
 #include "match/kx_GameData.h"
 #include "platform/net/LoopbackNetwork.h"
+#include "platform/net/NetworkClient.h"
 #include "player/WalkScene.h"
 
 #include <SDL.h>
@@ -108,6 +111,9 @@ int RunWindowed(const WindowedOptions& options) {
         return 2;
     }
     UseRegionRelays(runtime, relay);
+    // A name already set takes the lobby straight to the connection, as on a return from a match.
+    if (const std::string name = CleanNickname(options.nickname); !name.empty())
+        runtime.System<NetworkClient>().SetNickName(name);
     // Nothing can be played without the game data: say what is wrong with it and stop.
     if (Status data = kx_GameData::EnsureLoaded(); !data) {
         std::cerr << "skirmish: " << data.Error().ToString() << '\n';
@@ -131,22 +137,24 @@ int RunWindowed(const WindowedOptions& options) {
     renderer.SetPresentEachFrame(!screenshot);
     if (!screenshot) Audio::Of(runtime).OpenDevice();
     LoadFirstScene(runtime, options.scene);
-    // The lobby's quit button closes the game; each return to the lobby brings a new lobby.
-    bool quit = false;
-    Handle<kx_Lobby> watchedLobby;
-    auto watchLobby = [&] {
-        kx_Lobby* lobby = runtime.GetScene().FindObjectOfType<kx_Lobby>(true);
-        if (!lobby || watchedLobby.Get() == lobby) return;
-        watchedLobby = Handle<kx_Lobby>(lobby);
-        lobby->onQuit.Subscribe([&quit] { quit = true; });
-    };
+    // One counter for every scene, shown when the "show frame rate" setting is on.
+    SceneObject& counter = runtime.GetScene().CreateObject("FrameRateCounter");
+    counter.SetKeepAcrossLoads(true);
+    counter.AddComponent<FrameRateCounter>();
+    // The window closing, Ctrl-C and SIGTERM (SDL turns both into a quit event) end the game
+    // the way the lobby's quit button does: the quit steps run while everything is still up.
+    AppLifecycle& lifecycle = AppLifecycle::Of(runtime);
 
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const double frameBudget = options.fps > 0 ? 1.0 / options.fps : 0.0;
+    // The game's own target (the lobby's 60 fps lock) wins over the command line once set.
+    auto frameBudget = [&] {
+        const int fps = lifecycle.TargetFrameRate().value_or(options.fps);
+        return fps > 0 ? 1.0 / fps : 0.0;
+    };
     Uint64 last = SDL_GetPerformanceCounter();
     for (int frame = 0;; ++frame) {
-        watchLobby();
-        if (input.PumpSdlEvents() || quit) break;
+        if (input.PumpSdlEvents()) lifecycle.Quit();
+        if (lifecycle.Quitting()) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         // Screenshots step a fixed 60 Hz clock, so the same command gives the same picture.
         const float dt =
@@ -167,10 +175,10 @@ int RunWindowed(const WindowedOptions& options) {
             return EXIT_SUCCESS;
         }
         // Without vsync (or with a display faster than the target) wait out the rest of the frame.
-        if (frameBudget > 0.0) {
+        if (const double budget = frameBudget(); budget > 0.0) {
             const double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-            if (spent < frameBudget) SDL_Delay(static_cast<Uint32>((frameBudget - spent) * 1000.0));
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
     return EXIT_SUCCESS;

@@ -20,6 +20,7 @@ struct WindowedOptions {
     // Staff accounts of the embedded relay, as skirmish-relay --staff reads them; empty: the
     // accounts of the game data (its asset and staff.json).
     std::string staffFile;
+    std::string nickname;  // play under this name without the nickname panel; empty: ask
 };
 
 int RunWindowed(const WindowedOptions& options);

@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     app.add_option("--relay", options.window.relay, "host:port of a skirmish-relay to use for every region");
     app.add_option("--staff", options.window.staffFile,
                    "Staff accounts file of the embedded relay (as skirmish-relay --staff reads it)");
+    app.add_option("--nickname", options.window.nickname,
+                   "Play under this name without being asked (two windows on one relay, pictures)");
     bool hashPassword = false;  // handled before parsing; listed here for --help
     app.add_flag("--hash-password", hashPassword,
                  "Read a staff password from standard input and print its hash");

@@ -41,18 +41,26 @@ def building(name, cx, cz, y, w, d, h, tag, door_side="south"):
 
 def ladder(name, x, z, y, top, facing_z):
     # A ladder up the side of a tall block; it faces -Z (the climber stands at z - 0.6).
+    # The ladder object is tipped back (-90 about X) so that its forward axis runs up the
+    # ladder; its up axis then points at the climber. The children are given in world-aligned
+    # offsets and turned back, so their boxes stay upright.
     s = -1 if facing_z < 0 else 1
+    def local(offset):
+        ox, oy, oz = offset
+        return [ox, -oz, oy]  # the world offset in the tipped ladder's frame
+    upright = [90, 0, 0]
     children = [
-        box("BottomTrigger", [0, 1.0, 0], [1.2, 2.0, 1.0], "Ladder", trigger=True, layer="Trigger"),
-        box("TopTrigger", [0, top - y + 0.9, -s * 0.9], [1.2, 1.8, 1.2], "Ladder", trigger=True, layer="Trigger"),
-        marker("PointBottom", [0, 0, s * 1.2], "Untagged"),
-        marker("PointEntry", [0, 0.5, s * 0.1], "Untagged"),
-        marker("PointTop", [0, top - y, -s * 1.5], "Untagged"),
+        box("BottomTrigger", local([0, 1.0, 0]), [1.2, 2.0, 1.0], "Ladder", rot=upright, trigger=True, layer="Trigger"),
+        box("TopTrigger", local([0, top - y + 0.9, -s * 0.9]), [1.2, 1.8, 1.2], "Ladder", rot=upright, trigger=True,
+            layer="Trigger"),
+        marker("PointBottom", local([0, 0, s * 1.2]), "Untagged", upright),
+        marker("PointEntry", local([0, 0.5, s * 0.1]), "Untagged", upright),
+        marker("PointTop", local([0, top - y, -s * 1.5]), "Untagged", upright),
     ]
     climb = {"type": "kx_Ladder", "fields": {
         "Points": [f"{name}/PointBottom", f"{name}/PointEntry", f"{name}/PointTop"],
         "TopCollider": f"{name}/TopTrigger", "BottomCollider": f"{name}/BottomTrigger"}}
-    return obj(name, [x, y, z], "Ladder", None, None, [climb], children)
+    return obj(name, [x, y, z], "Ladder", None, [-90, 0, 0], [climb], children)
 
 def jump_pad(name, pos, force=15.0):
     pad = box(name, pos, [2, 1.0, 2], "JumpPlatform", trigger=True, layer="Trigger")

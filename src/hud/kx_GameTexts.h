@@ -76,6 +76,14 @@ struct kx_GameTexts {
     static constexpr std::string_view TimePlayed = "Time Played";
     static constexpr std::string_view WinMatch = "Win Match: +{0}";
     static constexpr std::string_view TotalScore = "Total Score";
+    // The team picker's buttons: the team's name and how many are in it.
+    static constexpr std::string_view TeamChoice = "{0}\n<size=14>{1} PLAYERS</size>";
+    // Under "Waiting for balance team players", for a player who has already chosen.
+    static constexpr std::string_view ChangeTeamHint =
+        "<size=16>Open the menu and choose Change team to even the teams out</size>";
+    // The lobby's notice after the third suicide of a match took the player out of the room.
+    static constexpr std::string_view SuicideLimit =
+        "THREE SUICIDES IN ONE MATCH:\nYOU WERE TAKEN BACK TO THE LOBBY.";
     // Names given to bots.
     static constexpr std::array<std::string_view, 87> RandomNames{
         "Aaron",  "Abel",    "Adrian", "Aiden", "Alan",    "Albert", "Alex",   "Alice", "Amber",  "Andre",

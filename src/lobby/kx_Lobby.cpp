@@ -1,5 +1,7 @@
 #include "lobby/kx_Lobby.h"
 
+#include "platform/core/AppLifecycle.h"
+
 #include "hud/kx_GameTexts.h"
 #include "lobby/kx_TovoGame.h"
 #include "match/PropertiesKeys.h"
@@ -181,6 +183,8 @@ void kx_Lobby::OnEnable() {
     m_onConnected = {net.OnConnectedToMaster, [this] { OnConnectedToMaster(); }};
     m_onJoinedLobby = {net.OnJoinedLobby, [this] { OnJoinedLobby(); }};
     m_onJoinedRoom = {net.OnJoinedRoom, [this] { OnJoinedRoom(); }};
+    m_onAppQuit = {platform::AppLifecycle::Of(GetRuntime()).OnApplicationQuit,
+                   [this] { OnApplicationQuit(); }};
     m_onDisconnected = {net.OnDisconnected, [this](platform::DisconnectCause c) { OnDisconnected(c); }};
     m_onSignInRefused = {net.OnSignInRefused, [this](const std::string&) { OnSignInRefused(); }};
     m_onRoomList = {net.OnRoomListUpdate,
@@ -194,6 +198,7 @@ void kx_Lobby::OnEnable() {
 }
 
 void kx_Lobby::OnDisable() {
+    m_onAppQuit.Reset();
     m_onConnected.Reset();
     m_onJoinedLobby.Reset();
     m_onJoinedRoom.Reset();
@@ -225,6 +230,8 @@ platform::Sequence kx_Lobby::OpeningSequence() {
             co_return;
         }
         co_await WaitFrame{};
+        const kx_GameData* data = kx_GameData::Instance();
+        platform::AppLifecycle::Of(GetRuntime()).SetTargetFrameRate(data && data->Lock60FPS ? 60 : 0);
         SetUpGameModes();
         LoadSettings();
         SetUpUI();
@@ -434,10 +441,14 @@ void kx_Lobby::QuitGame(bool quit) {
         ShowPanels(2, 1);
         return;
     }
+    platform::AppLifecycle::Of(GetRuntime()).Quit();
+}
+
+void kx_Lobby::OnApplicationQuit() {
+    if (AppQuit) return;
     AppQuit = true;
     kx_GameData::Unload();
     Disconect();
-    onQuit.Raise();
 }
 
 void kx_Lobby::CloseKickMessage() {

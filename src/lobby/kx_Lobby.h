@@ -31,6 +31,7 @@ class Toggle;
 namespace skirmish {
 
 class kx_GameData;
+struct RoomMapLoad;
 
 // The level preview of the main menu (its icon and the new-level notice).
 struct LevelUI {
@@ -128,7 +129,10 @@ public:
     void ChangeWindow(int id, int id2 = -1);
     void ChangeOptionsWindow(int id);
     void GoToMainMenu();
+    // With `quit`, ends the application (its quit steps run in OnApplicationQuit).
     void QuitGame(bool quit);
+    // However the application ends: remember it, unload the game data, disconnect.
+    void OnApplicationQuit();
     void CloseKickMessage();
     void ShowLevelList();
     void ShowBuyCoins();
@@ -167,9 +171,6 @@ public:
     void SetUpUI();
     void SetUpGameModes();
 
-    // Raised when the player confirms leaving the game; the application closes on it.
-    platform::Event<> onQuit;
-
     // The running scene load into the match, for the loading screen; none before.
     const std::optional<platform::AsyncSceneLoad>& MatchLoad() const { return m_matchLoad; }
     float FadeCurveAt(float d) const;
@@ -185,7 +186,7 @@ public:
 private:
     platform::Sequence OpeningSequence();
     platform::Sequence LoadingScreenSequence(float showTime);
-    platform::Sequence EnterRoomSequence();
+    platform::Sequence EnterRoomSequence(RoomMapLoad entry);
     platform::Sequence AutoMatchSequence();
     void GetPlayerName();
     void GeneratePlayerName();
@@ -222,7 +223,7 @@ private:
     void OnJoinRoomFailed(platform::JoinFailure reason, const std::string& message);
     void OnNoRoomsToJoin(platform::JoinFailure reason, const std::string& message);
 
-    platform::Subscription<> m_onConnected, m_onJoinedLobby, m_onJoinedRoom;
+    platform::Subscription<> m_onConnected, m_onJoinedLobby, m_onJoinedRoom, m_onAppQuit;
     platform::Subscription<platform::DisconnectCause> m_onDisconnected;
     platform::Subscription<const std::string&> m_onSignInRefused;
     platform::Subscription<const std::vector<platform::RoomInfo>&> m_onRoomList;

@@ -344,6 +344,7 @@ void kx_Lobby::CreateRandomRoom() {
     const std::string name = AutoRoomName(net.NickName(), random.Range(0, 9999));
     const SceneInfo& scene = data->AllScenes[draw(data->AllScenes.size())];
     RoomSettings s;
+    s.autoCreated = true;
     s.maxPlayers = maxPlayers[draw(maxPlayers.size())];
     s.timeRoom = RoomTime[draw(RoomTime.size())];
     s.maxKills = RoomKills[draw(RoomKills.size())];
@@ -369,13 +370,13 @@ void kx_Lobby::OnJoinedRoom() {
     checkingRoom.reset();
     if (m_enteringRoom) return;
     m_enteringRoom = true;
-    StartSequence(EnterRoomSequence());
+    // At once, not in the sequence: the packets delivered right after the join would
+    // otherwise reach the lobby scene and be lost.
+    StartSequence(EnterRoomSequence(BeginRoomMapLoad(GetRuntime(), platform::Network())));
 }
 
-platform::Sequence kx_Lobby::EnterRoomSequence() {
-    co_await WaitUntilTrue{[] { return platform::Network().InRoom(); }};
+platform::Sequence kx_Lobby::EnterRoomSequence(RoomMapLoad entry) {
     platform::NetworkClient& net = platform::Network();
-    const RoomMapLoad entry = BeginRoomMapLoad(GetRuntime(), net);
     m_matchLoad = entry.load;
     // Reached only when the map could not be built: the lobby is still here.
     co_await WaitUntilTrue{[this] { return m_matchLoad->Done(); }};

@@ -5,6 +5,7 @@
 #include "lobby/kx_TovoGame.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_GameData.h"
+#include "match/kx_RoomMenu.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Runtime.h"
@@ -184,6 +185,14 @@ void kx_Lobby::LoadSettings() {
     if (session && session->hasAFKKick) {
         ShowNotice(AFKKickMessageUI, true);
         session->hasAFKKick = false;
+    }
+    if (std::string& reason = kx_RoomMenu::ReturnReason.Get(); !reason.empty()) {
+        if (DisconnectCauseUI) {
+            if (auto* text = DisconnectCauseUI->GetComponentInChildren<platform::Text>(true))
+                text->SetText(reason);
+            ShowNotice(DisconnectCauseUI, true);
+        }
+        reason.clear();
     }
 }
 

@@ -46,6 +46,10 @@ void kx_TovoStatistics::OnEnable() {
     platform::NetworkClient& net = platform::Network();
     m_onConnected = {net.OnConnectedToMaster, [this] { ShowRoot(true); }};
     m_onDisconnected = {net.OnDisconnected, [this](platform::DisconnectCause) { ShowRoot(false); }};
+    // The counts come with the room list; one that arrives after the roll settles them anew.
+    m_onRoomList = {net.OnRoomListUpdate, [this](const std::vector<platform::RoomInfo>&) {
+                        if (!m_counting.Running()) ShowServiceCounts();
+                    }};
     Refresh();
     m_repeat = Every(UpdateEach, UpdateEach, [this] { Refresh(); });
 }
@@ -53,6 +57,7 @@ void kx_TovoStatistics::OnEnable() {
 void kx_TovoStatistics::OnDisable() {
     m_onConnected.Reset();
     m_onDisconnected.Reset();
+    m_onRoomList.Reset();
 }
 
 void kx_TovoStatistics::Refresh() {
@@ -78,13 +83,16 @@ platform::Sequence kx_TovoStatistics::Counting() {
         ShowCounts();
         co_await platform::WaitFrame{};
     }
+    ShowServiceCounts();
+}
+
+void kx_TovoStatistics::ShowServiceCounts() {
     platform::NetworkClient& net = platform::Network();
     AllRooms = net.CountOfRooms();
     AllPlayers = net.CountOfPlayers();
-    // Players in rooms are those of the listed rooms; everyone else is on the master server.
-    AllPlayerInRoom = 0;
-    for (const platform::RoomInfo& room : net.RoomList()) AllPlayerInRoom += room.PlayerCount;
-    AllPlayerInLobby = std::max(0, AllPlayers - AllPlayerInRoom);
+    // The service's own counts: the room list leaves out hidden rooms and their players.
+    AllPlayerInRoom = net.CountOfPlayersInRooms();
+    AllPlayerInLobby = std::max(0, net.CountOfPlayersOnMaster());
     ShowCounts();
 }
 

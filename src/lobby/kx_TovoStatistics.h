@@ -42,11 +42,14 @@ public:
 private:
     platform::Sequence Counting();
     void ShowCounts();
+    // The service's rooms, players, players in rooms and players on the master server.
+    void ShowServiceCounts();
     void ShowRoot(bool visible);
 
     platform::SequenceHandle m_counting, m_repeat;
     platform::Subscription<> m_onConnected;
     platform::Subscription<platform::DisconnectCause> m_onDisconnected;
+    platform::Subscription<const std::vector<platform::RoomInfo>&> m_onRoomList;
 };
 
 }  // namespace skirmish

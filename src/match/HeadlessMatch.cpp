@@ -9,6 +9,7 @@
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
 #include "match/kx_RoundTime.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkClient.h"
 
@@ -16,7 +17,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <map>
 #include <ostream>
 
@@ -26,9 +30,13 @@ namespace {
 
 constexpr const char* kRoomName = "Headless";
 
+// Set from a signal handler; read once per frame.
+std::atomic<bool> g_stopRequested = false;
+
 RoomSettings RoomOf(const HeadlessMatchOptions& o) {
     RoomSettings s;
-    s.maxPlayers = o.players;
+    // Seats for players who join later from another process.
+    s.maxPlayers = std::max(o.players, o.roomSize);
     s.timeRoom = o.roundTime;
     s.mode = o.mode;
     s.levelName = o.map;
@@ -48,7 +56,21 @@ struct SimulatedPlayer {
     std::string scoreboard;
     bool snapped = false;
     double idleSince = -1.0;
+    double joinedAt = 0.0;
+    bool clockSeen = false;
 };
+
+// One line when the round clock first shows a time, so a late joiner's clock can be checked
+// from outside the process.
+void ReportClock(SimulatedPlayer& state, const std::string& nickName, double now, std::ostream& out) {
+    const kx_RoundTime* clock = kx_RoundTime::Instance();
+    if (state.clockSeen || !clock || !clock->Initialized || clock->CurrentTime <= 0.0f) return;
+    state.clockSeen = true;
+    const int left = static_cast<int>(std::ceil(clock->CurrentTime));
+    out << fmt::format("clock[{}]: {:02}:{:02} {:.2f} s after joining\n", nickName, left / 60, left % 60,
+                       now - state.joinedAt)
+        << std::flush;
+}
 
 // A player whose round restarted picks the smaller team again, as a person at the menu would;
 // players are staggered so they see each other's choice.
@@ -73,11 +95,12 @@ struct MatchResult {
     int rounds = 0;
     double simSeconds = 0.0;
     bool finished = false;
+    bool stopped = false;
 };
 
 // Plays the match; the clients are gone when it returns, so their farewells precede the
 // summary lines. False when the match could not be set up.
-bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result);
+bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream& out);
 
 }  // namespace
 
@@ -111,6 +134,9 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--headless", headless, "Run without a window");
     app.add_option("--players", o.players, "Simulated clients")->check(CLI::Range(1, 64));
+    app.add_option("--room-size", o.roomSize,
+                   "Seats in the room, for players who join later (default: --players)")
+        ->check(CLI::Range(1, 64));
     app.add_option("--mode", mode, "Game mode")->check(CLI::IsMember({"TDM", "FFA", "CTF", "DM"}));
     app.add_option("--map", o.map, "Scene of the match");
     app.add_option("--round-time", o.roundTime, "Round length in seconds")->check(CLI::Range(1, 86400));
@@ -127,6 +153,7 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
         ->check(CLI::Range(0.0, 10000.0));
     app.add_option("--net-loss", o.loss, "Share of unreliable packets lost")->check(CLI::Range(0.0, 1.0));
     app.add_option("--relay", o.relay, "host:port of a running relay");
+    app.add_flag("--join", o.join, "Join the match another skirmish --headless runs on the relay");
     app.add_option("--assets", o.assetsDir, "Folder with the game's content");
     app.add_option("--data", dataDir, "Accepted for the windowed game; every client gets its own folder");
     // "--rounds" alone asks for the rounds style: play two rounds, so the restart shows.
@@ -147,6 +174,11 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
         command.exitCode = 2;
         return command;
     }
+    if (o.join && o.relay.empty()) {
+        err << "skirmish: --join needs --relay\n" << app.help();
+        command.exitCode = 2;
+        return command;
+    }
     if (!o.relay.empty() && !platform::ParseEnetEndpoint(o.relay)) {
         err << "skirmish: --relay expects host:port\n" << app.help();
         command.exitCode = 2;
@@ -164,7 +196,7 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
 int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
     const auto wallStart = std::chrono::steady_clock::now();
     MatchResult result;
-    if (!PlayMatch(o, result)) return 1;
+    if (!PlayMatch(o, result, out)) return 1;
     for (const auto& [client, board] : result.scoreboards)
         out << "scoreboard[" << client << "]: " << board << "\n";
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -173,13 +205,34 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
         "speed={:.1f}x\n",
         ToString(o.mode), o.map, o.players, result.rounds, result.winner, result.simSeconds, wall,
         wall > 0.0 ? result.simSeconds / wall : 0.0);
+    if (result.stopped) out << "match: stopped by a signal, every client left the room\n";
     out.flush();
-    return result.finished ? 0 : 1;
+    return result.finished || result.stopped ? 0 : 1;
 }
 
 namespace {
 
-bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
+// Every client enters the room: the first opens it unless the match is another process's.
+bool EnterRoom(MatchSimulation& sim, const HeadlessMatchOptions& o, std::vector<SimulatedPlayer>& states) {
+    for (std::size_t i = 0; i < sim.Count(); ++i) {
+        states[i].joinedAt = sim.Now();
+        if (i == 0 && !o.join) {
+            if (!sim.CreateRoom(0, kRoomName, RoomOf(o)) || sim.MapFailed()) {
+                platform::LogError("The room could not be created or its map loaded");
+                return false;
+            }
+            continue;
+        }
+        if (!sim.JoinRoom(i, kRoomName, o.password) || sim.MapFailed()) {
+            platform::LogError("{} could not join the room", sim.NickName(i));
+            return false;
+        }
+        sim.Step(15);  // players come in one after another, as people do
+    }
+    return true;
+}
+
+bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream& out) {
     MatchSimulation::Options simOptions;
     simOptions.seed = o.seed;
     simOptions.assetsDir = o.assetsDir;
@@ -188,30 +241,28 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
     simOptions.conditions.loss = o.loss;
     simOptions.relay = o.relay;
     MatchSimulation sim(simOptions);
-    for (int i = 0; i < o.players; ++i) sim.AddClient("Player" + std::to_string(i + 1));
+    const std::string prefix = o.join ? "Guest" : "Player";
+    for (int i = 0; i < o.players; ++i) sim.AddClient(prefix + std::to_string(i + 1));
     for (std::size_t i = 0; i < sim.Count(); ++i) {
         if (!sim.Connect(i)) {
             platform::LogError("{} could not connect to the relay", sim.NickName(i));
             return false;
         }
     }
-    if (!sim.CreateRoom(0, kRoomName, RoomOf(o)) || sim.MapFailed()) {
-        platform::LogError("The room could not be created or its map loaded");
-        return false;
-    }
-    for (std::size_t i = 1; i < sim.Count(); ++i) {
-        if (!sim.JoinRoom(i, kRoomName, o.password)) {
-            platform::LogError("{} could not join the room", sim.NickName(i));
-            return false;
-        }
-        sim.Step(15);  // players come in one after another, as people do
-    }
-
     std::vector<SimulatedPlayer> states(sim.Count());
+    if (!EnterRoom(sim, o, states)) return false;
+
     // Rounds, their countdowns, the summary minute, and room for a waiting start.
     const double limit = sim.Now() + o.rounds * (o.roundTime + 20.0) + 90.0;
     bool finished = false;
     while (sim.Now() < limit) {
+        if (g_stopRequested) {
+            platform::LogInfo("Stopping: every client leaves the room");
+            for (std::size_t i = 0; i < sim.Count(); ++i)
+                sim.With(i, [&] { platform::AppLifecycle::Of(sim.Runtime(i)).Quit(); });
+            result.stopped = true;
+            break;
+        }
         sim.Step();
         bool allSnapped = true;
         bool anyInRoom = false;
@@ -220,6 +271,7 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
                 anyInRoom |= MatchRoom::InRoom();
                 const kx_RoundTime* clock = kx_RoundTime::Instance();
                 SimulatedPlayer& state = states[i];
+                ReportClock(state, sim.NickName(i), sim.Now(), out);
                 if (!state.snapped && clock && clock->RoundsPlayed >= o.rounds) {
                     state.snapped = true;
                     state.scoreboard = ScoreboardOf();
@@ -243,15 +295,27 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result) {
         result.scoreboards.emplace_back(sim.NickName(i), states[i].scoreboard);
     result.simSeconds = sim.Now();
     result.finished = finished;
-    if (!finished) platform::LogError("The match did not finish within {:.0f} s of game time", limit);
+    if (!finished && !result.stopped)
+        platform::LogError("The match did not finish within {:.0f} s of game time", limit);
     return true;
 }
 
 }  // namespace
 
+void RequestHeadlessStop() {
+    g_stopRequested = true;
+}
+
 int HeadlessMatchMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const HeadlessMatchCommand command = ParseHeadlessMatchArgs(argc, argv, out, err);
     if (!command.run) return command.exitCode;
+    // Ended from outside (Ctrl-C, a service manager): leave the room rather than vanish, so
+    // the others are told at once instead of waiting for the link to time out.
+    struct sigaction action {};
+    action.sa_handler = [](int) { RequestHeadlessStop(); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     return RunHeadlessMatch(command.options, out);
 }
 

@@ -14,6 +14,7 @@ namespace skirmish {
 
 struct HeadlessMatchOptions {
     int players = 4;
+    int roomSize = 0;  // seats in the room; 0: as many as players
     GameMode mode = GameMode::TDM;
     std::string map = "Outpost";
     int roundTime = 120;  // seconds
@@ -26,6 +27,8 @@ struct HeadlessMatchOptions {
     double jitterMs = 0.0;
     double loss = 0.0;
     std::string relay;  // host:port of a running relay; empty: the embedded one
+    // Join the match another process is running on the relay instead of opening one.
+    bool join = false;
     std::filesystem::path assetsDir;
 };
 
@@ -43,7 +46,11 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
 // 0 when the match ran to its end, 1 when it could not be set up or did not finish.
 int RunHeadlessMatch(const HeadlessMatchOptions& options, std::ostream& out);
 
-// Parse, then run: the whole `skirmish --headless` program.
+// Asks a running match to end at its next frame: the clients leave the room and disconnect,
+// so the others see them go at once. Safe to call from a signal handler.
+void RequestHeadlessStop();
+
+// Parse, then run: the whole `skirmish --headless` program; SIGINT and SIGTERM stop it cleanly.
 int HeadlessMatchMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // "NAME TEAM KILLS DEATHS SCORE; ..." of every player in the current runtime's room, by name.

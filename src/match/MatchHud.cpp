@@ -69,6 +69,7 @@ void MatchHud::ReadFields(platform::FieldReader& fields) {
     fields.Read("LeaveButton", LeaveButton);
     fields.Read("SuicideButton", SuicideButton);
     fields.Read("PauseButton", PauseButton);
+    fields.Read("ChangeTeamButton", ChangeTeamButton);
     fields.Read("ClassButtonList", ClassButtonList);
 }
 

@@ -52,6 +52,7 @@ public:
     Ref<platform::Button> LeaveButton;
     Ref<platform::Button> SuicideButton;
     Ref<platform::Button> PauseButton;
+    Ref<platform::Button> ChangeTeamButton;
     // One per class, in class order (Assault, Recon, Support, Engineer).
     std::vector<Ref<platform::Button>> ClassButtonList;
 

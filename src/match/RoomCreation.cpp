@@ -21,8 +21,10 @@ platform::RoomOptions BuildRoomOptions(const RoomSettings& s) {
     options.IsVisible = true;
     options.IsOpen = true;
     options.CleanupCacheOnLeave = true;
-    options.PublishUserId = true;
-    options.EmptyRoomTtl = 0;
+    if (!s.autoCreated) {
+        options.PublishUserId = true;
+        options.EmptyRoomTtl = 0;
+    }
     options.CustomRoomPropertiesForLobby = RoomCreationKeys();
     options.MasterOnlyProperties = PropertiesKeys::MasterOnlyRoomKeys();
     platform::PropertyMap& p = options.CustomRoomProperties;

@@ -22,6 +22,8 @@ struct RoomSettings {
     int maxPing = 100;
     std::string password;  // "" = open room; the relay keeps only a hash of it
     bool withBots = false;
+    // Made by auto-matching: user ids and the empty-room time stay as the service sets them.
+    bool autoCreated = false;
 };
 
 // The eleven creation properties, also lobby-visible in this order.

@@ -40,6 +40,7 @@ int kx_GameFinish::CoinsFor(int total, int coinScoreValue) {
 
 void kx_GameFinish::Start() {
     if (!m_shown) MatchHud::Show(Content, false);
+    if (LobbyButton) m_lobbyButton = {LobbyButton->onClick, [this] { GoToLobby(); }};
 }
 
 void kx_GameFinish::CollectData() {
@@ -124,6 +125,7 @@ void kx_GameFinish::ReadFields(platform::FieldReader& fields) {
     fields.Read("TotalScoreText", TotalScoreText);
     fields.Read("CoinsText", CoinsText);
     fields.Read("Content", Content);
+    fields.Read("LobbyButton", LobbyButton);
 }
 
 }  // namespace skirmish

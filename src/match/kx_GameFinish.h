@@ -2,8 +2,10 @@
 // The end-of-match summary: kills, deaths, score, kill/death ratio, time played, headshots,
 // win bonus, total and coins; credits the coins and leaves the room after a minute.
 #include "match/kx_TovoHelper.h"
+#include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Sequence.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -27,6 +29,8 @@ public:
     Ref<platform::Text> TotalScoreText;
     Ref<platform::Text> CoinsText;
     Ref<platform::SceneObject> Content;
+    // The summary's own way back, so nobody has to sit out the minute.
+    Ref<platform::Button> LobbyButton;
 
     // The figures of the last CollectData, for the summary line and tests.
     struct Summary {
@@ -58,6 +62,7 @@ public:
 
 private:
     bool m_shown = false;
+    platform::Subscription<> m_lobbyButton;
 };
 
 }  // namespace skirmish

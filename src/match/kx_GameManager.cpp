@@ -10,11 +10,13 @@
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoundTime.h"
 #include "match/kx_SpawnPoint.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
+#include "platform/render/Renderer.h"
 
 #include <algorithm>
 
@@ -93,6 +95,9 @@ void kx_GameManager::OnEnable() {
                           OnRemoteActorChange(actor, spawning, isRealPlayer);
                       }};
     m_roundEnd = {kx_EventHandler::OnRoundEnd(), [] {}};
+    // Leaving on purpose: the others see the player go now, not when the link times out.
+    m_appQuit = {platform::AppLifecycle::Of(GetRuntime()).OnApplicationQuit,
+                 [] { MatchRoom::Client().Disconnect(); }};
 }
 
 void kx_GameManager::OnDisable() {
@@ -103,6 +108,7 @@ void kx_GameManager::OnDisable() {
     m_disconnected.Reset();
     m_actorsChange.Reset();
     m_roundEnd.Reset();
+    m_appQuit.Reset();
 }
 
 void kx_GameManager::OnDestroy() {
@@ -170,7 +176,13 @@ void kx_GameManager::CheckPlayersInMatch() {
     } else if (!enough) {
         return ShowWaitingCount(2);
     } else if (MatchRoom::CountInTeam("Delta") == 0 || MatchRoom::CountInTeam("Recon") == 0) {
-        if (MatchHud* hud = MatchHud::Find()) hud->ShowWaiting("Waiting for balance team players");
+        if (MatchHud* hud = MatchHud::Find()) {
+            // Someone who has chosen already is told how to even the teams out.
+            const bool chosen = LocalPlayerTeam != Team::None;
+            hud->ShowWaiting(
+                chosen ? fmt::format("Waiting for balance team players\n{}", kx_GameTexts::ChangeTeamHint)
+                       : std::string("Waiting for balance team players"));
+        }
         return;
     }
     StartWaitingMatch();
@@ -278,6 +290,8 @@ void kx_GameManager::SpawnCharacter(Team team) {
     LocalActor.Name = OurPlayer->Name();
     LocalActor.Actor = OurPlayer;
     LocalActor.ActorView = OurPlayer->GetComponent<platform::NetworkView>();
+    // The character's health keeps this up to date once it runs; until then the spawn says it.
+    if (const platform::NetworkView* view = LocalActor.ActorView.Get()) m_view.Get() = view->ViewID();
     EnterInGamePlay = true;
     kx_EventHandler::PlayerLocalSpawnEvent();
     if (MatchHud* hud = MatchHud::Find()) hud->ShowCrosshair(true);
@@ -350,11 +364,12 @@ platform::Transform* kx_GameManager::FindActor(int viewId) const {
     return nullptr;
 }
 
-platform::Transform* kx_GameManager::FindActorOf(platform::ActorNumber player) const {
+platform::Transform* kx_GameManager::FindActor(const NetPlayer& player) const {
     for (const SceneActors& actor : OthersActorsInScene) {
-        if (actor.ActorView && actor.ActorView->CreatorActor() == player) return actor.ActorTransform();
+        if (actor.ActorView && actor.ActorView->OwnerActor() == player.ActorNumber)
+            return actor.ActorTransform();
     }
-    if (LocalActor.ActorView && LocalActor.ActorView->CreatorActor() == player)
+    if (LocalActor.ActorView && LocalActor.ActorView->OwnerActor() == player.ActorNumber)
         return LocalActor.ActorTransform();
     return nullptr;
 }
@@ -368,6 +383,19 @@ const SceneActors* kx_GameManager::FindActor(const std::string& actorName) const
         if (owner && owner->NickName == actorName) return &LocalActor;
     }
     return nullptr;
+}
+
+platform::Camera* kx_GameManager::CameraRendered() const {
+    if (platform::Camera* kept = cameraRender.Get()) return kept;
+    platform::Runtime& runtime = GetRuntime();
+    if (const platform::Renderer* renderer = platform::Renderer::Find(runtime))
+        return renderer->CurrentCamera();
+    return platform::Camera::Main(runtime);
+}
+
+void kx_GameManager::CameraRendered(platform::Camera& camera) {
+    const platform::Camera* kept = cameraRender.Get();
+    if (!kept || !kept->IsActiveAndEnabled() || camera.depth > kept->depth) cameraRender.Reset(&camera);
 }
 
 float kx_GameManager::PlayedTime() const {

@@ -6,6 +6,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/RuntimeLocal.h"
 #include "platform/net/NetTypes.h"
+#include "platform/render/Camera.h"
 
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     Team LocalPlayerTeam = Team::None;
     int Headshots = 0;
     double StartPlayTime = 0.0;
+    // The camera that renders the local view now, as the view effects and kill camera ask.
+    platform::Handle<platform::Camera> cameraRender;
 
     // Per-runtime statics.
     static const platform::RuntimeLocal<int> m_view;  // view id of the local character, -1 none
@@ -59,9 +62,15 @@ public:
     void RegisterSpawnPoint(kx_SpawnPoint& point);
     void OnRemoteActorChange(platform::Transform* actor, bool spawning, bool isRealPlayer);
     platform::Transform* FindActor(int viewId) const;
-    platform::Transform* FindActorOf(platform::ActorNumber player) const;
+    // The character whose view this player speaks for now (its owner, which for a room
+    // object follows the master client), not the one who created it.
+    platform::Transform* FindActor(const platform::NetPlayer& player) const;
     const SceneActors* FindActor(const std::string& actorName) const;
     float PlayedTime() const;
+    // The kept camera, or the engine's current one when none is kept.
+    platform::Camera* CameraRendered() const;
+    // Kept when none is, when the kept one is not active, or when this one's depth is higher.
+    void CameraRendered(platform::Camera& camera);
     bool isEnterinGamePlay() const { return EnterInGamePlay; }
     // The shared network view of the manager's object (none outside the match scene).
     platform::NetworkView* SharedView() const;
@@ -93,6 +102,7 @@ private:
     platform::Subscription<platform::DisconnectCause> m_disconnected;
     platform::Subscription<platform::Transform*, bool, bool> m_actorsChange;
     platform::Subscription<> m_roundEnd;
+    platform::Subscription<> m_appQuit;
     bool m_rpcsRegistered = false;
 };
 

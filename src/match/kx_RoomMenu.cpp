@@ -5,6 +5,7 @@
 #include "match/MatchRoom.h"
 #include "match/MatchSuicide.h"
 #include "match/PropertiesKeys.h"
+#include "match/TeamPicker.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
@@ -16,6 +17,7 @@
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/UiInput.h"
 #include "player/kx_TouchHelper.h"
 
 #include <fmt/format.h>
@@ -32,8 +34,12 @@ const platform::RuntimeLocal<platform::Handle<kx_RoomMenu>> g_instance;
 constexpr int kAnnounceWeapon = 777;
 constexpr int kAnnounceMarker = 30;
 
+// The keys, unless a text field has them: what is typed there is text, not commands.
 platform::Input* Keys() {
-    return platform::Runtime::Current().FindSystem<platform::Input>();
+    platform::Runtime& runtime = platform::Runtime::Current();
+    if (const platform::UiInput* ui = runtime.FindSystem<platform::UiInput>(); ui && ui->Focused())
+        return nullptr;
+    return runtime.FindSystem<platform::Input>();
 }
 
 std::string TeamDisplayName(Team team) {
@@ -46,6 +52,7 @@ std::string TeamDisplayName(Team team) {
 }  // namespace
 
 const platform::RuntimeLocal<skirmish::PlayerClass> kx_RoomMenu::PlayerClass;
+const platform::RuntimeLocal<std::string> kx_RoomMenu::ReturnReason;
 
 kx_RoomMenu* kx_RoomMenu::Instance() {
     auto& kept = g_instance.Get();
@@ -69,6 +76,7 @@ void kx_RoomMenu::Awake() {
         MatchHud::Show(hud->TeamMenu, !AutoTeamSelection);
     }
     BindButtons();
+    MarkClass(PlayerClass.Get());
 }
 
 void kx_RoomMenu::Start() {
@@ -93,6 +101,7 @@ void kx_RoomMenu::BindButtons() {
     bind(hud->LeaveButton, [this] { LeftOfRoom(); });
     bind(hud->SuicideButton, [this] { Suicide(); });
     bind(hud->PauseButton, [this] { OnPause(); });
+    bind(hud->ChangeTeamButton, [this] { ChooseTeamAgain(); });
     for (std::size_t i = 0; i < hud->ClassButtonList.size(); ++i) {
         const auto chosen = PlayerClassFromInt(static_cast<int>(i));
         if (chosen) bind(hud->ClassButtonList[i], [this, c = *chosen] { SelectClass(c); });
@@ -154,6 +163,7 @@ void kx_RoomMenu::OnUpdate() {
                                    GetTransform().Rotation());
     }
     if (AutoTeamSelection && !AlredyAuto) AutoTeam();
+    if (MatchHud* hud = MatchHud::Find(); hud && MatchHud::Visible(hud->TeamMenu)) RefreshTeamPicker(*hud);
     if (platform::Input* keys = Keys(); keys && isPlaying && keys->GetKeyDown(ChangeClassKey)) {
         const kx_GameData* data = kx_GameData::Instance();
         MatchHud* hud = MatchHud::Find();
@@ -260,7 +270,27 @@ void kx_RoomMenu::OnNewRound() {
 void kx_RoomMenu::SelectClass(skirmish::PlayerClass playerClass) {
     PlayerClass.Get() = playerClass;
     platform::Prefs().SetInt(PropertiesKeys::PlayerClassKey(), static_cast<int>(playerClass));
+    MarkClass(playerClass);
     ChangeClass();
+}
+
+void kx_RoomMenu::MarkClass(skirmish::PlayerClass chosen) {
+    const MatchHud* hud = MatchHud::Find();
+    if (!hud) return;
+    for (std::size_t i = 0; i < hud->ClassButtonList.size(); ++i) {
+        if (platform::Button* button = hud->ClassButtonList[i].Get())
+            button->interactable = static_cast<int>(i) != static_cast<int>(chosen);
+    }
+}
+
+void kx_RoomMenu::ChooseTeamAgain() {
+    MatchHud* hud = MatchHud::Find();
+    if (!hud) return;
+    MatchHud::Show(hud->PauseMenu, false);
+    // The controls step aside while the picker is up; the next spawn brings them back.
+    if (kx_TouchHelper* touch = kx_TouchHelper::Instance()) touch->ShowControls(false);
+    MatchHud::Show(hud->TeamMenu, true);
+    RefreshTeamPicker(*hud);
 }
 
 void kx_RoomMenu::ChangeClass() {
@@ -272,24 +302,15 @@ void kx_RoomMenu::ChangeClass() {
 }
 
 void kx_RoomMenu::Suicide() {
-    kx_GameManager* manager = kx_GameManager::Instance();
     const int viewId = kx_GameManager::m_view.Get();
     platform::NetworkView* view = MatchRoom::Client().FindView(viewId);
-    if (!view && manager && manager->LocalActor.ActorView) view = manager->LocalActor.ActorView.Get();
     if (!view) return platform::LogError("This view {} is not found", viewId);
-    bool died = true;
-    bool handled = false;
+    MatchSuicideTarget* health = nullptr;
     for (const auto& component : view->Object().Components()) {
-        if (auto* target = dynamic_cast<MatchSuicideTarget*>(component.get())) {
-            died = target->KillBySuicide();
-            handled = true;
-            break;
-        }
+        if ((health = dynamic_cast<MatchSuicideTarget*>(component.get()))) break;
     }
-    if (!handled && manager) {
-        // A character without health yet: the suicide takes it out and it comes back at once.
-        manager->SpawnPlayer(manager->LocalPlayerTeam);
-    }
+    if (!health) return platform::LogWarning("The character of view {} has no health to end", viewId);
+    const bool died = health->KillBySuicide();
     showMenu = false;
     if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->PauseMenu, false);
     // Spawn protection refused the death: it is not one of the three that leave the room.
@@ -297,6 +318,7 @@ void kx_RoomMenu::Suicide() {
     if (++kx_GameManager::SuicideCount.Get() > 2) {
         isPlaying = false;
         kx_GameManager::isAlive.Get() = false;
+        ReturnReason.Get() = std::string(kx_GameTexts::SuicideLimit);
         LeftOfRoom();
     }
 }

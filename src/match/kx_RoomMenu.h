@@ -38,6 +38,9 @@ public:
 
     // Class for the next spawn; per runtime, reloaded from the preferences at scene start.
     static const platform::RuntimeLocal<skirmish::PlayerClass> PlayerClass;
+    // Why the match sent the player back to the lobby (empty: it did not); the lobby tells it
+    // once and clears it.
+    static const platform::RuntimeLocal<std::string> ReturnReason;
 
     static kx_RoomMenu* Instance();
 
@@ -80,6 +83,10 @@ private:
     void ScoreboardControl();
     void ShowScoreboard(bool visible);
     void BindButtons();
+    // The selected class's button is shown as chosen (it cannot be pressed again).
+    void MarkClass(skirmish::PlayerClass chosen);
+    // From the pause menu: back to the team picker, to even the teams out.
+    void ChooseTeamAgain();
 
     std::vector<platform::Subscription<>> m_buttons;
     platform::Subscription<> m_spawned;

@@ -10,9 +10,11 @@
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoundTime.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/RuntimeLocal.h"
 #include "platform/net/NetworkClient.h"
+#include "platform/prefs/PreferenceStore.h"
 
 namespace skirmish {
 
@@ -99,9 +101,17 @@ void kx_RoomSettings::GetRoomInfo() {
             MatchRoom::RoomBool(PropertiesKeys::TeamSelectionKey).value_or(menu->AutoTeamSelection);
     }
     MaxKills = MatchRoom::RoomInt(PropertiesKeys::RoomMaxKills).value_or(0);
+    ApplyStoredSettings();
     // A newcomer hears of the scores only at their next change: start from the room's.
     Team_1_Score = MatchRoom::RoomScore(Team::Delta);
     Team_2_Score = MatchRoom::RoomScore(Team::Recon);
+}
+
+void kx_RoomSettings::ApplyStoredSettings() {
+    const platform::PreferenceStore& prefs = platform::Prefs();
+    QualityLevel = prefs.GetInt(PropertiesKeys::Quality, 3);
+    TextureFiltering = TextureFilteringFor(prefs.GetInt(PropertiesKeys::Aniso, 2));
+    platform::Audio::Of(GetRuntime()).SetMasterVolume(prefs.GetFloat(PropertiesKeys::Volume, 1.0f));
 }
 
 void kx_RoomSettings::OnUpdate() {

@@ -15,11 +15,20 @@ public:
     int Team_2_Score = 0;
     GameMode m_GameMode = GameMode::FFA;
     int MaxKills = 0;
+    // The stored picture settings, read at match start for the renderer to follow; the
+    // volume is applied to the mixer at once.
+    int QualityLevel = 3;
+    bool TextureFiltering = true;
+
+    // "karv.settings.aniso": 0 off, 1 on, anything else forced on.
+    static bool TextureFilteringFor(int aniso) { return aniso != 0; }
 
     static kx_RoomSettings* Instance();
 
     void ResetRoom();
     void GetRoomInfo();
+    // Quality, texture filtering and volume as stored; the mixer takes the volume now.
+    void ApplyStoredSettings();
     void CheckScore();
     std::string GetWinnerName() const;
     void OnTovoCustomRoomPropertiesChanged(const platform::PropertyMap& changed);

@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
@@ -81,23 +82,32 @@ void kx_Joystick::OnPointerUp(const platform::PointerEventData& event) {
     Release();
 }
 
-// Measured from the back image's lower-left corner whatever its pivot, so the centre of the
-// image is always the rest position.
+// Measured from the back image's pivot: with the pivot at the lower-left corner (as the
+// shipped stick has it) the image's centre is the rest position.
 void kx_Joystick::DragTo(glm::vec2 screenPoint, glm::vec2 screenSize) {
     const std::optional<platform::ScreenRect> rect = platform::ScreenRectOf(Object(), screenSize);
-    if (!rect || rect->Size().x <= 0.0f || rect->Size().y <= 0.0f) return;
-    const glm::vec2 uv = (screenPoint - rect->min) / rect->Size();
-    _inputVector = glm::vec3(2.0f * uv.x - 1.0f, 0.0f, 2.0f * uv.y - 1.0f);
-    if (glm::length(_inputVector) > 1.0f) _inputVector = glm::normalize(_inputVector);
-    platform::UiRect* knob = StickRect.Get();
-    if (!knob) return;
-    // The knob moves in reference pixels of the canvas.
+    const auto point = platform::ScreenPointToLocal(Object(), screenPoint, screenSize);
+    if (!rect || !point) return;
+    // The image's size in its own reference pixels, the unit of the local point.
     const auto low = platform::ScreenPointToLocal(Object(), rect->min, screenSize);
     const auto high = platform::ScreenPointToLocal(Object(), rect->max, screenSize);
     if (!low || !high) return;
     const glm::vec2 size = *high - *low;
-    knob->anchoredPosition =
-        glm::vec2(_inputVector.x * size.x * EdgeWidth, _inputVector.z * size.y * EdgeWidth);
+    if (size.x <= 0.0f || size.y <= 0.0f) return;
+    const glm::vec2 uv = *point / size;
+    _inputVector = glm::vec3(2.0f * uv.x - 1.0f, 0.0f, 2.0f * uv.y - 1.0f);
+    if (glm::length(_inputVector) > 1.0f) _inputVector = glm::normalize(_inputVector);
+    // The knob moves in reference pixels of the canvas.
+    if (platform::UiRect* knob = StickRect.Get())
+        knob->anchoredPosition =
+            glm::vec2(_inputVector.x * size.x * EdgeWidth, _inputVector.z * size.y * EdgeWidth);
+}
+
+glm::vec3 kx_JoystickUtils::TouchPosition(const platform::Canvas& canvas, int touchID) {
+    const platform::Input* input = canvas.GetRuntime().FindSystem<platform::Input>();
+    if (!input || touchID < 0 || touchID >= input->TouchCount()) return glm::vec3(0.0f);
+    // Every canvas here is drawn over the screen, so a touch's place is its screen point.
+    return glm::vec3(input->GetTouch(touchID).position, 0.0f);
 }
 
 void kx_Joystick::Release() {

@@ -11,9 +11,16 @@
 namespace skirmish {
 
 namespace platform {
+class Canvas;
 class Image;
 class UiRect;
 }  // namespace platform
+
+struct kx_JoystickUtils {
+    // Where the touch with this index of the current touch array is, for a canvas drawn over
+    // the screen: its screen point (z 0). Zero for an index that is not there.
+    static glm::vec3 TouchPosition(const platform::Canvas& canvas, int touchID);
+};
 
 class kx_Joystick : public platform::PointerReceiver {
 public:

@@ -43,22 +43,13 @@ bool kx_Ladder::CanUse() const {
     return GetRuntime().Time() - LastTime > kReuseDelay;
 }
 
-namespace {
-bool ForwardRunsUp(const platform::Transform& t) {
-    return std::abs(t.Forward().y) > 0.5f;
-}
-}  // namespace
-
 glm::vec3 kx_Ladder::ClimbDirection() const {
-    const platform::Transform& t = GetTransform();
-    return ForwardRunsUp(t) ? t.Forward() : t.Up();
+    return GetTransform().Forward();
 }
 
 glm::vec3 kx_Ladder::AwayFromFace() const {
-    // A ladder tipped back so that forward runs up it has its up axis pointing back at the
-    // climber; an upright one has its forward axis in the wall.
-    const platform::Transform& t = GetTransform();
-    glm::vec3 away = ForwardRunsUp(t) ? t.Up() : -t.Forward();
+    // With forward running up the ladder, its up axis points back at the climber.
+    glm::vec3 away = GetTransform().Up();
     away.y = 0.0f;
     const float length = glm::length(away);
     return length > 1e-4f ? away / length : glm::vec3(0.0f, 0.0f, -1.0f);

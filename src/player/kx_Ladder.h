@@ -39,8 +39,7 @@ public:
     // World position of the current point; the ladder's own position when it is missing.
     glm::vec3 GetCurrent() const;
     bool CanUse() const;
-    // Up the ladder: its forward axis when that stands upright, else its up axis (a ladder
-    // placed upright faces the climber with its back, forward into the wall).
+    // Up the ladder: the object's forward axis (the ladder is placed so that it runs up).
     glm::vec3 ClimbDirection() const;
     // Horizontal direction from the ladder's face towards the climber.
     glm::vec3 AwayFromFace() const;

@@ -99,12 +99,13 @@ void kx_TouchHelper::OnPushToTalkChange(bool active) {
 
 void kx_TouchHelper::OnChat() {
     kx_GameData* data = kx_GameData::Instance();
-    if (!data) return;
-    data->isChating = !data->isChating;
     platform::InputField* field = ChatInput.Get();
-    if (field) field->SetText("");
+    // Without a chat field there is nothing to type into: "chatting" would only freeze the
+    // player, so the button waits for the chat to exist.
+    if (!data || !field) return;
+    data->isChating = !data->isChating;
+    field->SetText("");
     if (platform::SceneObject* panel = ChatPanel.Get()) panel->SetActive(data->isChating);
-    if (!field) return;
     platform::UiInput& ui = platform::UiInput::Of(GetRuntime());
     // Focus opens the screen keyboard; losing it fires the field's end-of-edit with "".
     if (data->isChating) {

@@ -88,8 +88,16 @@ TEST_P(MapTest, PlacesTheMarkersAndVolumesTheGameLooksFor) {
     SceneObject* ladder = scene.Find("Ladder1");
     ASSERT_TRUE(ladder);
     for (const char* child : {"BottomTrigger", "TopTrigger", "PointBottom", "PointEntry", "PointTop"}) {
-        EXPECT_TRUE(ladder->GetTransform().Find(child)) << "the ladder lacks " << child;
+        const Transform* part = ladder->GetTransform().Find(child);
+        ASSERT_TRUE(part) << "the ladder lacks " << child;
+        EXPECT_GT(part->Up().y, 0.99f) << child << " is not upright";
     }
+    // Climbing follows the ladder's forward axis: it must run up, its up axis towards the climber.
+    EXPECT_GT(ladder->GetTransform().Forward().y, 0.99f);
+    EXPECT_NEAR(ladder->GetTransform().Up().y, 0.0f, 1e-3f);
+    const float bottom = ladder->GetTransform().Find("PointBottom")->Position().y;
+    const float top = ladder->GetTransform().Find("PointTop")->Position().y;
+    EXPECT_GT(top - bottom, 10.0f) << "the top exit is not at the top";
     EXPECT_TRUE(scene.Find("OverviewCamera"));
     EXPECT_TRUE(scene.Find("FlagDelta") && scene.Find("FlagRecon"));
     EXPECT_TRUE(scene.FindObjectOfType<TerrainCollider>());

@@ -41,10 +41,16 @@ TEST_F(LobbyTest, TwoClientsMeetInACreatedRoomAndBothLoadItsMapWithDeliveryPause
     EXPECT_FALSE(row->GetTransform().Find("PrivateUI")->Object().ActiveSelf());
     EXPECT_EQ(guest.TextOf(PanelPath("RoomList/NoRoomText")), "");
 
+    // Whatever comes in the same delivery as the join (the master's match sync) must wait for
+    // the map: delivery is paused by the time the join has been told, not a frame later.
+    bool pausedAtJoin = false;
+    platform::Subscription<> probe(guest.Net().OnJoinedRoom,
+                                   [&] { pausedAtJoin = guest.Net().QueuePaused(); });
     guest.With(
         [&] { row->GetTransform().Find("JoinButton")->Object().GetComponent<platform::Button>()->Press(); });
     ASSERT_TRUE(StepUntil([&] { return guest.runtime.GetScene().Name() == "Outpost"; }))
         << "guest enters the map";
+    EXPECT_TRUE(pausedAtJoin);
     EXPECT_TRUE(guest.Net().QueuePaused());
     EXPECT_EQ(guest.Net().Room()->Name, "Hosty's Room");
     EXPECT_NE(guest.runtime.GetScene().Find("MapMarker"), nullptr);

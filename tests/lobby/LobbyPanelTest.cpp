@@ -1,11 +1,13 @@
 // One lobby at a time: the create-panel steppers, stored settings, kick notices, staff
 // sign-in, nickname clean-up, regions and the room-list rows.
+#include "hud/kx_GameTexts.h"
 #include "lobby/LobbyFixture.h"
 #include "lobby/RegionTable.h"
 #include "lobby/kx_RoomInfo.h"
 #include "lobby/kx_TovoGame.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_GameData.h"
+#include "match/kx_RoomMenu.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace skirmish::testing {
@@ -183,11 +185,19 @@ TEST_F(Steps, KickNoticesShowOnceAfterTheMatch) {
     client.Press(NoticePath("PingKickMessageUI/Close"));
     EXPECT_FALSE(client.Shown(NoticePath("PingKickMessageUI")));
 
+    // Taken out by the third suicide: the notice says so, once.
+    client.With([&] { kx_RoomMenu::ReturnReason.Get() = std::string(kx_GameTexts::SuicideLimit); });
     client.LoadLobby();
     Step(5);
     EXPECT_FALSE(client.Shown(NoticePath("PingKickMessageUI")));
     EXPECT_FALSE(client.Shown(NoticePath("AFKKickMessageUI")));
+    EXPECT_TRUE(client.Shown(NoticePath("DisconnectCauseUI")));
+    EXPECT_EQ(client.TextOf(NoticePath("DisconnectCauseUI/Text")), kx_GameTexts::SuicideLimit);
     EXPECT_EQ(client.runtime.GetScene().FindObjectsOfType<kx_TovoGame>(true).size(), 1u);
+
+    client.LoadLobby();
+    Step(5);
+    EXPECT_FALSE(client.Shown(NoticePath("DisconnectCauseUI")));
 }
 
 TEST_F(Steps, StaffSignInIsCheckedByTheRelayAndIsNotRemembered) {

@@ -4,6 +4,7 @@
 #include "match/kx_SpawnPoint.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetworkView.h"
+#include "platform/render/Camera.h"
 
 namespace skirmish::testing {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(GameManagerSpawn, ActorRegistryReusesRecordsByName) {
     EXPECT_EQ(gm().FindActor(ownView), &gm().OurPlayer->GetTransform())
         << "the local character is found last";
     EXPECT_EQ(gm().FindActor(ownView + 1), nullptr);
-    EXPECT_EQ(gm().FindActorOf(f.sim.Net(0).LocalActor()), &gm().OurPlayer->GetTransform());
+    EXPECT_EQ(gm().FindActor(*f.sim.Net(0).LocalPlayer()), &gm().OurPlayer->GetTransform());
     EXPECT_EQ(gm().FindActor(std::string("P0")), &gm().LocalActor);
 }
 
@@ -146,6 +147,55 @@ TEST_F(GameManagerSpawn, SpectatorsAndFinishedRoundsSpawnNothing) {
     gm().SpawnPlayer(Team::Delta);
     EXPECT_FALSE(gm().OurPlayer);
     EXPECT_TRUE(gm().m_RoomCamera && gm().m_RoomCamera->ActiveSelf()) << "the overview camera shows instead";
+}
+
+TEST(GameManagerActors, ARoomObjectIsFoundByItsOwnerNotItsCreator) {
+    MatchFixture f;
+    const RoomSetup tdm{GameMode::TDM, 300};
+    f.Enter(tdm);
+    f.Enter(tdm);
+    auto object = f.On(0, [&] {
+        return f.sim.Net(0).InstantiateRoomObject("Player2", {3, 1, 3}, glm::quat(1, 0, 0, 0), 0, {});
+    });
+    ASSERT_TRUE(object);
+    f.sim.Step(5);
+    // The other client registers its copy; the master created it, then leaves.
+    platform::Transform* copy = f.On(1, [&] {
+        platform::NetworkView* view =
+            f.sim.Net(1).FindView(object->GetComponent<platform::NetworkView>()->ViewID());
+        f.Manager(1).OnRemoteActorChange(&view->Object().GetTransform(), true, false);
+        return &view->Object().GetTransform();
+    });
+    f.sim.RemoveClient(0);
+    ASSERT_TRUE(f.sim.StepUntil([&] { return f.sim.Net(0).IsMasterClient(); }, 3.0f));
+    f.On(0, [&] { EXPECT_EQ(f.Manager(0).FindActor(*f.sim.Net(0).LocalPlayer()), copy); });
+}
+
+TEST_F(GameManagerSpawn, TheRenderedCameraGivesWayOnlyToAHigherOrAnActiveOne) {
+    auto camera = [&](const char* name, float depth) -> platform::Camera& {
+        auto& made = scene().CreateObject(name).AddComponent<platform::Camera>();
+        made.depth = depth;
+        return made;
+    };
+    EXPECT_EQ(gm().CameraRendered(), platform::Camera::Main(f.sim.Runtime(0))) << "none kept: the engine's";
+    platform::Camera& first = camera("First", 0.0f);
+    platform::Camera& level = camera("Level", 0.0f);
+    platform::Camera& higher = camera("Higher", 1.0f);
+    const struct {
+        platform::Camera* offered;
+        platform::Camera* kept;
+        const char* why;
+    } steps[] = {{&first, &first, "nothing kept yet"},
+                 {&level, &first, "an equal depth does not take over"},
+                 {&higher, &higher, "a higher depth does"},
+                 {&first, &higher, "a lower one does not"}};
+    for (const auto& step : steps) {
+        gm().CameraRendered(*step.offered);
+        EXPECT_EQ(gm().CameraRendered(), step.kept) << step.why;
+    }
+    higher.Object().SetActive(false);
+    gm().CameraRendered(first);
+    EXPECT_EQ(gm().CameraRendered(), &first) << "the kept camera went inactive";
 }
 
 }  // namespace

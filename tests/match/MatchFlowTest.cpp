@@ -4,6 +4,7 @@
 #include "hud/kx_GameTexts.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameFinish.h"
+#include "platform/core/AppLifecycle.h"
 #include "platform/net/NetworkView.h"
 
 namespace skirmish::testing {
@@ -26,17 +27,27 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
     EXPECT_TRUE(f.Hud(1).WaitingText->Object().ActiveInHierarchy()) << "the waiting text is hidden";
     EXPECT_EQ(MatchHud::GetText(f.Hud(1).WaitingText), "WAITING FOR PLAYERS <b>2 OF 2</b>");
 
-    // Same team: still waiting, for balance.
+    // Same team: still waiting, for balance; those who have chosen are told how to change.
     f.JoinTeam(1, 1);
     f.sim.Step(10);
     EXPECT_EQ(f.Manager(0).GameMatchState, MatchState::Waiting);
-    EXPECT_EQ(MatchHud::GetText(f.Hud(0).WaitingText), "Waiting for balance team players");
+    const std::string waiting = MatchHud::GetText(f.Hud(0).WaitingText);
+    EXPECT_TRUE(waiting.starts_with("Waiting for balance team players")) << waiting;
+    EXPECT_NE(waiting.find(kx_GameTexts::ChangeTeamHint), std::string::npos) << waiting;
 
     // A third player is still at the menu when the match starts.
     f.Enter(ctf);
 
-    // The other team filled: the master restarts the clock and announces the start.
-    f.JoinTeam(1, 2);
+    // The other team filled through the pause menu's Change team: the master restarts the
+    // clock and announces the start.
+    f.On(1, [&] {
+        f.Menu(1).OnPause();
+        ASSERT_TRUE(f.Hud(1).ChangeTeamButton);
+        f.Hud(1).ChangeTeamButton->Press();
+        EXPECT_FALSE(f.Menu(1).isPaused());
+        EXPECT_TRUE(MatchHud::Visible(f.Hud(1).TeamMenu));
+        f.Hud(1).ReconButton->Press();
+    });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.Clock(1).Initialized && f.Clock(0).Initialized; }, 5.0f));
     f.sim.Step(10);
     EXPECT_FALSE(f.Manager(2).OurPlayer) << "a player who had not spawned is not spawned by the start";
@@ -161,6 +172,13 @@ TEST(MatchFlow, OneMatchShowsTheSummaryAndLeavesAfterAMinute) {
         EXPECT_TRUE(MatchHud::Visible(summary(i)->Content));
         EXPECT_EQ(summary(i)->Last.winBonus, i % 2 ? 0 : 100) << "client " << i << ": Delta won";
     }
+    // The summary's lobby button leaves at once; the others keep their minute.
+    f.On(1, [&] {
+        ASSERT_TRUE(summary(1)->LobbyButton);
+        summary(1)->LobbyButton->Press();
+    });
+    f.sim.Step(10);
+    EXPECT_FALSE(f.sim.Net(1).InRoom()) << "the lobby button does not wait for the minute";
     f.sim.Step(58 * 60);
     EXPECT_TRUE(f.sim.Net(0).InRoom()) << "the summary stays for a minute";
     f.sim.Step(3 * 60);
@@ -221,6 +239,20 @@ TEST(MatchFlow, MatchStateFromANonMasterIsDropped) {
     f.On(1, [&] { f.Manager(1).SharedView()->Rpc("RpcStartTime", platform::RpcTarget::Others, {3}); });
     f.sim.Step(10);
     EXPECT_NE(MatchHud::GetText(f.Hud(0).WaitingText), "Starting Match...");
+}
+
+TEST(MatchFlow, APlayerWhoseGameClosesLeavesTheRoomAtOnce) {
+    MatchFixture f;
+    const RoomSetup tdm{GameMode::TDM, 300};
+    for (int i = 0; i < 2; ++i) f.Enter(tdm);
+    f.JoinTeam(1, 2);
+    f.sim.Step(10);
+    platform::LogCapture log;
+    f.On(1, [&] { platform::AppLifecycle::Of(f.sim.Runtime(1)).Quit(); });
+    EXPECT_FALSE(f.sim.Net(1).IsConnected());
+    f.sim.Step(5);
+    EXPECT_TRUE(log.Contains("Player disconnected: P1"));
+    EXPECT_EQ(f.sim.Net(0).Room()->PlayerCount(), 1);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ TEST(HeadlessMatch, BadOptionsExitWithUsage) {
         {"--rounds", "2", "--one-match"},
         {"--frobnicate"},
         {"--players", "many"},
+        {"--join"},
+        {"--room-size", "0"},
     };
     for (const auto& args : bad) {
         std::string out, err;

@@ -1,9 +1,18 @@
 // The room menu's ranking, suicide rule and pause gate, and the summary's figures.
 #include "MatchFixture.h"
 
+#include <fmt/format.h>
+#include "hud/kx_GameTexts.h"
 #include "match/MatchSuicide.h"
+#include "match/PlayerProperties.h"
 #include "match/kx_GameFinish.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiInput.h"
 #include "player/kx_PlayerDamageManager.h"
 
 #include <algorithm>
@@ -96,8 +105,28 @@ TEST_F(RoomMenuSuicide, TheThirdSuicideLeavesTheRoom) {
     EXPECT_TRUE(f.sim.Net(1).InRoom()) << "two suicides are allowed";
     f.Menu(1).Suicide();
     EXPECT_EQ(health->deaths, 3);
+    EXPECT_EQ(kx_RoomMenu::ReturnReason.Get(), kx_GameTexts::SuicideLimit) << "the lobby is told why";
     f.sim.Step(10);
     EXPECT_FALSE(f.sim.Net(1).InRoom()) << "the third suicide takes the player out";
+}
+
+TEST(RoomMenuSuicideGuards, NoCharacterOrNoHealthOnlyLogs) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    platform::RuntimeScope scope(f.sim.Runtime(0));
+    platform::LogCapture log;
+    f.Menu(0).Suicide();
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "This view -1 is not found"));
+
+    f.JoinTeam(0, 1);
+    f.sim.Step(3);
+    const platform::SceneObject* character = f.Manager(0).OurPlayer.Get();
+    ASSERT_NE(character, nullptr);
+    EXPECT_NE(kx_GameManager::m_view.Get(), -1) << "the spawn names the character's view";
+    f.Menu(0).Suicide();
+    f.sim.Step(3);
+    EXPECT_EQ(f.Manager(0).OurPlayer.Get(), character) << "a character without health is not respawned";
+    EXPECT_EQ(kx_GameManager::SuicideCount.Get(), 0);
 }
 
 TEST(RoomMenuPause, PauseBeforeTheFirstSpawnDoesNothing) {
@@ -111,6 +140,37 @@ TEST(RoomMenuPause, PauseBeforeTheFirstSpawnDoesNothing) {
         EXPECT_TRUE(f.Menu(0).isPaused());
         f.Menu(0).OnPause();
         EXPECT_FALSE(f.Menu(0).isPaused());
+    });
+}
+
+TEST(RoomMenuButtons, TheStoredClassShowsAsChosenAndTeamButtonsShowTheirTeams) {
+    MatchFixture f;
+    const RoomSetup tdm{GameMode::TDM, 300};
+    f.Enter(tdm);
+    f.JoinTeam(0, 1);
+    // The second player has Support stored from an earlier game.
+    const std::size_t late = f.sim.AddClient("Late");
+    f.On(late, [] { platform::Prefs().SetInt(PropertiesKeys::PlayerClassKey(), 2); });
+    ASSERT_TRUE(f.sim.Connect(late));
+    ASSERT_TRUE(f.sim.JoinRoom(late, "Arena"));
+    f.sim.Step(5);
+    f.On(late, [&] {
+        const MatchHud& hud = f.Hud(late);
+        ASSERT_EQ(hud.ClassButtonList.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(hud.ClassButtonList[i]->interactable, i != 2) << "class button " << i;
+        const struct {
+            const platform::Button* button;
+            Team team;
+            int players;
+        } teams[] = {{hud.DeltaButton.Get(), Team::Delta, 1}, {hud.ReconButton.Get(), Team::Recon, 0}};
+        for (const auto& t : teams) {
+            const auto* label = t.button->Object().GetComponentInChildren<platform::Text>();
+            EXPECT_EQ(label->GetText(), fmt::format(fmt::runtime(kx_GameTexts::TeamChoice),
+                                                    PlayerProperties::GetTeamName(t.team), t.players));
+            const glm::vec4 colour = t.button->Object().GetComponent<platform::Image>()->color;
+            EXPECT_EQ(glm::vec3(colour), glm::vec3(PlayerProperties::GetTeamColor(t.team)));
+        }
     });
 }
 
@@ -135,6 +195,53 @@ TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
         EXPECT_EQ(f.TeamOf(0, 0), c.team);
         EXPECT_TRUE(f.Menu(0).isPlaying);
     }
+}
+
+// A player in play, and the keys of a desktop keyboard.
+class RoomMenuKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.Enter(RoomSetup{GameMode::TDM, 300});
+        f.JoinTeam(0, 1);
+        f.sim.Step(5);
+    }
+    // One frame with the key going down or up.
+    void Key(SDL_Keycode key, bool down) {
+        f.On(0, [&] {
+            platform::Input& input = platform::Input::Of(f.sim.Runtime(0));
+            down ? input.KeyDown(key) : input.KeyUp(key);
+        });
+        f.sim.Step(1);
+    }
+    bool Shown(const MatchHud::Ref<platform::SceneObject>& panel) { return MatchHud::Visible(panel); }
+    MatchFixture f;
+};
+
+TEST_F(RoomMenuKeys, TheScoreboardShowsWhileItsKeyIsHeld) {
+    Key(SDLK_n, true);
+    EXPECT_TRUE(Shown(f.Hud(0).Scoreboard)) << "pressed";
+    for (int frame = 0; frame < 30; ++frame) {
+        f.sim.Step(1);
+        ASSERT_TRUE(Shown(f.Hud(0).Scoreboard)) << "held, frame " << frame;
+    }
+    Key(SDLK_n, false);
+    EXPECT_FALSE(Shown(f.Hud(0).Scoreboard)) << "released";
+    f.sim.Step(1);
+    EXPECT_FALSE(Shown(f.Hud(0).Scoreboard));
+}
+
+TEST_F(RoomMenuKeys, KeysTypedIntoAFocusedFieldAreNotTheMenus) {
+    platform::Runtime& runtime = f.sim.Runtime(0);
+    auto* field = f.On(
+        0, [&] { return &runtime.GetScene().CreateObject("Field").AddComponent<platform::InputField>(); });
+    f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(field); });
+    Key(SDLK_m, true);
+    Key(SDLK_m, false);
+    EXPECT_FALSE(Shown(f.Hud(0).ClassButtons)) << "an M typed into a field opened the class bar";
+    f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(nullptr); });
+    Key(SDLK_m, true);
+    Key(SDLK_m, false);
+    EXPECT_TRUE(Shown(f.Hud(0).ClassButtons)) << "the class key works once nothing is being typed";
 }
 
 }  // namespace

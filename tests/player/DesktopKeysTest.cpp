@@ -184,6 +184,15 @@ TEST_F(DesktopKeysTest, TypingInTheChatNeverMovesThePlayer) {
     EXPECT_GT(Stick().Vertical(), 0.0f);
 }
 
+TEST_F(DesktopKeysTest, WithoutAChatFieldTheChatButtonLeavesThePlayerFree) {
+    Down({SDLK_t});
+    Up({SDLK_t});
+    ASSERT_NE(kx_GameData::Instance(), nullptr);
+    EXPECT_FALSE(kx_GameData::Instance()->isChating) << "nothing to type into, so no chat state";
+    Down({SDLK_w});
+    EXPECT_GT(Stick().Vertical(), 0.0f);
+}
+
 TEST_F(DesktopKeysTest, HiddenControlsIgnoreKeysAndLetGo) {
     Down({SDLK_w, SDLK_f, SDLK_v});
     ASSERT_TRUE(Hub().FireDown);

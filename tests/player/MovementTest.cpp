@@ -117,6 +117,27 @@ TEST_F(MovementTest, CrouchBlocksTheJumpAndLowersTheBody) {
     EXPECT_TRUE(recorder->received.empty()) << "a plain jump hurt";
 }
 
+TEST_F(MovementTest, CrouchingInTheAirKeepsTheCrouchAfterLanding) {
+    kx_FirstPersonController& player = Player();
+    Settle(player);
+    kx_TouchHelper::Instance()->OnJumpClicked();
+    rt.Run(5);
+    ASSERT_FALSE(player.isGrounded());
+    kx_TouchHelper::Instance()->OnCrouchClicked();
+    EXPECT_EQ(player.State, PlayerState::Crouching);
+    RunUntil([&] { return player.isGrounded() && player.m_PreviouslyGrounded; }, 3.0f);
+    ASSERT_TRUE(player.isGrounded());
+    // The landing sets the state back to Idle; the crouch itself holds until it is toggled.
+    EXPECT_EQ(player.State, PlayerState::Idle);
+    EXPECT_TRUE(player.Crounching);
+    EXPECT_FLOAT_EQ(player.Controller()->Height(), 1.4f);
+    EXPECT_TRUE(recorder->received.empty()) << "a crouched landing hurt";
+    kx_TouchHelper::Instance()->OnCrouchClicked();
+    rt.RunFor(0.5f);
+    EXPECT_FALSE(player.Crounching);
+    EXPECT_FLOAT_EQ(player.Controller()->Height(), 2.0f) << "standing up again";
+}
+
 TEST_F(MovementTest, FallDamageDependsOnHeightAndTime) {
     struct Case {
         const char* name;

@@ -1,5 +1,10 @@
 #include "PlayerFixture.h"
 
+#include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/UiRect.h"
+#include "player/kx_Joystick.h"
+
 #include "match/kx_GameData.h"
 #include "platform/core/Log.h"
 #include "player/kx_TouchBloquer.h"
@@ -131,6 +136,34 @@ TEST_F(TouchControlsTest, StickValueIsClampedToLengthOne) {
     EXPECT_EQ(Stick().GetTouchID(), 0);
 }
 
+TEST_F(TouchControlsTest, TheStickMeasuresFromItsPivot) {
+    const float d = 1.0f / std::sqrt(2.0f);
+    const struct {
+        const char* name;
+        glm::vec2 pivot;
+        glm::vec3 atCentre;
+    } cases[] = {{"pivot at the lower-left corner", {0, 0}, {0, 0, 0}},
+                 {"pivot at the centre", {0.5f, 0.5f}, {-d, 0, -d}}};
+    auto& rect = *Stick().Object().GetComponent<platform::UiRect>();
+    for (const auto& c : cases) {
+        rect.pivot = c.pivot;
+        const std::int64_t finger = Press(StickPoint({0, 0}));
+        EXPECT_NEAR(Stick().InputVector().x, c.atCentre.x, 2e-3f) << c.name;
+        EXPECT_NEAR(Stick().InputVector().z, c.atCentre.z, 2e-3f) << c.name;
+        Lift(finger, StickPoint({0, 0}));
+    }
+}
+
+TEST_F(TouchControlsTest, TouchPositionIsTheTouchsScreenPoint) {
+    const platform::Canvas& canvas = *Stick().Object().GetComponentInParent<platform::Canvas>();
+    Press({600, 300});
+    const std::int64_t second = Press({700, 200});
+    EXPECT_EQ(kx_JoystickUtils::TouchPosition(canvas, 1), glm::vec3(700, 200, 0));
+    EXPECT_EQ(kx_JoystickUtils::TouchPosition(canvas, 5), glm::vec3(0.0f)) << "no sixth touch";
+    EXPECT_EQ(kx_JoystickUtils::TouchPosition(canvas, -1), glm::vec3(0.0f));
+    Lift(second, {700, 200});
+}
+
 TEST_F(TouchControlsTest, SecondFingerOnStickIsIgnoredUntilTheFirstLifts) {
     const std::int64_t first = Press(StickPoint({0, 0.99f}));
     const std::int64_t second = Press(StickPoint({-1, 0}));
@@ -197,6 +230,9 @@ TEST_F(TouchControlsTest, ButtonsRaiseTheirEvents) {
 }
 
 TEST_F(TouchControlsTest, ChatTappedTwiceReturnsToPlay) {
+    // The chat's field, as the room wires it to the hub (off the touch canvas, out of the way).
+    auto& field = Scene().CreateObject("ChatField");
+    Hub().ChatInput.Reset(&field.AddComponent<platform::InputField>());
     const glm::vec2 chat = CentreOf("TouchControls/Chat");
     Lift(Press(chat), chat);
     ASSERT_NE(kx_GameData::Instance(), nullptr);

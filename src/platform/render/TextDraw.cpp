@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace skirmish::platform {
 namespace {
@@ -102,9 +103,13 @@ ImVec2 MeasureTextRuns(const TextFonts& fonts, const std::vector<TextRun>& runs)
     return size;
 }
 
-void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs,
-                  const TextBox& box) {
-    if (!fonts.regular || runs.empty()) return;
+namespace {
+
+// Places every piece as drawing does and hands each with its pen position (top-left of the
+// piece) and its line's height; returns the pen after the last piece and that line's height.
+template <typename PlacePiece>
+std::pair<ImVec2, float> LayOut(const TextFonts& fonts, const std::vector<TextRun>& runs, const TextBox& box,
+                                PlacePiece&& place) {
     const float boxWidth = box.max.x - box.min.x;
     const float boxHeight = box.max.y - box.min.y;
     const auto lines = BreakLines(SplitPieces(fonts, runs, box.sizeScale), boxWidth, box.wrap);
@@ -113,26 +118,58 @@ void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<Te
     float y = box.min.y;
     if (Row(box.alignment) == 1) y += (boxHeight - total) * 0.5f;
     if (Row(box.alignment) == 2) y += boxHeight - total;
+    ImVec2 pen(box.min.x, y);
+    float lastHeight = 0.0f;
     for (const Line& line : lines) {
         float x = box.min.x;
         if (Column(box.alignment) == 1) x += (boxWidth - line.width) * 0.5f;
         if (Column(box.alignment) == 2) x += boxWidth - line.width;
         for (const Piece& piece : line.pieces) {
-            ImFont* font = fonts.For(piece.run->bold, piece.height);
-            // Smaller runs sit on the line's baseline rather than hanging from its top.
-            const float drop = line.height - piece.height;
-            const char* begin = piece.text.data();
-            const char* end = begin + piece.text.size();
-            if (box.shadow) {
-                list.AddText(font, piece.height, ImVec2(x + 1.0f, y + drop + 1.0f),
-                             IM_COL32(0, 0, 0, static_cast<int>(160 * box.alpha * piece.run->color.a)), begin,
-                             end);
-            }
-            list.AddText(font, piece.height, ImVec2(x, y + drop), ColorOf(*piece.run, box.alpha), begin, end);
+            place(piece, x, y, line.height);
             x += piece.width;
         }
+        pen = ImVec2(x, y);
+        lastHeight = line.height;
         y += line.height;
     }
+    return {pen, lastHeight};
+}
+
+}  // namespace
+
+void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs,
+                  const TextBox& box) {
+    if (!fonts.regular || runs.empty()) return;
+    LayOut(fonts, runs, box, [&](const Piece& piece, float x, float y, float lineHeight) {
+        ImFont* font = fonts.For(piece.run->bold, piece.height);
+        // Smaller runs sit on the line's baseline rather than hanging from its top.
+        const float drop = lineHeight - piece.height;
+        const char* begin = piece.text.data();
+        const char* end = begin + piece.text.size();
+        if (box.shadow) {
+            list.AddText(font, piece.height, ImVec2(x + 1.0f, y + drop + 1.0f),
+                         IM_COL32(0, 0, 0, static_cast<int>(160 * box.alpha * piece.run->color.a)), begin,
+                         end);
+        }
+        list.AddText(font, piece.height, ImVec2(x, y + drop), ColorOf(*piece.run, box.alpha), begin, end);
+    });
+}
+
+TextEnd TextEndOf(const TextFonts& fonts, const std::vector<TextRun>& runs, const TextBox& box,
+                  float emptyHeight) {
+    if (fonts.regular && !runs.empty()) {
+        const auto [pen, height] = LayOut(fonts, runs, box, [](const Piece&, float, float, float) {});
+        if (height > 0.0f) return {pen, height};
+    }
+    // Nothing typed yet: where the first character would go.
+    const float boxWidth = box.max.x - box.min.x;
+    const float boxHeight = box.max.y - box.min.y;
+    ImVec2 pen(box.min.x, box.min.y);
+    if (Column(box.alignment) == 1) pen.x += boxWidth * 0.5f;
+    if (Column(box.alignment) == 2) pen.x += boxWidth;
+    if (Row(box.alignment) == 1) pen.y += (boxHeight - emptyHeight) * 0.5f;
+    if (Row(box.alignment) == 2) pen.y += boxHeight - emptyHeight;
+    return {pen, emptyHeight};
 }
 
 }  // namespace skirmish::platform

@@ -33,6 +33,15 @@ struct TextBox {
 
 void DrawTextRuns(ImDrawList& list, const TextFonts& fonts, const std::vector<TextRun>& runs,
                   const TextBox& box);
+// Where a caret goes after the last character, laid out exactly as DrawTextRuns draws the
+// runs: the top of its line and the line's height. With no text, where the first character
+// would stand, `emptyHeight` tall.
+struct TextEnd {
+    ImVec2 pen;
+    float height = 0.0f;
+};
+TextEnd TextEndOf(const TextFonts& fonts, const std::vector<TextRun>& runs, const TextBox& box,
+                  float emptyHeight);
 // Width and height the runs need on one line, at scale 1.
 ImVec2 MeasureTextRuns(const TextFonts& fonts, const std::vector<TextRun>& runs);
 

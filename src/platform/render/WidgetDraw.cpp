@@ -101,7 +101,7 @@ void DrawImage(const Image& image, const Box& box, const UiDrawItem& item, const
                      uv0, uv1, col);
 }
 
-void DrawText(const Text& text, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+TextBox TextBoxFor(const Text& text, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
     TextBox textBox;
     textBox.min = box.min;
     textBox.max = box.max;
@@ -109,7 +109,11 @@ void DrawText(const Text& text, const Box& box, const UiDrawItem& item, const Wi
     textBox.wrap = text.wrap;
     textBox.sizeScale = item.scale.y / c.pixelScale;
     textBox.alpha = item.alpha;
-    DrawTextRuns(*c.list, c.fonts, text.Runs(), textBox);
+    return textBox;
+}
+
+void DrawText(const Text& text, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
+    DrawTextRuns(*c.list, c.fonts, text.Runs(), TextBoxFor(text, box, item, c));
 }
 
 void DrawToggle(const Toggle& toggle, const Box& box, const UiDrawItem& item, const WidgetDrawContext& c) {
@@ -157,23 +161,29 @@ void DrawSlider(const Slider& slider, const Box& box, const UiDrawItem& item, co
 
 void DrawInputField(const InputField& field, const Box& box, const UiDrawItem& item,
                     const WidgetDrawContext& c) {
-    // A field with its own text components shows through them; the caret is ours either way.
-    const bool ownText = field.textComponent.Get() != nullptr;
+    // A field with its own text component shows through it; the caret is ours either way, and
+    // is measured with the font and layout of whatever draws the text.
+    const Text* own = field.textComponent.Get();
     const float size = 16.0f * item.scale.y / c.pixelScale;
     const std::string shown = field.DisplayText();
     ImFont* font = c.fonts.For(false, size);
+    if (!font) return;
     const ImVec2 origin(box.min.x + 6.0f, (box.min.y + box.max.y - size) * 0.5f);
-    if (!ownText && font) {
+    if (!own) {
         c.list->PushClipRect(box.min, box.max, true);
         c.list->AddText(font, size, origin, Color(glm::vec4(1.0f), item.alpha), shown.c_str());
         c.list->PopClipRect();
     }
-    if (field.IsFocused() && font) {
-        const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, shown.c_str()).x;
-        const float x = std::min(origin.x + width + 1.0f, box.max.x - 2.0f);
-        c.list->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + size), Color(glm::vec4(1.0f), item.alpha),
-                        2.0f);
+    if (!field.IsFocused()) return;
+    TextEnd end{ImVec2(origin.x + font->CalcTextSizeA(size, FLT_MAX, 0.0f, shown.c_str()).x, origin.y), size};
+    const glm::vec2 screen(c.screenWidth, c.screenHeight);
+    if (const auto rect = own ? ScreenRectOf(own->Object(), screen) : std::nullopt) {
+        const TextBox textBox = TextBoxFor(*own, ToImGui(*rect, c), item, c);
+        end = TextEndOf(c.fonts, own->Runs(), textBox, own->fontSize * textBox.sizeScale);
     }
+    const float x = std::clamp(end.pen.x + 1.0f, box.min.x + 2.0f, box.max.x - 2.0f);
+    c.list->AddLine(ImVec2(x, end.pen.y), ImVec2(x, end.pen.y + end.height),
+                    Color(glm::vec4(1.0f), item.alpha), 2.0f);
 }
 
 void DrawDropdownList(const Dropdown& dropdown, const Box&, const UiDrawItem& item,

@@ -8,7 +8,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiInput.h"
 #include "platform/ui/UiRect.h"
 
 namespace skirmish::testing {
@@ -169,6 +171,37 @@ TEST_F(HudFixture, MeasuredWidthMatchesTheDrawnLabel) {
 
 namespace skirmish::testing {
 namespace {
+
+TEST_F(HudFixture, TheCaretStandsAfterTheLastCharacterOfTheFieldsOwnText) {
+    auto& fieldObject = Widget("Field", {0.5f, 0.5f}, {300, 60});
+    auto& field = fieldObject.AddComponent<platform::InputField>();
+    auto& shown = rt->runtime.GetScene().CreateObject("Shown", &fieldObject.GetTransform());
+    auto& shownRect = shown.AddComponent<platform::UiRect>();
+    shownRect.anchorMin = {0, 0};
+    shownRect.anchorMax = {1, 1};
+    shownRect.sizeDelta = {-20, 0};  // 10 px in from each side
+    auto& text = shown.AddComponent<platform::Text>();
+    text.fontSize = 32;
+    text.bold = true;
+    text.alignment = platform::TextAlignment::MiddleLeft;
+    text.color = {0, 1, 0, 1};
+    field.textComponent = platform::Handle<platform::Text>(&text);
+    field.SetText("Scout");
+    platform::UiInput::Of(rt->runtime).SetFocus(&field);
+    ASSERT_TRUE(field.IsFocused());
+    const auto image = Frame();
+    int textRight = -1, caretLeft = 1000;
+    for (int y = 90; y < 150; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (IsNear(image.Pixel(x, y), 0, 255, 0, 90)) textRight = std::max(textRight, x);
+            if (IsNear(image.Pixel(x, y), 255, 255, 255, 40)) caretLeft = std::min(caretLeft, x);
+        }
+    }
+    ASSERT_GE(textRight, 0) << "the text is drawn";
+    ASSERT_LT(caretLeft, 1000) << "the caret is drawn";
+    EXPECT_GT(caretLeft, textRight) << "the caret is inside the text";
+    EXPECT_LE(caretLeft - textRight, 6) << "the caret is far from the last character";
+}
 
 TEST(HudWithoutFonts, FallsBackToTheBuiltInFont) {
     TempDir assets;
