@@ -17,6 +17,7 @@
 #include "player/kx_TouchHelper.h"
 #include "player/kx_TouchPad.h"
 #include "player/kx_WorldIcon.h"
+#include "weapons/DecalDestroyer.h"
 #include "weapons/kx_ObjectPooling.h"
 
 namespace skirmish {
@@ -42,6 +43,7 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_WorldIcon>("kx_WorldIcon");
     // The pool belongs with the weapons, which have no component list of their own yet.
     registry.Register<kx_ObjectPooling>("kx_ObjectPooling");
+    registry.Register<DecalDestroyer>("DecalDestroyer");
 }
 
 }  // namespace skirmish
