@@ -18,6 +18,7 @@
 #include "player/kx_TouchPad.h"
 #include "player/kx_WorldIcon.h"
 #include "weapons/DecalDestroyer.h"
+#include "weapons/kx_Bullet.h"
 #include "weapons/kx_ObjectPooling.h"
 
 namespace skirmish {
@@ -44,6 +45,7 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     // The pool belongs with the weapons, which have no component list of their own yet.
     registry.Register<kx_ObjectPooling>("kx_ObjectPooling");
     registry.Register<DecalDestroyer>("DecalDestroyer");
+    registry.Register<kx_Bullet>("kx_Bullet");
 }
 
 }  // namespace skirmish
