@@ -8,6 +8,7 @@
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Log.h"
+#include "platform/core/MathUtil.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/physics/Collider.h"
 #include "player/FallDamage.h"
@@ -16,6 +17,8 @@
 #include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
+#include "weapons/kx_Bullet.h"
+#include "weapons/kx_ObjectPooling.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,37 @@ TEST_F(DamageSim, AZoneHitRemovesItsDamageAndBonusOnEveryCopy) {
     EXPECT_TRUE(f.On(1, [&] { return ApplyFallDamage(*f.Manager(1).OurPlayer, 9.0f); }));
     f.sim.Step(5);
     EXPECT_EQ(Healths(1), (std::vector<float>{70.0f, 70.0f, 70.0f}));
+}
+
+TEST_F(DamageSim, ABulletFlyingIntoABodyRemovesItsDamageAndTheZoneBonusOnEveryCopy) {
+    Enter();
+    kx_Bullet* bullet = nullptr;
+    f.On(0, [&] {
+        kx_PlayerDamageManager* copy = Copy(1, 0);
+        ASSERT_NE(copy, nullptr);
+        for (const kx_BodyPartManager::Part& part : copy->BodyManager->HitBoxs) {
+            if (part.name != "Spine") continue;
+            const glm::vec3 target = part.m_Collider->GetTransform().Position();
+            const glm::vec3 from = target + copy->GetTransform().Root().Forward() * 1.5f;
+            platform::SceneObject* shot = kx_ObjectPooling::Instance()->Instantiate(
+                "bullet", from, platform::LookRotation(target - from));
+            ASSERT_NE(shot, nullptr);
+            bullet = shot->GetComponent<kx_Bullet>();
+            BulletData info;
+            info.Damage = 20.0f;
+            info.Speed = 300.0f;
+            info.Position = from;
+            bullet->SetUp(info);
+        }
+    });
+    ASSERT_NE(bullet, nullptr);
+    f.sim.Step(10);
+    ASSERT_TRUE(bullet->hasHit);
+    const kx_BodyPart* zone = bullet->hit.Object().GetComponent<kx_BodyPart>();
+    ASSERT_NE(zone, nullptr) << "struck " << bullet->hit.Object().Name();
+    ASSERT_FALSE(zone->TakeHeatShot);
+    const float left = 100.0f - (20.0f + zone->multiplier);
+    EXPECT_EQ(Healths(1), (std::vector<float>{left, left, left})) << "the damage and the zone's bonus";
 }
 
 TEST_F(DamageSim, ProtectionWaitingAndFriendlyFireSendNothing) {
