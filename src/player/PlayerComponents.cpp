@@ -18,6 +18,7 @@
 #include "player/kx_TouchPad.h"
 #include "player/kx_WorldIcon.h"
 #include "weapons/DecalDestroyer.h"
+#include "weapons/kx_Blast.h"
 #include "weapons/kx_Bullet.h"
 #include "weapons/kx_ObjectPooling.h"
 
@@ -46,6 +47,7 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_ObjectPooling>("kx_ObjectPooling");
     registry.Register<DecalDestroyer>("DecalDestroyer");
     registry.Register<kx_Bullet>("kx_Bullet");
+    registry.Register<kx_Blast>("kx_Blast");
 }
 
 }  // namespace skirmish
