@@ -17,6 +17,7 @@
 #include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
+#include "weapons/kx_Blast.h"
 #include "weapons/kx_Bullet.h"
 #include "weapons/kx_ObjectPooling.h"
 
@@ -129,6 +130,7 @@ public:
     std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
                                        const std::string&, int, int>>
         subscriptions;
+    std::vector<platform::Subscription<float, float, float, bool>> subscriptions2;
 };
 
 TEST_F(DamageSim, AZoneHitRemovesItsDamageAndBonusOnEveryCopy) {
@@ -177,6 +179,38 @@ TEST_F(DamageSim, ABulletFlyingIntoABodyRemovesItsDamageAndTheZoneBonusOnEveryCo
     ASSERT_FALSE(zone->TakeHeatShot);
     const float left = 100.0f - (20.0f + zone->multiplier);
     EXPECT_EQ(Healths(1), (std::vector<float>{left, left, left})) << "the damage and the zone's bonus";
+}
+
+TEST_F(DamageSim, AGrenadeHurtsByItsFallOffOnEveryCopyAndShakesOnlyThoseInside) {
+    Enter();
+    int shakes = 0;
+    f.On(0, [&] {
+        subscriptions2.emplace_back(kx_EventHandler::OnLocalPlayerShake(), [&](float amount, float duration,
+                                                                               float intense, bool aim) {
+            // A blast's own shake; taking damage shakes too.
+            shakes += amount == 0.3f && duration == 1.0f && intense == 0.25f && !aim;
+        });
+    });
+    auto explode = [&](std::size_t at, float offset) {
+        f.On(0, [&] {
+            platform::Scene::BuildScope build(f.sim.Runtime(0).GetScene());
+            platform::SceneObject& object = f.sim.Runtime(0).GetScene().CreateObject("Explosion");
+            object.GetTransform().SetPosition(Copy(at, 0)->GetTransform().Position() +
+                                              glm::vec3(offset, 0, 0));
+            auto& blast = object.AddComponent<kx_Blast>();
+            blast.explosionDamage = 50;
+            blast.explosionRadius = 2;
+            blast.WeaponID = f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("Frag Grenade"); });
+        });
+        f.sim.Step(5);
+    };
+    explode(1, 1.0f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{75.0f, 75.0f, 75.0f})) << "half the radius away";
+    EXPECT_EQ(Healths(0), (std::vector<float>{100.0f, 100.0f, 100.0f})) << "the thrower is outside";
+    EXPECT_EQ(shakes, 0);
+    explode(0, 0.0f);
+    EXPECT_EQ(Healths(0), (std::vector<float>{50.0f, 50.0f, 50.0f})) << "one's own grenade, self damage on";
+    EXPECT_EQ(shakes, 1);
 }
 
 TEST_F(DamageSim, ProtectionWaitingAndFriendlyFireSendNothing) {
