@@ -20,6 +20,7 @@
 #include "weapons/DecalDestroyer.h"
 #include "weapons/kx_Blast.h"
 #include "weapons/kx_Bullet.h"
+#include "weapons/kx_DamageArea.h"
 #include "weapons/kx_ObjectPooling.h"
 
 namespace skirmish {
@@ -48,6 +49,7 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<DecalDestroyer>("DecalDestroyer");
     registry.Register<kx_Bullet>("kx_Bullet");
     registry.Register<kx_Blast>("kx_Blast");
+    registry.Register<kx_DamageArea>("kx_DamageArea");
 }
 
 }  // namespace skirmish
