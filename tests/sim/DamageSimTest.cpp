@@ -11,6 +11,7 @@
 #include "platform/core/MathUtil.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PrimitiveColliders.h"
 #include "player/FallDamage.h"
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
@@ -19,6 +20,7 @@
 #include "player/kx_WorldIcon.h"
 #include "weapons/kx_Blast.h"
 #include "weapons/kx_Bullet.h"
+#include "weapons/kx_DamageArea.h"
 #include "weapons/kx_ObjectPooling.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +475,29 @@ TEST_F(DamageSim, RepeatingDamageBurnsEverySecondUntilCancelled) {
     f.On(0, [&] { Copy(1, 0)->CancelRepetingDamage(); });
     f.sim.StepUntil([] { return false; }, 2.0f);
     EXPECT_EQ(Healths(1), (std::vector<float>{76.0f, 76.0f, 76.0f}));
+}
+
+TEST_F(DamageSim, AThrownFireBurnsThePlayerStandingInItEverySecondUntilItLeaves) {
+    Enter();
+    f.On(1, [&] { Copy(1, 1)->HealthRegeneration = false; });
+    platform::Handle<platform::SceneObject> fire;
+    f.On(1, [&] {
+        platform::Scene& scene = f.sim.Runtime(1).GetScene();
+        platform::Scene::BuildScope build(scene);
+        fire = scene.CreateObject("Fire");
+        fire->GetTransform().SetPosition(Copy(1, 1)->GetTransform().Position());
+        auto& volume = fire->AddComponent<platform::BoxCollider>();
+        volume.SetSize({4, 4, 4});
+        volume.SetTrigger(true);
+        auto& area = fire->AddComponent<kx_DamageArea>();
+        area.m_Type = AreaType::Repeting;
+        area.SetInfo("P1", false);
+    });
+    f.sim.StepUntil([] { return false; }, 2.5f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{85.0f, 85.0f, 85.0f})) << "at once and each second";
+    f.On(1, [&] { fire->GetTransform().SetPosition(fire->GetTransform().Position() + glm::vec3(0, 50, 0)); });
+    f.sim.StepUntil([] { return false; }, 2.0f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{85.0f, 85.0f, 85.0f})) << "out of the fire";
 }
 
 }  // namespace
