@@ -22,6 +22,7 @@
 #include "weapons/kx_Bullet.h"
 #include "weapons/kx_DamageArea.h"
 #include "weapons/kx_ObjectPooling.h"
+#include "weapons/kx_Projectile.h"
 
 namespace skirmish {
 
@@ -50,6 +51,7 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_Bullet>("kx_Bullet");
     registry.Register<kx_Blast>("kx_Blast");
     registry.Register<kx_DamageArea>("kx_DamageArea");
+    registry.Register<kx_Projectile>("kx_Projectile");
 }
 
 }  // namespace skirmish
