@@ -1,7 +1,7 @@
 // How hard an explosion hurts with distance, whom it spares, and that a bot is hurt once.
 #include "support/TestRuntime.h"
+#include "weapons/RecordingBotHealth.h"
 
-#include "bots/kx_AIShooterHealth.h"
 #include "match/GameComponents.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -59,37 +59,27 @@ TEST(BlastHurts, SparesTheThrowersSideAndTheThrowerOnlyWithoutSelfDamage) {
     for (const Case& c : cases) EXPECT_EQ(BlastHurts(c.source, c.victim), c.hurt) << c.what;
 }
 
-class CountingBot : public kx_AIShooterHealth {
-public:
-    void DoDamage(int damage, const std::string& wn, const glm::vec3&, int, bool, Team, bool) override {
-        damages.push_back(damage);
-        weapon = wn;
-    }
-    void DoRepetingDamage(int, float, std::optional<DamageData>) override {}
-    void CancelRepetingDamage() override {}
-    std::vector<int> damages;
-    std::string weapon;
-};
+using testing::RecordingBotHealth;
 
 TEST(BlastOnBots, EachBotIsHurtOnceByItsRootsDistanceHoweverManyCollidersAreInside) {
     testing::TestRuntime rt(AllComponentRegistrars());
     platform::Scene& scene = rt->GetScene();
     platform::SceneObject& bot = scene.CreateObject("Bot Ada");
     bot.GetTransform().SetPosition({0, 0, 25});
-    std::vector<CountingBot*> parts;
+    std::vector<RecordingBotHealth*> parts;
     for (float up : {0.5f, 1.0f, 1.5f}) {
         platform::SceneObject& part = scene.CreateObject("Zone");
         part.SetTag("AI");
         part.GetTransform().SetParent(&bot.GetTransform(), false);
         part.GetTransform().SetLocalPosition({0, up, -1});
         part.AddComponent<platform::BoxCollider>().SetSize({0.4f, 0.4f, 0.4f});
-        parts.push_back(&part.AddComponent<CountingBot>());
+        parts.push_back(&part.AddComponent<RecordingBotHealth>());
     }
     platform::SceneObject& far = scene.CreateObject("Bot Bea");
     far.SetTag("AI");
     far.GetTransform().SetPosition({0, 0, 60});
     far.AddComponent<platform::BoxCollider>();
-    auto& outside = far.AddComponent<CountingBot>();
+    auto& outside = far.AddComponent<RecordingBotHealth>();
     rt.Run(1);
 
     {
@@ -100,15 +90,15 @@ TEST(BlastOnBots, EachBotIsHurtOnceByItsRootsDistanceHoweverManyCollidersAreInsi
     }
     rt.Run(1);
     int hurt = 0;
-    for (CountingBot* part : parts) {
-        hurt += static_cast<int>(part->damages.size());
-        if (!part->damages.empty()) {
-            EXPECT_EQ(part->damages[0], 25) << "measured to the bot, not to the nearest zone";
-            EXPECT_EQ(part->weapon, "[Explode]");
+    for (RecordingBotHealth* part : parts) {
+        hurt += static_cast<int>(part->hits.size());
+        if (!part->hits.empty()) {
+            EXPECT_EQ(part->hits[0].damage, 25) << "measured to the bot, not to the nearest zone";
+            EXPECT_EQ(part->hits[0].weapon, "[Explode]");
         }
     }
     EXPECT_EQ(hurt, 1);
-    EXPECT_TRUE(outside.damages.empty());
+    EXPECT_TRUE(outside.hits.empty());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A bullet advances by rays between its steps and gives what it strikes the effect of the surface.
 #include "support/TestRuntime.h"
+#include "weapons/RecordingBotHealth.h"
 
 #include "bots/kx_AIHitBox.h"
-#include "bots/kx_AIShooterHealth.h"
 #include "match/GameComponents.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -21,23 +21,7 @@
 namespace skirmish {
 namespace {
 
-struct BotHit {
-    int damage;
-    std::string weapon;
-    bool fromBot;
-    Team team;
-};
-
-class RecordingBotHealth : public kx_AIShooterHealth {
-public:
-    void DoDamage(int damage, const std::string& wn, const glm::vec3&, int, bool fromBot, Team team,
-                  bool) override {
-        hits.push_back({damage, wn, fromBot, team});
-    }
-    void DoRepetingDamage(int, float, std::optional<DamageData>) override {}
-    void CancelRepetingDamage() override {}
-    std::vector<BotHit> hits;
-};
+using testing::RecordingBotHealth;
 
 class BulletFlight : public ::testing::Test {
 protected:

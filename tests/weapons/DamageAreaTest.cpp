@@ -1,7 +1,7 @@
 // A fire area sets a bot burning as it walks in and puts it out as it walks out.
 #include "support/TestRuntime.h"
+#include "weapons/RecordingBotHealth.h"
 
-#include "bots/kx_AIShooterHealth.h"
 #include "match/GameComponents.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Scene.h"
@@ -15,20 +15,7 @@
 namespace skirmish {
 namespace {
 
-class BurningBot : public kx_AIShooterHealth {
-public:
-    void DoDamage(int, const std::string&, const glm::vec3&, int, bool, Team, bool) override {}
-    void DoRepetingDamage(int damage, float each, std::optional<DamageData> info) override {
-        ++burns;
-        EXPECT_EQ(damage, 5);
-        EXPECT_EQ(each, 1.0f);
-        last = info;
-    }
-    void CancelRepetingDamage() override { ++cancels; }
-    int burns = 0;
-    int cancels = 0;
-    std::optional<DamageData> last;
-};
+using testing::RecordingBotHealth;
 
 class FireArea : public ::testing::Test {
 protected:
@@ -48,7 +35,7 @@ protected:
         bot.SetTag("AI");
         bot.GetTransform().SetPosition({0, 1, 0});
         body = &bot.AddComponent<platform::CharacterController>();
-        health = &bot.AddComponent<BurningBot>();
+        health = &bot.AddComponent<RecordingBotHealth>();
     }
     void Walk(float z) {
         for (int i = 0; i < 120 && std::abs(body->GetTransform().Position().z - z) > 0.1f; ++i) {
@@ -60,17 +47,19 @@ protected:
     testing::TestRuntime rt;
     kx_DamageArea* area = nullptr;
     platform::CharacterController* body = nullptr;
-    BurningBot* health = nullptr;
+    RecordingBotHealth* health = nullptr;
 };
 
 TEST_F(FireArea, ABotBurnsOnceWhileInsideAThrownFireAndStopsOnLeaving) {
     area->SetInfo("P0", false);
     Walk(5.0f);
-    EXPECT_EQ(health->burns, 1);
-    ASSERT_TRUE(health->last.has_value());
-    EXPECT_EQ(health->last->From, "P0");
+    ASSERT_EQ(health->burns.size(), 1u);
+    EXPECT_EQ(health->burns[0].damage, 5);
+    EXPECT_EQ(health->burns[0].each, 1.0f);
+    ASSERT_TRUE(health->lastBurn.has_value());
+    EXPECT_EQ(health->lastBurn->From, "P0");
     const kx_GameData* data = kx_GameData::Instance();
-    if (data) EXPECT_EQ(health->last->GunID, data->GetWeaponID("Molotov"));
+    if (data) EXPECT_EQ(health->lastBurn->GunID, data->GetWeaponID("Molotov"));
     EXPECT_EQ(health->cancels, 0);
     Walk(12.0f);
     EXPECT_EQ(health->cancels, 1) << "out of the fire, out of the burning";
@@ -80,7 +69,7 @@ TEST_F(FireArea, ABotBurnsOnceWhileInsideAThrownFireAndStopsOnLeaving) {
 TEST_F(FireArea, OnlyTheThrowersOwnCopyOfAFireBurnsBots) {
     area->SetInfo("P0", true);
     Walk(5.0f);
-    EXPECT_EQ(health->burns, 0);
+    EXPECT_TRUE(health->burns.empty());
 }
 
 }  // namespace
