@@ -2,6 +2,7 @@
 #include "match/GameComponents.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/MathUtil.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/nav/NavComponents.h"
@@ -11,6 +12,7 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "player/WalkScene.h"
+#include "weapons/kx_Bullet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,5 +180,60 @@ void BM_Crowd16(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Crowd16);
+
+// 200 live bullets advancing one frame on Outpost: one ray each, plus the hit and a fresh
+// shot for the few that strike something this frame.
+void BM_BulletStep(benchmark::State& state) {
+    SetConsoleLogEnabled(false);
+    LoadedMap map("Outpost");
+    RuntimeScope scope(*map.runtime);
+    constexpr int kBullets = 200;
+    constexpr float kFrame = 1.0f / 60.0f;
+    constexpr int kFramesInMap = 20;  // 100 units at 300 units/s
+    Random random(11);
+    std::vector<skirmish::kx_Bullet*> bullets;
+    auto arm = [&](skirmish::kx_Bullet& bullet) {
+        bullet.Object().SetActive(true);
+        const glm::vec3 from(random.Range(-40.0f, 40.0f), 1.6f, random.Range(-40.0f, 40.0f));
+        const float yaw = random.Range(0.0f, 360.0f);
+        bullet.GetTransform().SetPositionAndRotation(from,
+                                                     EulerToQuat({random.Range(-5.0f, 5.0f), yaw, 0.0f}));
+        skirmish::BulletData shot;
+        shot.Damage = 30.0f;
+        shot.Speed = 300.0f;
+        shot.MaxSpread = 2.0f;
+        shot.Spread = 1.0f;
+        shot.isNetwork = true;
+        bullet.SetUp(shot);
+    };
+    for (int i = 0; i < kBullets; ++i) {
+        auto& bullet = map.runtime->GetScene().CreateObject("Bullet").AddComponent<skirmish::kx_Bullet>();
+        arm(bullet);
+        bullets.push_back(&bullet);
+    }
+    std::vector<int> age(bullets.size(), 0);
+    std::int64_t hits = 0;
+    std::uint64_t frame = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < bullets.size(); ++i) {
+            bullets[i]->Step(kFrame);
+            hits += bullets[i]->hasHit;
+            // Shots that hit or left the map are fired again, so the rays keep crossing it.
+            if (bullets[i]->hasHit || ++age[i] > kFramesInMap) {
+                arm(*bullets[i]);
+                age[i] = 0;
+            }
+        }
+        // The frame's end drops the flight timers the new shots replaced, as a running game does.
+        map.runtime->Sequences().RunDue(map.runtime->Time(), ++frame);
+    }
+    state.SetItemsProcessed(state.iterations() * kBullets);
+    state.counters["s/bullet"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBullets),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["hit%"] =
+        100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations() * kBullets);
+}
+BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,32 +44,53 @@ void kx_ObjectPooling::Awake() {
     for (const PreRegister& entry : RegistreOnStart) RegisterObject(entry.Name, entry.Template, entry.Lenght);
 }
 
-void kx_ObjectPooling::RegisterObject(const std::string& name, const std::string& templateName, int count) {
-    PoolObject entry{name, templateName, {}, 0};
-    for (int i = 0; i < std::clamp(count, 1, kLargestEntry); ++i) {
-        auto made = GetRuntime().Content().Instantiate(templateName, &GetTransform());
-        if (!made) {
-            platform::LogError("Pool entry \"{}\": {}", name, made.Error().ToString());
-            return;
-        }
-        made.Value()->SetActive(false);
-        entry.PoolList.push_back(made.Value());
+platform::Handle<platform::SceneObject> kx_ObjectPooling::MakeInstance(const PoolObject& entry) {
+    auto made = GetRuntime().Content().Instantiate(entry.Template, &GetTransform());
+    if (!made) {
+        platform::LogError("Pool entry \"{}\": {}", entry.Name, made.Error().ToString());
+        return nullptr;
     }
+    made.Value()->SetActive(false);
+    return made.Value();
+}
+
+void kx_ObjectPooling::RegisterObject(const std::string& name, const std::string& templateName, int count) {
+    if (templateName.empty()) {
+        platform::LogWarning("Pool entry \"{}\": its template has not been assigned", name);
+        return;
+    }
+    PoolObject entry{name, templateName, {}, 0};
+    for (int i = 0; i < std::clamp(count, 0, kLargestEntry); ++i) {
+        platform::Handle<platform::SceneObject> made = MakeInstance(entry);
+        if (!made) return;
+        entry.PoolList.push_back(made);
+    }
+    // Kept even when empty: taking from it then makes its first object on demand.
     PoolObjectList.push_back(std::move(entry));
 }
 
 platform::SceneObject* kx_ObjectPooling::Instantiate(std::string_view objectName, const glm::vec3& position,
                                                      const glm::quat& rotation) {
     auto entry = std::ranges::find(PoolObjectList, objectName, &PoolObject::Name);
-    if (entry == PoolObjectList.end() || entry->PoolList.empty()) {
-        platform::LogError("The pool has no entry \"{}\"", objectName);
+    if (entry == PoolObjectList.end()) {
+        platform::LogError("Object {} has not been register for pooling.", objectName);
         return nullptr;
     }
-    std::erase_if(entry->PoolList, [](const auto& object) { return !object; });
-    if (entry->PoolList.empty()) return nullptr;
-    entry->CurrentPool %= static_cast<int>(entry->PoolList.size());
-    platform::SceneObject& object = *entry->PoolList[static_cast<std::size_t>(entry->CurrentPool)];
-    entry->CurrentPool = (entry->CurrentPool + 1) % static_cast<int>(entry->PoolList.size());
+    // An entry authored with no objects would have nothing to hand out (and a ring of size 0):
+    // give it one object so the effect still shows.
+    if (entry->PoolList.empty()) {
+        platform::Handle<platform::SceneObject> made = MakeInstance(*entry);
+        if (!made) return nullptr;
+        entry->PoolList.push_back(made);
+    }
+    const int size = static_cast<int>(entry->PoolList.size());
+    entry->CurrentPool = std::clamp(entry->CurrentPool, 0, size - 1);
+    auto& slot = entry->PoolList[static_cast<std::size_t>(entry->CurrentPool)];
+    // The object went with whatever it was attached to: refill its slot.
+    if (!slot || slot->IsBeingDestroyed()) slot = MakeInstance(*entry);
+    if (!slot) return nullptr;
+    platform::SceneObject& object = *slot;
+    entry->CurrentPool = (entry->CurrentPool + 1) % size;
     object.GetTransform().SetPositionAndRotation(position, rotation);
     object.SetActive(false);
     object.SetActive(true);

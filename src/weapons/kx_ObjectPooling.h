@@ -42,6 +42,9 @@ public:
 
     void Awake() override;
     void ReadFields(platform::FieldReader& fields) override;
+
+private:
+    platform::Handle<platform::SceneObject> MakeInstance(const PoolObject& entry);
 };
 
 }  // namespace skirmish

@@ -8,14 +8,20 @@
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Log.h"
+#include "platform/core/MathUtil.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PrimitiveColliders.h"
 #include "player/FallDamage.h"
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
 #include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
+#include "weapons/kx_Blast.h"
+#include "weapons/kx_Bullet.h"
+#include "weapons/kx_DamageArea.h"
+#include "weapons/kx_ObjectPooling.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +132,7 @@ public:
     std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
                                        const std::string&, int, int>>
         subscriptions;
+    std::vector<platform::Subscription<float, float, float, bool>> subscriptions2;
 };
 
 TEST_F(DamageSim, AZoneHitRemovesItsDamageAndBonusOnEveryCopy) {
@@ -143,6 +150,69 @@ TEST_F(DamageSim, AZoneHitRemovesItsDamageAndBonusOnEveryCopy) {
     EXPECT_TRUE(f.On(1, [&] { return ApplyFallDamage(*f.Manager(1).OurPlayer, 9.0f); }));
     f.sim.Step(5);
     EXPECT_EQ(Healths(1), (std::vector<float>{70.0f, 70.0f, 70.0f}));
+}
+
+TEST_F(DamageSim, ABulletFlyingIntoABodyRemovesItsDamageAndTheZoneBonusOnEveryCopy) {
+    Enter();
+    kx_Bullet* bullet = nullptr;
+    f.On(0, [&] {
+        kx_PlayerDamageManager* copy = Copy(1, 0);
+        ASSERT_NE(copy, nullptr);
+        for (const kx_BodyPartManager::Part& part : copy->BodyManager->HitBoxs) {
+            if (part.name != "Spine") continue;
+            const glm::vec3 target = part.m_Collider->GetTransform().Position();
+            const glm::vec3 from = target + copy->GetTransform().Root().Forward() * 1.5f;
+            platform::SceneObject* shot = kx_ObjectPooling::Instance()->Instantiate(
+                "bullet", from, platform::LookRotation(target - from));
+            ASSERT_NE(shot, nullptr);
+            bullet = shot->GetComponent<kx_Bullet>();
+            BulletData info;
+            info.Damage = 20.0f;
+            info.Speed = 300.0f;
+            info.Position = from;
+            bullet->SetUp(info);
+        }
+    });
+    ASSERT_NE(bullet, nullptr);
+    f.sim.Step(10);
+    ASSERT_TRUE(bullet->hasHit);
+    const kx_BodyPart* zone = bullet->hit.Object().GetComponent<kx_BodyPart>();
+    ASSERT_NE(zone, nullptr) << "struck " << bullet->hit.Object().Name();
+    ASSERT_FALSE(zone->TakeHeatShot);
+    const float left = 100.0f - (20.0f + zone->multiplier);
+    EXPECT_EQ(Healths(1), (std::vector<float>{left, left, left})) << "the damage and the zone's bonus";
+}
+
+TEST_F(DamageSim, AGrenadeHurtsByItsFallOffOnEveryCopyAndShakesOnlyThoseInside) {
+    Enter();
+    int shakes = 0;
+    f.On(0, [&] {
+        subscriptions2.emplace_back(kx_EventHandler::OnLocalPlayerShake(), [&](float amount, float duration,
+                                                                               float intense, bool aim) {
+            // A blast's own shake; taking damage shakes too.
+            shakes += amount == 0.3f && duration == 1.0f && intense == 0.25f && !aim;
+        });
+    });
+    auto explode = [&](std::size_t at, float offset) {
+        f.On(0, [&] {
+            platform::Scene::BuildScope build(f.sim.Runtime(0).GetScene());
+            platform::SceneObject& object = f.sim.Runtime(0).GetScene().CreateObject("Explosion");
+            object.GetTransform().SetPosition(Copy(at, 0)->GetTransform().Position() +
+                                              glm::vec3(offset, 0, 0));
+            auto& blast = object.AddComponent<kx_Blast>();
+            blast.explosionDamage = 50;
+            blast.explosionRadius = 2;
+            blast.WeaponID = f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("Frag Grenade"); });
+        });
+        f.sim.Step(5);
+    };
+    explode(1, 1.0f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{75.0f, 75.0f, 75.0f})) << "half the radius away";
+    EXPECT_EQ(Healths(0), (std::vector<float>{100.0f, 100.0f, 100.0f})) << "the thrower is outside";
+    EXPECT_EQ(shakes, 0);
+    explode(0, 0.0f);
+    EXPECT_EQ(Healths(0), (std::vector<float>{50.0f, 50.0f, 50.0f})) << "one's own grenade, self damage on";
+    EXPECT_EQ(shakes, 1);
 }
 
 TEST_F(DamageSim, ProtectionWaitingAndFriendlyFireSendNothing) {
@@ -405,6 +475,29 @@ TEST_F(DamageSim, RepeatingDamageBurnsEverySecondUntilCancelled) {
     f.On(0, [&] { Copy(1, 0)->CancelRepetingDamage(); });
     f.sim.StepUntil([] { return false; }, 2.0f);
     EXPECT_EQ(Healths(1), (std::vector<float>{76.0f, 76.0f, 76.0f}));
+}
+
+TEST_F(DamageSim, AThrownFireBurnsThePlayerStandingInItEverySecondUntilItLeaves) {
+    Enter();
+    f.On(1, [&] { Copy(1, 1)->HealthRegeneration = false; });
+    platform::Handle<platform::SceneObject> fire;
+    f.On(1, [&] {
+        platform::Scene& scene = f.sim.Runtime(1).GetScene();
+        platform::Scene::BuildScope build(scene);
+        fire = scene.CreateObject("Fire");
+        fire->GetTransform().SetPosition(Copy(1, 1)->GetTransform().Position());
+        auto& volume = fire->AddComponent<platform::BoxCollider>();
+        volume.SetSize({4, 4, 4});
+        volume.SetTrigger(true);
+        auto& area = fire->AddComponent<kx_DamageArea>();
+        area.m_Type = AreaType::Repeting;
+        area.SetInfo("P1", false);
+    });
+    f.sim.StepUntil([] { return false; }, 2.5f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{85.0f, 85.0f, 85.0f})) << "at once and each second";
+    f.On(1, [&] { fire->GetTransform().SetPosition(fire->GetTransform().Position() + glm::vec3(0, 50, 0)); });
+    f.sim.StepUntil([] { return false; }, 2.0f);
+    EXPECT_EQ(Healths(1), (std::vector<float>{85.0f, 85.0f, 85.0f})) << "out of the fire";
 }
 
 }  // namespace
