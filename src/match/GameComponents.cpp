@@ -11,6 +11,7 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
 #include "player/PlayerComponents.h"
+#include "weapons/WeaponComponents.h"
 
 namespace skirmish {
 
@@ -25,6 +26,7 @@ std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
             &RegisterTovoComponents,
             &RegisterMatchComponents,
             &RegisterPlayerComponents,
+            &RegisterWeaponComponents,
             &RegisterLobbyComponents};
 }
 

@@ -17,12 +17,6 @@
 #include "player/kx_TouchHelper.h"
 #include "player/kx_TouchPad.h"
 #include "player/kx_WorldIcon.h"
-#include "weapons/DecalDestroyer.h"
-#include "weapons/kx_Blast.h"
-#include "weapons/kx_Bullet.h"
-#include "weapons/kx_DamageArea.h"
-#include "weapons/kx_ObjectPooling.h"
-#include "weapons/kx_Projectile.h"
 
 namespace skirmish {
 
@@ -45,13 +39,6 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_DamageIndicator>("kx_DamageIndicator");
     registry.Register<kx_KillCamera>("kx_KillCamera");
     registry.Register<kx_WorldIcon>("kx_WorldIcon");
-    // The pool belongs with the weapons, which have no component list of their own yet.
-    registry.Register<kx_ObjectPooling>("kx_ObjectPooling");
-    registry.Register<DecalDestroyer>("DecalDestroyer");
-    registry.Register<kx_Bullet>("kx_Bullet");
-    registry.Register<kx_Blast>("kx_Blast");
-    registry.Register<kx_DamageArea>("kx_DamageArea");
-    registry.Register<kx_Projectile>("kx_Projectile");
 }
 
 }  // namespace skirmish

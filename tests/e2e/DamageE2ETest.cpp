@@ -4,6 +4,7 @@
 #include "e2e/RelayE2EFixture.h"
 #include "player/PlayerComponents.h"
 #include "player/kx_PlayerDamageManager.h"
+#include "weapons/WeaponComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ constexpr const char* kAvatar = R"({"name": "Avatar", "components": [{"type": "N
 
 class DamageE2E : public RelayE2E {
 protected:
-    DamageE2E() : RelayE2E({}, {&RegisterPlayerComponents}) {}
+    DamageE2E() : RelayE2E({}, {&RegisterPlayerComponents, &RegisterWeaponComponents}) {}
 };
 
 TEST_F(DamageE2E, OwnDamageReachesEveryCopyAndAForgedOneNone) {

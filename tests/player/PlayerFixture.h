@@ -20,6 +20,7 @@
 #include "player/kx_TouchHelper.h"
 #include "player/kx_TouchPad.h"
 #include "support/TestRuntime.h"
+#include "weapons/WeaponComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,8 @@ protected:
     std::int64_t NextFinger() { return ++m_lastFinger; }
 
     TestRuntime rt{{&platform::RegisterPhysicsComponents, &platform::RegisterUiComponents,
-                    &platform::RegisterAudioComponents, &RegisterMatchComponents, &RegisterPlayerComponents}};
+                    &platform::RegisterAudioComponents, &RegisterMatchComponents, &RegisterPlayerComponents,
+                    &RegisterWeaponComponents}};
     FallDamageRecorder* recorder = nullptr;
 
 private:

@@ -39,7 +39,8 @@ protected:
 };
 
 TEST_F(TouchControlsTest, CanvasIsHiddenUntilTheLocalPlayerSpawns) {
-    TestRuntime other{{&platform::RegisterUiComponents, &RegisterMatchComponents, &RegisterPlayerComponents}};
+    TestRuntime other{{&platform::RegisterUiComponents, &RegisterMatchComponents, &RegisterPlayerComponents,
+                       &RegisterWeaponComponents}};
     ASSERT_TRUE(other->Content().Instantiate("TouchControls").Ok());
     other.Run(1);
     kx_TouchHelper* hub = kx_TouchHelper::Instance();

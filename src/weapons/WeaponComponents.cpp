@@ -1,0 +1,21 @@
+#include "weapons/WeaponComponents.h"
+
+#include "weapons/DecalDestroyer.h"
+#include "weapons/kx_Blast.h"
+#include "weapons/kx_Bullet.h"
+#include "weapons/kx_DamageArea.h"
+#include "weapons/kx_ObjectPooling.h"
+#include "weapons/kx_Projectile.h"
+
+namespace skirmish {
+
+void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
+    registry.Register<kx_ObjectPooling>("kx_ObjectPooling");
+    registry.Register<DecalDestroyer>("DecalDestroyer");
+    registry.Register<kx_Bullet>("kx_Bullet");
+    registry.Register<kx_Blast>("kx_Blast");
+    registry.Register<kx_DamageArea>("kx_DamageArea");
+    registry.Register<kx_Projectile>("kx_Projectile");
+}
+
+}  // namespace skirmish
