@@ -45,6 +45,12 @@ constexpr NameTable<GunType, 7> kGunTypes{{{GunType::Shotgun, "Shotgun"},
                                            {GunType::Knife, "Knife"}}};
 constexpr NameTable<AmmunitionType, 2> kAmmo{
     {{AmmunitionType::Clips, "Clips"}, {AmmunitionType::Bullets, "Bullets"}}};
+constexpr NameTable<PlayerFPState, 6> kFPStates{{{PlayerFPState::Idle, "Idle"},
+                                                 {PlayerFPState::Firing, "Firing"},
+                                                 {PlayerFPState::Reloading, "Reloading"},
+                                                 {PlayerFPState::Aiming, "Aiming"},
+                                                 {PlayerFPState::Running, "Running"},
+                                                 {PlayerFPState::FireAiming, "FireAiming"}}};
 
 template <typename E, std::size_t N>
 std::string_view NameOf(const NameTable<E, N>& table, E value) {
@@ -99,6 +105,9 @@ std::string_view ToString(GunType value) {
 std::string_view ToString(AmmunitionType value) {
     return NameOf(kAmmo, value);
 }
+std::string_view ToString(PlayerFPState value) {
+    return NameOf(kFPStates, value);
+}
 
 std::optional<Team> TeamFromName(std::string_view name) {
     return FromName(kTeams, name);
@@ -145,6 +154,9 @@ std::optional<GunType> GunTypeFromInt(int value) {
 }
 std::optional<AmmunitionType> AmmunitionTypeFromInt(int value) {
     return FromInt(kAmmo, value);
+}
+std::optional<PlayerFPState> PlayerFPStateFromInt(int value) {
+    return FromInt(kFPStates, value);
 }
 
 }  // namespace skirmish

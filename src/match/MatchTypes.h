@@ -15,6 +15,8 @@ enum class PlayerState { Idle = 0, Walking = 1, Running = 2, Crouching = 3, Jump
 enum class DamageCause { Player = 0, Bot = 1, Explosion = 3, FallDamage = 4, Self = 5, Map = 6, Fire = 7 };
 enum class GunType { Shotgun = 0, Machinegun = 1, Sniper = 2, Pistol = 3, Burst = 4, Grenade = 5, Knife = 6 };
 enum class AmmunitionType { Clips = 0, Bullets = 1 };
+// Upper-body state of the first-person weapon, streamed as an integer; 5 to 8 are unused.
+enum class PlayerFPState { Idle = 0, Firing = 1, Reloading = 2, Aiming = 3, Running = 4, FireAiming = 9 };
 
 // Member names, as they travel in properties ("Delta", "CTF") and appear in content files.
 std::string_view ToString(Team value);
@@ -26,6 +28,7 @@ std::string_view ToString(PlayerState value);
 std::string_view ToString(DamageCause value);
 std::string_view ToString(GunType value);
 std::string_view ToString(AmmunitionType value);
+std::string_view ToString(PlayerFPState value);
 
 // Exact member name to value; none for any other text.
 std::optional<Team> TeamFromName(std::string_view name);
@@ -45,5 +48,6 @@ std::optional<PlayerState> PlayerStateFromInt(int value);
 std::optional<DamageCause> DamageCauseFromInt(int value);
 std::optional<GunType> GunTypeFromInt(int value);
 std::optional<AmmunitionType> AmmunitionTypeFromInt(int value);
+std::optional<PlayerFPState> PlayerFPStateFromInt(int value);
 
 }  // namespace skirmish

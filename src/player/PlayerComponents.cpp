@@ -13,6 +13,7 @@
 #include "player/kx_Ladder.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_PlayerSettings.h"
+#include "player/kx_SyncWeapon.h"
 #include "player/kx_TouchBloquer.h"
 #include "player/kx_TouchHelper.h"
 #include "player/kx_TouchPad.h"
@@ -39,6 +40,7 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_DamageIndicator>("kx_DamageIndicator");
     registry.Register<kx_KillCamera>("kx_KillCamera");
     registry.Register<kx_WorldIcon>("kx_WorldIcon");
+    registry.Register<kx_SyncWeapon>("kx_SyncWeapon");
 }
 
 }  // namespace skirmish
