@@ -30,6 +30,8 @@ public:
     Ref<platform::Text> FinalText;
     Ref<platform::Text> WinnerText;
     Ref<platform::Text> NoticeText;
+    // The weapon pick-up prompt, hidden while nothing is offered.
+    Ref<platform::Text> PickUpText;
     // The local player's health: its text, its bar, the red overlay of a hit and the arrow to the attacker.
     Ref<platform::Text> HealthText;
     Ref<platform::Image> HealthBar;

@@ -1,0 +1,49 @@
+#include "weapons/PickUpPrompt.h"
+
+#include "hud/kx_GameTexts.h"
+#include "match/MatchHud.h"
+#include "match/kx_GameData.h"
+#include "platform/core/Handle.h"
+#include "platform/core/RuntimeLocal.h"
+#include "weapons/kx_GunPickUp.h"
+
+#include <fmt/format.h>
+
+namespace skirmish {
+namespace {
+
+const platform::RuntimeLocal<platform::Handle<kx_GunPickUp>> g_shown;
+
+std::string WeaponName(int gunId) {
+    const kx_GameData* data = kx_GameData::Instance();
+    const kx_GunInfo* info = data && gunId >= 0 && gunId < static_cast<int>(data->AllWeapons.size())
+                                 ? &data->AllWeapons[static_cast<std::size_t>(gunId)]
+                                 : nullptr;
+    return info ? info->Name : std::string();
+}
+
+}  // namespace
+
+void PickUpPrompt::SetPickUp(bool show, int gunId, kx_GunPickUp* pickup, bool equiped) {
+    platform::Handle<kx_GunPickUp>& shown = g_shown.Get();
+    if (!show && shown && shown.Get() != pickup) return;
+    shown = show && pickup ? platform::Handle<kx_GunPickUp>(pickup) : platform::Handle<kx_GunPickUp>();
+    MatchHud* hud = MatchHud::Find();
+    if (!hud || !hud->PickUpText) return;
+    if (show) {
+        const std::string_view text = equiped ? kx_GameTexts::PickUpWeaponEquipped : kx_GameTexts::PickUpWeapon;
+        MatchHud::SetText(hud->PickUpText, fmt::format(fmt::runtime(text), WeaponName(gunId)));
+    }
+    hud->PickUpText->Object().SetActive(show);
+}
+
+kx_GunPickUp* PickUpPrompt::CacheGunPickUp() {
+    return g_shown.Get().Get();
+}
+
+void PickUpPrompt::PickUpPressed() {
+    kx_GunPickUp* pickup = CacheGunPickUp();
+    if (pickup && !pickup->Equiped) pickup->Pickup();
+}
+
+}  // namespace skirmish
