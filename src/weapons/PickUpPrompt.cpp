@@ -5,6 +5,8 @@
 #include "match/kx_GameData.h"
 #include "platform/core/Handle.h"
 #include "platform/core/RuntimeLocal.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
 #include "weapons/kx_GunPickUp.h"
 
 #include <fmt/format.h>
@@ -44,6 +46,15 @@ kx_GunPickUp* PickUpPrompt::CacheGunPickUp() {
 void PickUpPrompt::PickUpPressed() {
     kx_GunPickUp* pickup = CacheGunPickUp();
     if (pickup && !pickup->Equiped) pickup->Pickup();
+}
+
+void kx_PickUpButton::OnEnable() {
+    if (auto* button = Object().GetComponent<platform::Button>())
+        m_click = {button->onClick, [] { PickUpPrompt::PickUpPressed(); }};
+}
+
+void kx_PickUpButton::OnDisable() {
+    m_click = {};
 }
 
 }  // namespace skirmish

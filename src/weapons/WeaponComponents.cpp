@@ -1,10 +1,15 @@
 #include "weapons/WeaponComponents.h"
 
 #include "weapons/DecalDestroyer.h"
+#include "weapons/PickUpPrompt.h"
+#include "weapons/kx_AutoWeaponFire.h"
 #include "weapons/kx_Blast.h"
 #include "weapons/kx_Bullet.h"
+#include "weapons/kx_CameraRay.h"
 #include "weapons/kx_DamageArea.h"
+#include "weapons/kx_GunPickUp.h"
 #include "weapons/kx_ObjectPooling.h"
+#include "weapons/kx_PickGunManager.h"
 #include "weapons/kx_Projectile.h"
 
 namespace skirmish {
@@ -16,6 +21,12 @@ void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_Blast>("kx_Blast");
     registry.Register<kx_DamageArea>("kx_DamageArea");
     registry.Register<kx_Projectile>("kx_Projectile");
+    registry.Register<kx_GunPickUp>("kx_GunPickUp");
+    registry.Register<PickUpTrigger>("PickUpTrigger");
+    registry.Register<kx_PickGunManager>("kx_PickGunManager");
+    registry.Register<kx_CameraRay>("kx_CameraRay");
+    registry.Register<kx_AutoWeaponFire>("kx_AutoWeaponFire");
+    registry.Register<kx_PickUpButton>("kx_PickUpButton");
 }
 
 }  // namespace skirmish

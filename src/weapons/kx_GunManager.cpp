@@ -97,10 +97,6 @@ kx_Gun* kx_GunManager::Slot(int slot) const {
     return slot >= 0 && slot < kSlots ? PlayerEquip[static_cast<std::size_t>(slot)].Get() : nullptr;
 }
 
-bool kx_GunManager::Carries(int gunId) const {
-    return std::any_of(PlayerEquip.begin(), PlayerEquip.end(),
-                       [gunId](const platform::Handle<kx_Gun>& gun) { return gun && gun->GunID == gunId; });
-}
 
 void kx_GunManager::Start() {
     for (const auto& gun : PlayerEquip) {
@@ -257,7 +253,7 @@ void kx_GunManager::BlockAllWeapons() {
 }
 
 glm::vec3 kx_GunManager::ThrowPosition() const {
-    if (const platform::Transform* point = TrowPoint.Get()) return point->Position();
+    if (const platform::SceneObject* point = TrowPoint.Get()) return point->GetTransform().Position();
     const platform::Transform& t = GetTransform();
     return t.Position() + t.Forward();
 }

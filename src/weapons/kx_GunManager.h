@@ -6,7 +6,9 @@
 #include "match/kx_Tickable.h"
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
+#include "weapons/kx_Gun.h"
 
 #include <glm/vec3.hpp>
 
@@ -22,7 +24,6 @@ class Transform;
 
 namespace skirmish {
 
-class kx_Gun;
 class kx_PickGunManager;
 
 // Catalogue ids of one class's weapons, in slot order.
@@ -51,7 +52,7 @@ public:
     float PickUpTime = 2.5f;
     bool CanSwich = false;
     platform::Handle<platform::Animator> HeadAnimator;
-    platform::Handle<platform::Transform> TrowPoint;
+    platform::Handle<platform::SceneObject> TrowPoint;
     std::string SwitchFireAudioClip;
     platform::Handle<platform::AudioSource> ASource;
     platform::Handle<kx_PickGunManager> PUM;
@@ -72,7 +73,12 @@ public:
     void PickUpGun(const kx_OnPickUpInfo& e);
     void HeadAnimation(int state, float speed);
     kx_Gun* GetGunOnListById(int id) const;
-    bool Carries(int gunId) const;
+    bool Carries(int gunId) const {
+        for (const auto& gun : PlayerEquip) {
+            if (gun && gun->GunID == gunId) return true;
+        }
+        return false;
+    }
     // The quick knife stroke and the quick grenade throw; false when they may not start.
     bool QuickKnife();
     bool QuickGrenade();

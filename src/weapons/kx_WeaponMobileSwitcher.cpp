@@ -7,7 +7,6 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "weapons/PickUpPrompt.h"
 #include "weapons/kx_Gun.h"
 #include "weapons/kx_GunManager.h"
 
@@ -57,15 +56,6 @@ void kx_WeaponMobileSwitcher::ShowIcon(int slot) {
     platform::Image* preview = PreviewImage.Get();
     if (!gun || !data || !preview) return;
     if (const kx_GunInfo* info = data->GetWeapon(gun->GunID)) preview->sprite = info->GunIcon;
-}
-
-void kx_PickUpButton::OnEnable() {
-    if (auto* button = Object().GetComponent<platform::Button>())
-        m_click = {button->onClick, [] { PickUpPrompt::PickUpPressed(); }};
-}
-
-void kx_PickUpButton::OnDisable() {
-    m_click = {};
 }
 
 }  // namespace skirmish

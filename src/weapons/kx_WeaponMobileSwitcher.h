@@ -42,14 +42,5 @@ private:
     platform::Subscription<> m_previous;
 };
 
-// On the HUD's pick-up prompt: a tap takes the weapon the prompt offers.
-class kx_PickUpButton : public platform::Component {
-public:
-    void OnEnable() override;
-    void OnDisable() override;
-
-private:
-    platform::Subscription<> m_click;
-};
 
 }  // namespace skirmish
