@@ -33,6 +33,8 @@ bool IsFireModeType(GunType type) {
 
 namespace {
 
+constexpr float kLongRest = 1000.0f;
+
 template <typename T>
 T* BelowRoot(Transform& from) {
     return from.Root().Object().template GetComponentInChildren<T>(true);
@@ -123,6 +125,8 @@ void kx_Gun::Initialized() {
     if (const kx_GameData* data = kx_GameData::Instance()) AmmoType = data->AmmoType;
     Setup(false);
     spread = baseSpread;
+    // Rested since long before the match: the first shot or throw is never held back.
+    nextFireTime = Now() - kLongRest;
     isInitialized = true;
 }
 
