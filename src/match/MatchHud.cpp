@@ -53,6 +53,8 @@ void MatchHud::ReadFields(platform::FieldReader& fields) {
     fields.Read("WinnerText", WinnerText);
     fields.Read("NoticeText", NoticeText);
     fields.Read("PickUpText", PickUpText);
+    fields.Read("AmmoText", AmmoText);
+    fields.Read("FireTypeText", FireTypeText);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);

@@ -37,6 +37,9 @@ public:
     Ref<platform::Image> HealthBar;
     Ref<platform::OpacityGroup> DamageOverlay;
     Ref<platform::OpacityGroup> DamageIndicator;
+    // The weapon in hand: magazine and reserve, and its fire mode.
+    Ref<platform::Text> AmmoText;
+    Ref<platform::Text> FireTypeText;
     Ref<platform::SceneObject> TeamScoreboard;
     Ref<platform::SceneObject> FFAScoreboard;
     Ref<platform::SceneObject> KillLimit;

@@ -7,10 +7,15 @@
 #include "weapons/kx_Bullet.h"
 #include "weapons/kx_CameraRay.h"
 #include "weapons/kx_DamageArea.h"
+#include "weapons/kx_Gun.h"
+#include "weapons/kx_GunManager.h"
 #include "weapons/kx_GunPickUp.h"
+#include "weapons/kx_WeaponMobileSwitcher.h"
 #include "weapons/kx_ObjectPooling.h"
 #include "weapons/kx_PickGunManager.h"
 #include "weapons/kx_Projectile.h"
+#include "weapons/kx_Recoil.h"
+#include "weapons/kx_WeaponAnimation.h"
 
 namespace skirmish {
 
@@ -27,6 +32,11 @@ void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_CameraRay>("kx_CameraRay");
     registry.Register<kx_AutoWeaponFire>("kx_AutoWeaponFire");
     registry.Register<kx_PickUpButton>("kx_PickUpButton");
+    registry.Register<kx_Gun>("kx_Gun");
+    registry.Register<kx_GunManager>("kx_GunManager");
+    registry.Register<kx_WeaponMobileSwitcher>("kx_WeaponMobileSwitcher");
+    registry.Register<kx_Recoil>("kx_Recoil");
+    registry.Register<kx_WeaponAnimation>("kx_WeaponAnimation");
 }
 
 }  // namespace skirmish
