@@ -33,7 +33,8 @@ void PickUpPrompt::SetPickUp(bool show, int gunId, kx_GunPickUp* pickup, bool eq
     MatchHud* hud = MatchHud::Find();
     if (!hud || !hud->PickUpText) return;
     if (show) {
-        const std::string_view text = equiped ? kx_GameTexts::PickUpWeaponEquipped : kx_GameTexts::PickUpWeapon;
+        const std::string_view text =
+            equiped ? kx_GameTexts::PickUpWeaponEquipped : kx_GameTexts::PickUpWeapon;
         MatchHud::SetText(hud->PickUpText, fmt::format(fmt::runtime(text), WeaponName(gunId)));
     }
     hud->PickUpText->Object().SetActive(show);

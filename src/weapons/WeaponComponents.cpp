@@ -10,12 +10,12 @@
 #include "weapons/kx_Gun.h"
 #include "weapons/kx_GunManager.h"
 #include "weapons/kx_GunPickUp.h"
-#include "weapons/kx_WeaponMobileSwitcher.h"
 #include "weapons/kx_ObjectPooling.h"
 #include "weapons/kx_PickGunManager.h"
 #include "weapons/kx_Projectile.h"
 #include "weapons/kx_Recoil.h"
 #include "weapons/kx_WeaponAnimation.h"
+#include "weapons/kx_WeaponMobileSwitcher.h"
 
 namespace skirmish {
 

@@ -20,7 +20,8 @@ namespace {
 const platform::SceneInstance<kx_AutoWeaponFire> g_autoFire;
 
 // The player's own capsule is not a target, whatever stands behind it.
-constexpr std::uint32_t kTargetLayers = platform::kDefaultRaycastLayers & ~platform::LayerBit(platform::layers::Player);
+constexpr std::uint32_t kTargetLayers =
+    platform::kDefaultRaycastLayers & ~platform::LayerBit(platform::layers::Player);
 
 }  // namespace
 
@@ -48,11 +49,12 @@ void kx_AutoWeaponFire::OnEnable() {
     TakeCamera();
     m_spawn = {kx_EventHandler::OnLocalPlayerSpawn(), [this] { TakeCamera(); }};
     m_death = {kx_EventHandler::OnLocalPlayerDeath(), [this] { Clear(); }};
-    m_changeWeapon = {kx_EventHandler::OnChangeWeapon(), [this](int id) {
-                          const kx_GameData* data = kx_GameData::Instance();
-                          const bool known = data && id >= 0 && id < static_cast<int>(data->AllWeapons.size());
-                          ActualGun = known ? std::optional(data->AllWeapons[static_cast<std::size_t>(id)]) : std::nullopt;
-                      }};
+    m_changeWeapon = {
+        kx_EventHandler::OnChangeWeapon(), [this](int id) {
+            const kx_GameData* data = kx_GameData::Instance();
+            const bool known = data && id >= 0 && id < static_cast<int>(data->AllWeapons.size());
+            ActualGun = known ? std::optional(data->AllWeapons[static_cast<std::size_t>(id)]) : std::nullopt;
+        }};
 }
 
 void kx_AutoWeaponFire::OnDisable() {
@@ -101,7 +103,8 @@ bool kx_AutoWeaponFire::Fire() {
     const auto range = Range();
     if (!range) return false;
     const platform::Transform& eye = camera->GetTransform();
-    const auto hit = platform::PhysicsWorld::Current().Raycast(eye.Position(), eye.Forward(), *range, kTargetLayers);
+    const auto hit =
+        platform::PhysicsWorld::Current().Raycast(eye.Position(), eye.Forward(), *range, kTargetLayers);
     const bool target = hit && (hit->Object().CompareTag("BodyPart") || hit->Object().CompareTag("AI"));
     if (!target) {
         ResetParamt();

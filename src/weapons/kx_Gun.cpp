@@ -378,7 +378,8 @@ kx_FirstPersonController* kx_Gun::Controller() const {
 
 void kx_Gun::HeadAnimation(int state, float speed) {
     // The camera's head animation belongs to the weapon manager above this gun.
-    if (kx_GunManager* manager = Object().GetComponentInParent<kx_GunManager>()) manager->HeadAnimation(state, speed);
+    if (kx_GunManager* manager = Object().GetComponentInParent<kx_GunManager>())
+        manager->HeadAnimation(state, speed);
 }
 
 bool kx_Gun::HasAutoFire() const {

@@ -27,7 +27,8 @@ void ReadLoadOut(platform::FieldReader& fields, std::string_view prefix, PlayerC
     fields.Read(prefix, ids);
     if (ids.empty()) return;
     if (ids.size() != kx_GunManager::kSlots) {
-        platform::LogWarning("Loadout {} lists {} weapons instead of {}", prefix, ids.size(), kx_GunManager::kSlots);
+        platform::LogWarning("Loadout {} lists {} weapons instead of {}", prefix, ids.size(),
+                             kx_GunManager::kSlots);
         return;
     }
     out = {ids[0], ids[1], ids[2], ids[3]};
@@ -97,7 +98,6 @@ kx_Gun* kx_GunManager::Slot(int slot) const {
     return slot >= 0 && slot < kSlots ? PlayerEquip[static_cast<std::size_t>(slot)].Get() : nullptr;
 }
 
-
 void kx_GunManager::Start() {
     for (const auto& gun : PlayerEquip) {
         if (gun) gun->Setup(true);
@@ -141,8 +141,10 @@ void kx_GunManager::InputControl() {
             return;
         }
     }
-    if (input.GetKeyDown(SDLK_v)) QuickKnife();
-    else if (input.GetKeyDown(SDLK_g)) QuickGrenade();
+    if (input.GetKeyDown(SDLK_v))
+        QuickKnife();
+    else if (input.GetKeyDown(SDLK_g))
+        QuickGrenade();
 }
 
 kx_Gun* kx_GunManager::GetCurrentWeapon() const {
@@ -264,14 +266,15 @@ void kx_GunManager::ThrwoCurrent(bool AutoDestroy) {
     if (!current) return;
     if (!manager) return platform::LogError("Need a 'Pick Up Manager' in scene!");
     // The reserve travels as the weapon keeps it, so whoever takes it has what was dropped.
-    manager->TrownGun(current->GunID, ThrowPosition(), {current->numberOfClips, current->bulletsLeft}, AutoDestroy);
+    manager->TrownGun(current->GunID, ThrowPosition(), {current->numberOfClips, current->bulletsLeft},
+                      AutoDestroy);
 }
 
 void kx_GunManager::PickUpGun(const kx_OnPickUpInfo& e) {
     kx_PickGunManager* manager = PUM.Get();
     if (!manager) return platform::LogError("Need a 'Pick Up Manager' in scene!");
     for (const auto& gun : PlayerEquip) {
-        if (gun && gun->GunID == e.ID) return gun->OnPickUpAmmo(e.Bullets, e.Clips, 1);
+        if (gun && gun->GunID == e.ID) return AddAmmo(*gun, e);
     }
     kx_Gun* picked = GetGunOnListById(e.ID);
     if (!picked) return platform::LogWarning("Picked weapon {} is not carried by this player", e.ID);
@@ -290,6 +293,15 @@ void kx_GunManager::PickUpGun(const kx_OnPickUpInfo& e) {
     TakePicked(*picked, slot, replace, previousId, info);
 }
 
+void kx_GunManager::AddAmmo(kx_Gun& gun, const kx_OnPickUpInfo& e) {
+    // A pick-up carries its reserve as its weapon kept it: loose rounds in Bullets mode, which
+    // join the reserve with the rounds of its magazine; whole magazines in Clips mode.
+    if (gun.AmmoType == AmmunitionType::Bullets)
+        gun.OnPickUpAmmo(e.Bullets + e.Clips, 0, 1);
+    else
+        gun.OnPickUpAmmo(e.Bullets, e.Clips, 1);
+}
+
 void kx_GunManager::TakePicked(kx_Gun& picked, int slot, bool replace, int previousId,
                                const std::array<int, 2>& info) {
     CanSwich = false;
@@ -305,7 +317,8 @@ void kx_GunManager::TakePicked(kx_Gun& picked, int slot, bool replace, int previ
         DeactivateAll();
         TakeWeapon(taken.Get());
         if (replace && previousId >= 0) {
-            if (kx_PickGunManager* manager = PUM.Get()) manager->TrownGun(previousId, ThrowPosition(), info, false);
+            if (kx_PickGunManager* manager = PUM.Get())
+                manager->TrownGun(previousId, ThrowPosition(), info, false);
         }
         if (const kx_Gun* now = Slot(m_Current)) kx_EventHandler::ChangeWeaponEvent(now->GunID);
     });

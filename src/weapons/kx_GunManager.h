@@ -100,6 +100,7 @@ private:
     bool QuickAction(int slot);
     void OnReturnWeapon();
     void ChangeGun(int IDfrom, int newID);
+    static void AddAmmo(kx_Gun& gun, const kx_OnPickUpInfo& e);
     void TakePicked(kx_Gun& picked, int slot, bool replace, int previousId, const std::array<int, 2>& info);
     void DeactivateAll();
     void PlayHead(const char* state);

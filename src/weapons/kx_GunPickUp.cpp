@@ -37,7 +37,8 @@ bool Chatting() {
 
 void kx_GunPickUp::ReadFields(platform::FieldReader& fields) {
     fields.Read("GunID", GunID);
-    fields.ReadEnum("m_DetectMode", m_DetectMode, {{"Raycast", DetectMode::Raycast}, {"Trigger", DetectMode::Trigger}});
+    fields.ReadEnum("m_DetectMode", m_DetectMode,
+                    {{"Raycast", DetectMode::Raycast}, {"Trigger", DetectMode::Trigger}});
     fields.Read("PickupOnCollide", PickupOnCollide);
     fields.Read("AutoDestroy", AutoDestroy);
     fields.Read("DestroyIn", DestroyIn);
@@ -52,7 +53,8 @@ void kx_GunPickUp::Awake() {
         data && GunID >= 0 && GunID < static_cast<int>(data->AllWeapons.size())) {
         CacheGun = data->AllWeapons[static_cast<std::size_t>(GunID)];
     } else {
-        platform::LogWarning("Pick-up \"{}\" names the weapon {}, which the catalogue lacks", Object().Name(), GunID);
+        platform::LogWarning("Pick-up \"{}\" names the weapon {}, which the catalogue lacks", Object().Name(),
+                             GunID);
     }
     SpheCollider = Object().GetComponentInChildren<platform::SphereCollider>(true);
     uniqueLocal = g_nextUniqueLocal.Get()++;
@@ -77,7 +79,8 @@ bool kx_GunPickUp::IsLocalPlayer(const platform::Collider& other) const {
 bool kx_GunPickUp::KnifeAlreadyCarried() const {
     if (!CacheGun || CacheGun->Type != GunType::Knife) return false;
     const platform::NetworkView* view = localPlayerIn.Get();
-    const kx_GunManager* manager = view ? view->Object().GetComponentInChildren<kx_GunManager>(true) : nullptr;
+    const kx_GunManager* manager =
+        view ? view->Object().GetComponentInChildren<kx_GunManager>(true) : nullptr;
     return manager && manager->Carries(GunID);
 }
 
@@ -88,7 +91,8 @@ void kx_GunPickUp::TriggerEnter(platform::Collider& other) {
     localPlayerIn = other.Object().GetComponent<platform::NetworkView>();
     Equiped = KnifeAlreadyCarried();
     if (m_DetectMode == DetectMode::Trigger) return ShowPrompt(true);
-    if (kx_CameraRay* ray = other.Object().GetComponentInChildren<kx_CameraRay>()) ray->SetActiver(true, uniqueLocal);
+    if (kx_CameraRay* ray = other.Object().GetComponentInChildren<kx_CameraRay>())
+        ray->SetActiver(true, uniqueLocal);
 }
 
 void kx_GunPickUp::TriggerExit(platform::Collider& other) {

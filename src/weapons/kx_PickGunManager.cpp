@@ -82,17 +82,17 @@ void kx_PickGunManager::ReadFields(platform::FieldReader& fields) {
 void kx_PickGunManager::Awake() {
     platform::NetworkView* view = photonView();
     if (!view) return platform::LogError("The pick-up manager \"{}\" has no network view", Object().Name());
-    view->RegisterRpc(*this, "TrowGunRPC", RpcSender::Anyone,
-                      [this](int id, glm::vec3 point, const std::string& prefix, const VariantArray& info,
-                             bool autoDestroy, const RpcInfo& call) {
-                          TrowGunRPC(id, point, prefix, info, autoDestroy, call);
-                      });
+    view->RegisterRpc(
+        *this, "TrowGunRPC", RpcSender::Anyone,
+        [this](int id, glm::vec3 point, const std::string& prefix, const VariantArray& info, bool autoDestroy,
+               const RpcInfo& call) { TrowGunRPC(id, point, prefix, info, autoDestroy, call); });
     view->RegisterRpc(*this, "PickUp", RpcSender::Anyone,
                       [this](const std::string& name, int id, const VariantArray& info, const RpcInfo& call) {
                           PickUp(name, id, info, call);
                       });
-    view->RegisterRpc(*this, "SyncPickUps", RpcSender::MasterClient,
-                      [this](const VariantArray& taken, const VariantArray& lying) { SyncPickUps(taken, lying); });
+    view->RegisterRpc(
+        *this, "SyncPickUps", RpcSender::MasterClient,
+        [this](const VariantArray& taken, const VariantArray& lying) { SyncPickUps(taken, lying); });
 }
 
 void kx_PickGunManager::OnEnable() {
@@ -115,7 +115,8 @@ kx_GunPickUp* kx_PickGunManager::FindPickUp(const std::string& name) const {
     return nullptr;
 }
 
-void kx_PickGunManager::TrownGun(int id, const glm::vec3& point, const std::array<int, 2>& info, bool AutoDestroy) {
+void kx_PickGunManager::TrownGun(int id, const glm::vec3& point, const std::array<int, 2>& info,
+                                 bool AutoDestroy) {
     platform::NetworkView* view = photonView();
     if (!view) return;
     const VariantArray info3{info[0], info[1], kx_GameManager::m_view.Get()};
@@ -140,33 +141,37 @@ platform::SceneObject* kx_PickGunManager::SenderAvatar(const RpcInfo& call) cons
 bool kx_PickGunManager::PrefixFits(const std::string& prefix, const RpcInfo& call) const {
     if (!call.SenderPlayer || !prefix.starts_with(call.SenderPlayer->NickName)) return false;
     const std::string_view number = std::string_view(prefix).substr(call.SenderPlayer->NickName.size());
-    return !number.empty() && number.size() <= 4 &&
-           std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !number.empty() && number.size() <= 4 && std::all_of(number.begin(), number.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
 }
 
-void kx_PickGunManager::TrowGunRPC(int id, const glm::vec3& point, const std::string& prefix, const VariantArray& info,
-                                   bool AutoDestroy, const RpcInfo& call) {
+void kx_PickGunManager::TrowGunRPC(int id, const glm::vec3& point, const std::string& prefix,
+                                   const VariantArray& info, bool AutoDestroy, const RpcInfo& call) {
     auto drop = [&](std::string_view reason) {
         platform::LogWarning("\"TrowGunRPC\" from {} dropped: {}", SenderName(call), reason);
     };
     const kx_GunInfo* weapon = Weapon(id);
     if (!weapon) return drop(fmt::format("no weapon {}", id));
     if (weapon->PickUpPrefab.empty())
-        return platform::LogError("{} cannot be dropped: its catalogue entry has no pick-up template", weapon->Name);
+        return platform::LogError("{} cannot be dropped: its catalogue entry has no pick-up template",
+                                  weapon->Name);
     const auto ammo = ReadAmmo<3>(info);
     if (!ammo || !AmmoFits((*ammo)[0]) || !AmmoFits((*ammo)[1])) return drop("ammunition out of range");
     if (!PrefixFits(prefix, call)) return drop("the name is not the sender's");
     // The thrower is whoever the relay says sent the call, never the view id it names.
     platform::SceneObject* thrower = SenderAvatar(call);
     if (!thrower) return drop("the sender has no avatar here");
-    if (glm::distance(thrower->GetTransform().Position(), point) > kThrowReach) return drop("too far from its avatar");
+    if (glm::distance(thrower->GetTransform().Position(), point) > kThrowReach)
+        return drop("too far from its avatar");
     const std::string name = weapon->PickUpPrefab + prefix;
     if (FindPickUp(name) || WasTaken(name)) return drop(fmt::format("\"{}\" exists already", name));
     CreateDropped(id, point, name, (*ammo)[0], (*ammo)[1], AutoDestroy, thrower);
 }
 
-kx_GunPickUp* kx_PickGunManager::CreateDropped(int id, const glm::vec3& point, const std::string& name, int clips,
-                                               int bullets, bool autoDestroy, platform::SceneObject* thrower) {
+kx_GunPickUp* kx_PickGunManager::CreateDropped(int id, const glm::vec3& point, const std::string& name,
+                                               int clips, int bullets, bool autoDestroy,
+                                               platform::SceneObject* thrower) {
     const kx_GunInfo* weapon = Weapon(id);
     auto made = GetRuntime().Content().Instantiate(weapon->PickUpPrefab, point, glm::quat(1, 0, 0, 0));
     if (!made) {
@@ -198,8 +203,8 @@ kx_GunPickUp* kx_PickGunManager::CreateDropped(int id, const glm::vec3& point, c
 
 bool kx_PickGunManager::PlausiblePickUp(const kx_GunPickUp& pickup, int id, const RpcInfo& call) const {
     auto drop = [&](std::string_view reason) {
-        platform::LogWarning("\"PickUp\" of \"{}\" from {} dropped: {}", pickup.Object().Name(), SenderName(call),
-                             reason);
+        platform::LogWarning("\"PickUp\" of \"{}\" from {} dropped: {}", pickup.Object().Name(),
+                             SenderName(call), reason);
         return false;
     };
     if (id != pickup.GunID) return drop(fmt::format("it holds weapon {}, not {}", pickup.GunID, id));
@@ -211,7 +216,8 @@ bool kx_PickGunManager::PlausiblePickUp(const kx_GunPickUp& pickup, int id, cons
     return true;
 }
 
-void kx_PickGunManager::PickUp(const std::string& name, int id, const VariantArray& info, const RpcInfo& call) {
+void kx_PickGunManager::PickUp(const std::string& name, int id, const VariantArray& info,
+                               const RpcInfo& call) {
     if (name.size() > kMaxNameLength) {
         return platform::LogWarning("\"PickUp\" from {} dropped: the name is too long", SenderName(call));
     }
@@ -221,7 +227,8 @@ void kx_PickGunManager::PickUp(const std::string& name, int id, const VariantArr
     }
     if (WasTaken(name)) {
         // The other request of a race; the first one in the relay's order has it.
-        return platform::LogInfo("\"PickUp\" of \"{}\" from {} came late: it is taken", name, SenderName(call));
+        return platform::LogInfo("\"PickUp\" of \"{}\" from {} came late: it is taken", name,
+                                 SenderName(call));
     }
     kx_GunPickUp* pickup = FindPickUp(name);
     if (!pickup) return platform::LogError("This Gun does not exist in this scene");
@@ -253,16 +260,16 @@ void kx_PickGunManager::SendWorldTo(platform::ActorNumber newcomer) {
         const kx_GunPickUp* pickup = child->Object().GetComponent<kx_GunPickUp>();
         if (!pickup || child->Object().IsBeingDestroyed() || lying.size() == kMaxSyncEntries) continue;
         const float life = pickup->AutoDestroy ? std::max(pickup->DestroyAt - now, 0.0f) : 0.0f;
-        lying.emplace_back(VariantArray{child->Object().Name(), pickup->GunID, child->Position(), pickup->Info.Clips,
-                                        pickup->Info.Bullets, pickup->AutoDestroy, life});
+        lying.emplace_back(VariantArray{child->Object().Name(), pickup->GunID, child->Position(),
+                                        pickup->Info.Clips, pickup->Info.Bullets, pickup->AutoDestroy, life});
     }
     view->RpcTo("SyncPickUps", newcomer, {taken, lying});
 }
 
 void kx_PickGunManager::SyncPickUps(const VariantArray& taken, const VariantArray& lying) {
     if (taken.size() > kMaxSyncEntries || lying.size() > kMaxSyncEntries) {
-        return platform::LogWarning("\"SyncPickUps\" dropped: {} taken and {} lying are too many", taken.size(),
-                                    lying.size());
+        return platform::LogWarning("\"SyncPickUps\" dropped: {} taken and {} lying are too many",
+                                    taken.size(), lying.size());
     }
     for (const platform::Variant& entry : taken) {
         const std::string* name = entry.TryGet<std::string>();
@@ -280,8 +287,8 @@ void kx_PickGunManager::SyncPickUps(const VariantArray& taken, const VariantArra
         const std::int32_t* bullets = (*fields)[4].TryGet<std::int32_t>();
         const bool* autoDestroy = (*fields)[5].TryGet<bool>();
         const float* life = (*fields)[6].TryGet<float>();
-        if (!name || !id || !point || !clips || !bullets || !autoDestroy || !life || name->size() > kMaxNameLength ||
-            !Weapon(*id) || !AmmoFits(*clips) || !AmmoFits(*bullets)) {
+        if (!name || !id || !point || !clips || !bullets || !autoDestroy || !life ||
+            name->size() > kMaxNameLength || !Weapon(*id) || !AmmoFits(*clips) || !AmmoFits(*bullets)) {
             platform::LogWarning("\"SyncPickUps\": a malformed dropped weapon skipped");
             continue;
         }

@@ -57,17 +57,18 @@ public:
     void ReadFields(platform::FieldReader& fields) override;
 
 private:
-    void TrowGunRPC(int id, const glm::vec3& point, const std::string& prefix, const platform::VariantArray& info,
-                    bool AutoDestroy, const platform::RpcInfo& call);
-    void PickUp(const std::string& name, int id, const platform::VariantArray& info, const platform::RpcInfo& call);
+    void TrowGunRPC(int id, const glm::vec3& point, const std::string& prefix,
+                    const platform::VariantArray& info, bool AutoDestroy, const platform::RpcInfo& call);
+    void PickUp(const std::string& name, int id, const platform::VariantArray& info,
+                const platform::RpcInfo& call);
     void SyncPickUps(const platform::VariantArray& taken, const platform::VariantArray& lying);
     void SendWorldTo(platform::ActorNumber newcomer);
 
     platform::SceneObject* SenderAvatar(const platform::RpcInfo& call) const;
     bool PrefixFits(const std::string& prefix, const platform::RpcInfo& call) const;
     bool PlausiblePickUp(const kx_GunPickUp& pickup, int id, const platform::RpcInfo& call) const;
-    kx_GunPickUp* CreateDropped(int id, const glm::vec3& point, const std::string& name, int clips, int bullets,
-                                bool autoDestroy, platform::SceneObject* thrower);
+    kx_GunPickUp* CreateDropped(int id, const glm::vec3& point, const std::string& name, int clips,
+                                int bullets, bool autoDestroy, platform::SceneObject* thrower);
     void Take(kx_GunPickUp& pickup, platform::ActorNumber taker);
 
     std::set<std::string> m_taken;

@@ -42,5 +42,4 @@ private:
     platform::Subscription<> m_previous;
 };
 
-
 }  // namespace skirmish
