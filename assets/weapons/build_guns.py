@@ -103,7 +103,7 @@ def holder(active_id):
     for gun_id, (_, model, _, _) in enumerate(GUNS):
         node = {"template": "Gun_" + model}
         if gun_id == active_id:
-            node["active"] = True
+            node["overrides"] = {".": {"active": True}}
         guns.append(node)
     return {
         "name": "WeaponCamera",
