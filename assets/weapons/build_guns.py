@@ -81,6 +81,9 @@ def gun_template(gun_id, model, controller, fields):
     animation = {"m_AnimationType": "Animator"}
     if controller == "FirstPersonThrow":
         animation.update({"FireAnimations": ["fp_throw"], "FireAimAnimation": "fp_throw", "DrawAfterFire": True})
+    components = []
+    if model in ("L96", "Dragunov"):
+        components.append({"type": "kx_SniperScope", "fields": {"Scope": "scope", "OnScopeDisable": ["Hands"]}})
     if fields.get("SplitReloadAnimation"):
         animation["InsertSpeed"] = 0.45
     return {
@@ -93,7 +96,7 @@ def gun_template(gun_id, model, controller, fields):
             {"type": "Animator", "fields": {"controller": controller}},
             {"type": "kx_WeaponAnimation", "fields": animation},
             {"type": "kx_Gun", "fields": gun},
-        ],
+        ] + components,
         "children": [{"name": "Hands", "children": [{"template": "Weapon_" + model, "name": "Model"}]}],
     }
 

@@ -54,6 +54,7 @@ void MatchHud::ReadFields(platform::FieldReader& fields) {
     fields.Read("NoticeText", NoticeText);
     fields.Read("AmmoText", AmmoText);
     fields.Read("FireTypeText", FireTypeText);
+    fields.Read("ScopeImage", ScopeImage);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);

@@ -8,6 +8,7 @@
 #include "weapons/kx_ObjectPooling.h"
 #include "weapons/kx_Projectile.h"
 #include "weapons/kx_Recoil.h"
+#include "weapons/kx_SniperScope.h"
 #include "weapons/kx_WeaponAnimation.h"
 
 namespace skirmish {
@@ -22,6 +23,7 @@ void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_Gun>("kx_Gun");
     registry.Register<kx_Recoil>("kx_Recoil");
     registry.Register<kx_WeaponAnimation>("kx_WeaponAnimation");
+    registry.Register<kx_SniperScope>("kx_SniperScope");
 }
 
 }  // namespace skirmish
