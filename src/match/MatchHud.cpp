@@ -55,6 +55,7 @@ void MatchHud::ReadFields(platform::FieldReader& fields) {
     fields.Read("PickUpText", PickUpText);
     fields.Read("AmmoText", AmmoText);
     fields.Read("FireTypeText", FireTypeText);
+    fields.Read("ScopeImage", ScopeImage);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);

@@ -40,6 +40,8 @@ public:
     // The weapon in hand: magazine and reserve, and its fire mode.
     Ref<platform::Text> AmmoText;
     Ref<platform::Text> FireTypeText;
+    // The scope picture of scoped weapons, with an opacity group and its distance text below.
+    Ref<platform::Image> ScopeImage;
     Ref<platform::SceneObject> TeamScoreboard;
     Ref<platform::SceneObject> FFAScoreboard;
     Ref<platform::SceneObject> KillLimit;

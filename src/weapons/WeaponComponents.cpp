@@ -14,6 +14,7 @@
 #include "weapons/kx_PickGunManager.h"
 #include "weapons/kx_Projectile.h"
 #include "weapons/kx_Recoil.h"
+#include "weapons/kx_SniperScope.h"
 #include "weapons/kx_WeaponAnimation.h"
 #include "weapons/kx_WeaponMobileSwitcher.h"
 
@@ -37,6 +38,7 @@ void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_WeaponMobileSwitcher>("kx_WeaponMobileSwitcher");
     registry.Register<kx_Recoil>("kx_Recoil");
     registry.Register<kx_WeaponAnimation>("kx_WeaponAnimation");
+    registry.Register<kx_SniperScope>("kx_SniperScope");
 }
 
 }  // namespace skirmish

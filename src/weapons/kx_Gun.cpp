@@ -10,6 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Transform.h"
@@ -17,6 +18,7 @@
 #include "player/kx_FirstPersonController.h"
 #include "player/kx_SyncWeapon.h"
 #include "player/kx_TouchHelper.h"
+#include "view/WeaponModels.h"
 #include "weapons/kx_AutoWeaponFire.h"
 #include "weapons/kx_GunManager.h"
 #include "weapons/kx_Recoil.h"
@@ -100,6 +102,8 @@ void kx_Gun::ReadFields(platform::FieldReader& fields) {
     fields.Read("RecoilAmount", RecoilAmount);
     fields.Read("RecoilSpeed", RecoilSpeed);
     fields.Read("BlockAimFoV", BlockAimFoV);
+    fields.Read("Model", Model);
+    fields.Read("SleeveTeam", SleeveTeam);
     if (bulletsPerClip < 1) fields.Fail("bulletsPerClip", "a magazine holds at least one round");
     if (pelletsPerShot < 1) fields.Fail("pelletsPerShot", "a shot has at least one pellet");
 }
@@ -122,6 +126,9 @@ void kx_Gun::Initialized() {
         m_fireSource = source;
     }
     if (!m_source) m_source = m_fireSource;
+    if (platform::SceneObject* model = Model.Get()) AddFirstPersonHands(model->GetTransform(), SleeveTeam);
+    // Drawn by the weapon camera only, over the world.
+    Object().SetLayerRecursively(platform::layers::Weapon);
     DefaultSpreat = baseSpread;
     DefaultMaxSpread = maxSpread;
     if (const kx_GameData* data = kx_GameData::Instance()) AmmoType = data->AmmoType;
@@ -207,6 +214,7 @@ void kx_Gun::OnDisable() {
     // Actions cut short must not block the weapon when it comes back.
     isBursting = false;
     grenadeFired = false;
+    m_quickThrow = false;
     alreadyKnife = false;
     isFiring = false;
     kx_Tickable::OnDisable();

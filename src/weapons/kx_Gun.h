@@ -82,6 +82,9 @@ public:
     float decreaseSpreadPerSec = 0.5f;
     float RecoilAmount = 5.0f;
     float RecoilSpeed = 2.0f;
+    // The weapon model the hands hold, and the team colour of the sleeves.
+    platform::Handle<platform::SceneObject> Model;
+    int SleeveTeam = 1;
 
     // Run-time state.
     AmmunitionType AmmoType = AmmunitionType::Bullets;
@@ -231,6 +234,8 @@ private:
     bool m_clipTaken = false;
     // A grenade left the hand since the quick throw began.
     bool m_grenadeThrown = false;
+    // A quick throw is under way: its grenade is replaced when the weapon goes, not by a reload.
+    bool m_quickThrow = false;
     int m_shotsFired = 0;
 
     glm::vec3 DefaultPos{0.0f};

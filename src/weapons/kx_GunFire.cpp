@@ -322,7 +322,7 @@ platform::Sequence kx_Gun::ThrowSequence(bool fastFire, bool useDelay) {
         sync->FiringGrenade(spread, MuzzlePosition(), ParentRotation(), angular);
     PlayFireAudio();
     isFiring = false;
-    if (fastFire || bulletsLeft > 0 || numberOfClips < 1 || !AutoReload) co_return;
+    if (fastFire || m_quickThrow || bulletsLeft > 0 || numberOfClips < 1 || !AutoReload) co_return;
     if (useDelay && duration > DelayFire) co_await WaitSeconds{duration - DelayFire};
     Reload(0.0f);
 }
@@ -470,6 +470,7 @@ void kx_Gun::FastGrenadeFire(std::function<void()> callback) {
     const float shown = animation ? animation->GetFirePlusDrawLenght() : 0.0f;
     const float duration = ThrowByAnimation ? shown : std::max(shown, DelayFire + draw);
     m_grenadeThrown = false;
+    m_quickThrow = true;
     GrenadeFire(true);
     After(duration, [this, callback = std::move(callback)] {
         // Only a grenade that left the hand is replaced from the reserve.
@@ -478,6 +479,7 @@ void kx_Gun::FastGrenadeFire(std::function<void()> callback) {
             ++bulletsLeft;
             UpdateUI();
         }
+        m_quickThrow = false;
         if (callback) callback();
         StopGunSequences();
         Object().SetActive(false);

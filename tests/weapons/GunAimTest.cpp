@@ -2,7 +2,13 @@
 // weapon and the view; the fire mode is each gun's own; recoil kicks and settles smoothly.
 #include "weapons/GunFixture.h"
 
+#include "match/MatchHud.h"
 #include "match/kx_GameData.h"
+#include "platform/physics/PrimitiveColliders.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/OpacityGroup.h"
+#include "platform/ui/Text.h"
+#include "weapons/kx_SniperScope.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +186,71 @@ TEST_F(GunAim, TheStateReportFollowsTheGun) {
     gun.Reload(0.0f);
     rt.Run(2);
     EXPECT_EQ(sync->lastState, PlayerFPState::Reloading);
+}
+
+}  // namespace
+}  // namespace skirmish
+
+namespace skirmish {
+namespace {
+
+class GunScope : public testing::GunFixture {
+protected:
+    void SetUp() override {
+        GunFixture::SetUp();
+        platform::Scene& scene = rt->GetScene();
+        platform::Scene::BuildScope build(scene);
+        hud = &scene.CreateObject("Hud").AddComponent<MatchHud>();
+        platform::SceneObject& scope = scene.CreateObject("Scope", &hud->GetTransform());
+        hud->ScopeImage = scope.AddComponent<platform::Image>();
+        alpha = &scope.AddComponent<platform::OpacityGroup>();
+        distance = &scene.CreateObject("Distance", &scope.GetTransform()).AddComponent<platform::Text>();
+    }
+    kx_Gun& Sniper() {
+        kx_Gun& gun = MakeGun(testing::kL96, [this](kx_Gun& g) {
+            g.AimPosition = {0, -0.1f, 0.2f};
+            model = &rt->GetScene().CreateObject("Model", &g.GetTransform());
+            auto& scope = g.Object().AddComponent<kx_SniperScope>();
+            scope.Scope = "scope";
+            scope.OnScopeDisable = {model};
+        });
+        return gun;
+    }
+    void Wall(float z) {
+        platform::SceneObject& wall = rt->GetScene().CreateObject("Wall");
+        wall.GetTransform().SetPosition({0, 0.7f, z});
+        wall.AddComponent<platform::BoxCollider>().SetSize({10, 10, 0.1f});
+        rt.Run(1);
+    }
+
+    MatchHud* hud = nullptr;
+    platform::OpacityGroup* alpha = nullptr;
+    platform::Text* distance = nullptr;
+    platform::SceneObject* model = nullptr;
+};
+
+TEST_F(GunScope, AimingFadesTheScopeInHidesTheWeaponAndShowsTheDistance) {
+    struct Case {
+        float wallAt;  // 0: nothing in range
+        const char* text;
+    };
+    // The eye is at z 0; the wall's near face is 0.05 in front of its centre.
+    for (const Case c : {Case{7.25f, "07<size=10>m</size>"}, Case{0.0f, "00<size=10>m</size>"}}) {
+        SCOPED_TRACE(c.text);
+        kx_Gun& gun = Sniper();
+        if (c.wallAt > 0.0f) Wall(c.wallAt);
+        hub->isAim = true;
+        rt.RunFor(1.0f);
+        EXPECT_GT(alpha->Alpha(), 0.95f);
+        EXPECT_FALSE(model->ActiveSelf());
+        EXPECT_EQ(distance->GetText(), c.text);
+        hub->isAim = false;
+        rt.RunFor(1.0f);
+        EXPECT_LT(alpha->Alpha(), 0.1f);
+        EXPECT_TRUE(model->ActiveSelf());
+        gun.Object().SetActive(false);
+        if (platform::SceneObject* wall = rt->GetScene().Find("Wall")) rt->GetScene().DestroyImmediate(*wall);
+    }
 }
 
 }  // namespace
