@@ -67,6 +67,11 @@ def jump_pad(name, pos, force=15.0):
     pad["components"].append({"type": "kx_JumpPlatform", "fields": {"JumpForce": force}})
     return pad
 
+def weapon(suffix, pos):
+    # A weapon lying on the map from the start; unlike a dropped one it stays until taken.
+    return {"name": "MapPickUp" + suffix, "template": "PickUp" + suffix, "position": [round(v, 3) for v in pos],
+            "overrides": {".": {"kx_GunPickUp": {"AutoDestroy": False}}}}
+
 def terrain(size, resolution, height, seed, frequency, octaves, flats):
     half = size / 2
     return obj("Terrain", [-half, 0, -half], "Dirt", "Terrain", None, [
@@ -135,6 +140,8 @@ def outpost():
     objs += [marker(n, (x, H, z), "CoverPoint") for n, (x, z) in covers]
     kits = [(-8, 0), (8, -6), (-52, -48), (52, 48), (45, -42)]
     objs += [marker(f"KitPoint{i+1}", (x, H, z), "KitPoint") for i, (x, z) in enumerate(kits)]
+    objs += [weapon("SPAS12", (-10, H + 0.3, 6)), weapon("L96", (2, H + 0.3, -12)),
+             weapon("AK47", (-6, H + 0.3, -14.5)), weapon("FragGrenade", (12, H + 0.3, 2))]
     objs.append(marker("FlagDelta", (-55, H, -55), "FlagPoint"))
     objs.append(marker("FlagRecon", (55, H, 55), "FlagPoint"))
     objs.append(marker("OverviewCamera", (0, 60, -70), "Untagged", [40, 0, 0]))
@@ -183,6 +190,9 @@ def ridge():
     objs += [marker(n, (x, level(x, z), z), "CoverPoint") for n, (x, z) in covers]
     kits = [(0, 4), (-60, -5), (60, 5), (0, 58), (-3, -50)]
     objs += [marker(f"KitPoint{i+1}", (x, level(x, z), z), "KitPoint") for i, (x, z) in enumerate(kits)]
+    objs += [weapon("L96", (2, T + 0.3, -2)), weapon("SPAS12", (0, M + 0.3, 55)),
+             weapon("P90", (-30, M + 0.3, -0.5)), weapon("FragGrenade", (-54, L + 0.3, 5)),
+             weapon("Molotov", (54, L + 0.3, -5))]
     objs.append(marker("FlagDelta", (-60, L, 0), "FlagPoint"))
     objs.append(marker("FlagRecon", (60, L, 0), "FlagPoint"))
     objs.append(marker("OverviewCamera", (0, 70, -85), "Untagged", [38, 0, 0]))

@@ -1,5 +1,6 @@
 #include "weapons/WeaponComponents.h"
 
+#include "hud/kx_WeaponLoadoutUI.h"
 #include "weapons/DecalDestroyer.h"
 #include "weapons/PickUpPrompt.h"
 #include "weapons/kx_AutoWeaponFire.h"
@@ -36,6 +37,8 @@ void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_Gun>("kx_Gun");
     registry.Register<kx_GunManager>("kx_GunManager");
     registry.Register<kx_WeaponMobileSwitcher>("kx_WeaponMobileSwitcher");
+    // The loadout strip lives with the weapons it shows.
+    registry.Register<kx_WeaponLoadoutUI>("kx_WeaponLoadoutUI");
     registry.Register<kx_Recoil>("kx_Recoil");
     registry.Register<kx_WeaponAnimation>("kx_WeaponAnimation");
     registry.Register<kx_SniperScope>("kx_SniperScope");
