@@ -119,6 +119,7 @@ private:
     void AddKill(bool m_heat, const std::string& m_weapon, int W_id);
     void AddDeath();
     void ShowDeathIcon();
+    void DropHeldWeapon();
     void OpenKillCamera(const std::string& killer, DamageCause cause, platform::ActorNumber sender);
 
     platform::Handle<platform::CharacterController> m_CharacterController;

@@ -18,6 +18,7 @@
 #include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
+#include "weapons/kx_GunManager.h"
 #include "weapons/kx_ObjectPooling.h"
 
 #include <fmt/format.h>
@@ -79,12 +80,21 @@ void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause c
             cause == DamageCause::FallDamage ? kx_GameTexts::DeathByFall : kx_GameTexts::CommittedSuicide;
         kx_EventHandler::KillEvent(localName, "", std::string(text), localTeam, 5, 20);
     }
-    // Dropping the held weapon belongs to the weapon manager, which is not part of the avatar yet.
+    DropHeldWeapon();
     if (cause == DamageCause::Bot)
         kx_EventHandler::KillEvent(killer, Object().Name(), weapon, localTeam, 5, 20);
     After(0.15f, [this] {
         if (platform::NetworkClient* client = Client()) client->Destroy(Object());
     });
+}
+
+void kx_PlayerDamageManager::DropHeldWeapon() {
+    const kx_GameData* data = kx_GameData::Instance();
+    if (data && !data->DropGunOnDeath) return;
+    // The first-person weapons were put away with the body's children; the manager still knows
+    // which one was in hand.
+    if (kx_GunManager* weapons = Object().GetComponentInChildren<kx_GunManager>(true))
+        weapons->ThrwoCurrent(true);
 }
 
 void kx_PlayerDamageManager::OpenKillCamera(const std::string& killer, DamageCause cause,

@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/physics/Rigidbody.h"
+#include "player/kx_PlayerDamageManager.h"
 
 #include <glm/geometric.hpp>
 
@@ -132,10 +133,13 @@ void kx_PickGunManager::SendPickUp(const std::string& n, int id, const kx_GunPic
 }
 
 platform::SceneObject* kx_PickGunManager::SenderAvatar(const RpcInfo& call) const {
-    const kx_GameManager* manager = kx_GameManager::Instance();
-    if (!manager || !call.SenderPlayer) return nullptr;
-    platform::Transform* actor = manager->FindActor(*call.SenderPlayer);
-    return actor ? &actor->Object() : nullptr;
+    // The character whose view the sender owns, also while it falls; a room object (a bot) is
+    // nobody's avatar.
+    for (kx_PlayerDamageManager* body : GetScene().FindObjectsOfType<kx_PlayerDamageManager>(true)) {
+        const platform::NetworkView* view = body->photonView();
+        if (view && !view->IsRoomObject() && view->CreatorActor() == call.Sender) return &body->Object();
+    }
+    return nullptr;
 }
 
 bool kx_PickGunManager::PrefixFits(const std::string& prefix, const RpcInfo& call) const {
