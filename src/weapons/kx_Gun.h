@@ -184,6 +184,8 @@ private:
     void DelayFireSound();
     void EjectShell();
     void PlayMuzzleFlash();
+    void ReplayEffect(platform::Handle<platform::SceneObject>& kept, const std::string& name,
+                      platform::SceneObject* point);
     void Kick();
     void Shake();
     void GrenadeModelVisibility();
@@ -229,6 +231,8 @@ private:
     platform::Handle<platform::Camera> m_weaponCamera;
     platform::Handle<kx_WeaponAnimation> m_animation;
     platform::Handle<platform::SceneObject> m_instancedBullet;
+    platform::Handle<platform::SceneObject> m_flashEffect;
+    platform::Handle<platform::SceneObject> m_shellEffect;
     bool m_animationLooked = false;
     // The magazine of a whole-magazine reload was taken; a resumed reload does not take another.
     bool m_clipTaken = false;

@@ -19,6 +19,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Effects.h"
+#include "platform/render/ParticleSystem.h"
 #include "player/kx_BodyPart.h"
 #include "player/kx_SyncWeapon.h"
 #include "player/kx_TouchHelper.h"
@@ -423,17 +424,30 @@ void kx_Gun::DelayFireSound() {
 }
 
 void kx_Gun::EjectShell() {
-    if (shell.empty()) return;
-    const platform::SceneObject* port = shellPoint.Get();
-    const platform::Transform& at = port ? port->GetTransform() : GetTransform();
-    platform::PlayEffect(GetRuntime(), shell, at.Position(), at.Rotation());
+    if (!shell.empty()) ReplayEffect(m_shellEffect, shell, shellPoint.Get());
 }
 
 void kx_Gun::PlayMuzzleFlash() {
-    if (muzzleFlash.empty()) return;
-    platform::SceneObject* muzzle = muzzlePoint.Get();
-    platform::Transform& at = muzzle ? muzzle->GetTransform() : GetTransform();
-    platform::PlayEffect(GetRuntime(), muzzleFlash, at.Position(), at.Rotation(), &at);
+    if (!muzzleFlash.empty()) ReplayEffect(m_flashEffect, muzzleFlash, muzzlePoint.Get());
+}
+
+void kx_Gun::ReplayEffect(platform::Handle<platform::SceneObject>& kept, const std::string& name,
+                          platform::SceneObject* point) {
+    // Made once and restarted per shot: building an effect from its template every round costs
+    // more than the rest of the shot.
+    if (!kept) {
+        platform::Transform& at = point ? point->GetTransform() : GetTransform();
+        kept = platform::PlayEffect(GetRuntime(), name, at.Position(), at.Rotation(), &at);
+        for (auto* particles : kept ? kept->GetComponentsInChildren<platform::ParticleSystem>(true)
+                                    : std::vector<platform::ParticleSystem*>{}) {
+            particles->destroyWhenDone = false;
+        }
+        return;
+    }
+    for (auto* particles : kept->GetComponentsInChildren<platform::ParticleSystem>()) {
+        particles->Stop(false);
+        particles->Play();
+    }
 }
 
 void kx_Gun::Kick() {
