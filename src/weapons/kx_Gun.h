@@ -161,6 +161,8 @@ private:
     // Firing (kx_GunFire.cpp).
     void InputUpdate();
     void HandleAutoFire(bool fire);
+    // One pull of the trigger for the gun's type: a tap of the button, or the aim assist's fire.
+    void FireByType(bool fromTap);
     // Resets the clock after a rest; true when a shot is due.
     bool RestartClockAfterRest();
     // Runs `shot` once per due interval; returns how many ran.
@@ -193,7 +195,7 @@ private:
     // Reloading (kx_GunReload.cpp).
     platform::Sequence ReloadSequence(float waitTime);
     platform::Sequence ReloadSoundSequence();
-    void FinishTimedReload();
+    void EndReload();
     int ShellsToLoad() const;
     void PlaySound(const std::string& clip);
 

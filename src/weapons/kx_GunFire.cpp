@@ -72,12 +72,18 @@ void kx_Gun::InputUpdate() {
 
 void kx_Gun::HandleAutoFire(bool fire) {
     isFiring = fire;
-    if (!fire || !m_CanFire()) return;
+    if (fire && m_CanFire()) FireByType(false);
+}
+
+void kx_Gun::FireByType(bool fromTap) {
     switch (Info.Type) {
         case GunType::Shotgun:
             ShotGun_Fire();
             break;
         case GunType::Machinegun:
+            // A tap does nothing: it fires while held.
+            if (!fromTap) MachineGun_Fire();
+            break;
         case GunType::Pistol:
             MachineGun_Fire();
             break;
@@ -88,9 +94,12 @@ void kx_Gun::HandleAutoFire(bool fire) {
             if (!isBursting) Burst_Fire();
             break;
         case GunType::Knife:
-            if (!alreadyKnife) Knife_Fire(false);
+            // Held fire waits for the stroke to end; taps only for the fire clock.
+            if (fromTap || !alreadyKnife) Knife_Fire(false);
             break;
         case GunType::Grenade:
+            // Throws on taps only.
+            if (fromTap && !grenadeFired) GrenadeFire(false);
             break;
         default:
             platform::LogWarning("Unknown gun type");
@@ -106,31 +115,7 @@ void kx_Gun::OnFire() {
     if (reloading && (Info.Type == GunType::Sniper || Info.Type == GunType::Shotgun) && bulletsLeft >= 1) {
         CancelReloading();
     }
-    if (!m_CanFire()) return;
-    switch (Info.Type) {
-        case GunType::Shotgun:
-            ShotGun_Fire();
-            break;
-        case GunType::Machinegun:
-            break;  // fires while held
-        case GunType::Sniper:
-            Sniper_Fire();
-            break;
-        case GunType::Pistol:
-            MachineGun_Fire();
-            break;
-        case GunType::Burst:
-            if (!isBursting) Burst_Fire();
-            break;
-        case GunType::Grenade:
-            if (!grenadeFired) GrenadeFire(false);
-            break;
-        case GunType::Knife:
-            Knife_Fire(false);
-            break;
-        default:
-            platform::LogWarning("Unknown gun type");
-    }
+    if (m_CanFire()) FireByType(true);
 }
 
 bool kx_Gun::RestartClockAfterRest() {

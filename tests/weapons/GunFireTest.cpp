@@ -14,7 +14,17 @@ namespace {
 
 using testing::GunFixture;
 
-class GunFire : public GunFixture {};
+class GunFire : public GunFixture {
+protected:
+    // A frag grenade in the hand and two in reserve.
+    kx_Gun& Grenades() {
+        return MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
+            g.bulletsPerClip = 1;
+            g.numberOfClips = 2;
+            g.grenade = "Projectile_FragGrenade";
+        });
+    }
+};
 
 TEST_F(GunFire, EachTypeSpendsRoundsAndSendsShotsAtItsPace) {
     enum class Press { Hold, Tap, TwoTapsOneFrame };
@@ -105,11 +115,7 @@ TEST_F(GunFire, EmptyMagazineOnlyClicks) {
 }
 
 TEST_F(GunFire, AGrenadeLeavesAfterItsDelayAsAProjectile) {
-    kx_Gun& gun = MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
-        g.bulletsPerClip = 1;
-        g.numberOfClips = 2;
-        g.grenade = "Projectile_FragGrenade";
-    });
+    kx_Gun& gun = Grenades();
     gun.OnFire();
     EXPECT_TRUE(gun.grenadeFired);
     rt.RunFor(gun.DelayFire * 0.5f);
@@ -182,11 +188,7 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
     EXPECT_FALSE(knife.Object().ActiveSelf());
     EXPECT_EQ(sync->shots.size(), 1u);
 
-    kx_Gun& grenade = MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
-        g.bulletsPerClip = 1;
-        g.numberOfClips = 2;
-        g.grenade = "Projectile_FragGrenade";
-    });
+    kx_Gun& grenade = Grenades();
     grenade.FastGrenadeFire([&] { ++returned; });
     rt.RunFor(2.0f);
     EXPECT_EQ(returned, 2);
@@ -198,11 +200,7 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
 }
 
 TEST_F(GunFire, AQuickGrenadePutAwayBeforeTheThrowCostsNothing) {
-    kx_Gun& grenade = MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
-        g.bulletsPerClip = 1;
-        g.numberOfClips = 2;
-        g.grenade = "Projectile_FragGrenade";
-    });
+    kx_Gun& grenade = Grenades();
     grenade.FastGrenadeFire([] {});
     rt.RunFor(0.1f);
     grenade.Object().SetActive(false);
