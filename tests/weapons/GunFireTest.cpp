@@ -132,6 +132,38 @@ TEST_F(GunFire, AGrenadeLeavesAfterItsDelayAsAProjectile) {
     EXPECT_EQ(gun.numberOfClips, 1);
 }
 
+TEST_F(GunFire, AThrowByAnimationLeavesTheHandOnItsReleaseEventOnly) {
+    struct Case {
+        const char* name;
+        float putAwayAfter;  // 0: kept in hand
+        int thrown;
+    };
+    // The throw clip lets go 0.38 s in.
+    for (const Case c : {Case{"kept in hand", 0.0f, 1}, Case{"put away before the release", 0.2f, 0}}) {
+        SCOPED_TRACE(c.name);
+        kx_Gun& gun = MakeGun(
+            testing::kFragGrenade,
+            [](kx_Gun& g) {
+                g.bulletsPerClip = 1;
+                g.numberOfClips = 2;
+                g.grenade = "Projectile_FragGrenade";
+                g.ThrowByAnimation = true;
+            },
+            true, "FirstPersonThrow");
+        rt.RunFor(1.0f);  // drawn
+        sync->grenades = 0;
+        gun.OnFire();
+        if (c.putAwayAfter > 0.0f) {
+            rt.RunFor(c.putAwayAfter);
+            gun.Object().SetActive(false);
+        }
+        rt.RunFor(1.0f);
+        EXPECT_EQ(sync->grenades, c.thrown);
+        EXPECT_EQ(gun.bulletsLeft + gun.numberOfClips, 3 - c.thrown);
+        gun.Object().SetActive(false);
+    }
+}
+
 TEST_F(GunFire, AGunPutAwayMidActionWorksWhenTakenOutAgain) {
     struct Case {
         const char* name;
