@@ -161,6 +161,8 @@ private:
     // Firing (kx_GunFire.cpp).
     void InputUpdate();
     void HandleAutoFire(bool fire);
+    // One pull of the trigger for the gun's type: a tap of the button, or the aim assist's fire.
+    void FireByType(bool fromTap);
     // Resets the clock after a rest; true when a shot is due.
     bool RestartClockAfterRest();
     // Runs `shot` once per due interval; returns how many ran.
@@ -184,6 +186,8 @@ private:
     void DelayFireSound();
     void EjectShell();
     void PlayMuzzleFlash();
+    void ReplayEffect(platform::Handle<platform::SceneObject>& kept, const std::string& name,
+                      platform::SceneObject* point);
     void Kick();
     void Shake();
     void GrenadeModelVisibility();
@@ -191,7 +195,7 @@ private:
     // Reloading (kx_GunReload.cpp).
     platform::Sequence ReloadSequence(float waitTime);
     platform::Sequence ReloadSoundSequence();
-    void FinishTimedReload();
+    void EndReload();
     int ShellsToLoad() const;
     void PlaySound(const std::string& clip);
 
@@ -199,6 +203,8 @@ private:
     void Aim(float dt);
     void UpdateSpread();
     void SyncState();
+
+    // Drawing, the HUD and the companions (kx_Gun.cpp).
     void SetFireTypeName();
     void DrawWeapon();
     void DrawComplete();
@@ -229,6 +235,8 @@ private:
     platform::Handle<platform::Camera> m_weaponCamera;
     platform::Handle<kx_WeaponAnimation> m_animation;
     platform::Handle<platform::SceneObject> m_instancedBullet;
+    platform::Handle<platform::SceneObject> m_flashEffect;
+    platform::Handle<platform::SceneObject> m_shellEffect;
     bool m_animationLooked = false;
     // The magazine of a whole-magazine reload was taken; a resumed reload does not take another.
     bool m_clipTaken = false;

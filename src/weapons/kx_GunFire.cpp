@@ -19,6 +19,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Effects.h"
+#include "platform/render/ParticleSystem.h"
 #include "player/kx_BodyPart.h"
 #include "player/kx_SyncWeapon.h"
 #include "player/kx_TouchHelper.h"
@@ -71,12 +72,18 @@ void kx_Gun::InputUpdate() {
 
 void kx_Gun::HandleAutoFire(bool fire) {
     isFiring = fire;
-    if (!fire || !m_CanFire()) return;
+    if (fire && m_CanFire()) FireByType(false);
+}
+
+void kx_Gun::FireByType(bool fromTap) {
     switch (Info.Type) {
         case GunType::Shotgun:
             ShotGun_Fire();
             break;
         case GunType::Machinegun:
+            // A tap does nothing: it fires while held.
+            if (!fromTap) MachineGun_Fire();
+            break;
         case GunType::Pistol:
             MachineGun_Fire();
             break;
@@ -87,9 +94,12 @@ void kx_Gun::HandleAutoFire(bool fire) {
             if (!isBursting) Burst_Fire();
             break;
         case GunType::Knife:
-            if (!alreadyKnife) Knife_Fire(false);
+            // Held fire waits for the stroke to end; taps only for the fire clock.
+            if (fromTap || !alreadyKnife) Knife_Fire(false);
             break;
         case GunType::Grenade:
+            // Throws on taps only.
+            if (fromTap && !grenadeFired) GrenadeFire(false);
             break;
         default:
             platform::LogWarning("Unknown gun type");
@@ -105,31 +115,7 @@ void kx_Gun::OnFire() {
     if (reloading && (Info.Type == GunType::Sniper || Info.Type == GunType::Shotgun) && bulletsLeft >= 1) {
         CancelReloading();
     }
-    if (!m_CanFire()) return;
-    switch (Info.Type) {
-        case GunType::Shotgun:
-            ShotGun_Fire();
-            break;
-        case GunType::Machinegun:
-            break;  // fires while held
-        case GunType::Sniper:
-            Sniper_Fire();
-            break;
-        case GunType::Pistol:
-            MachineGun_Fire();
-            break;
-        case GunType::Burst:
-            if (!isBursting) Burst_Fire();
-            break;
-        case GunType::Grenade:
-            if (!grenadeFired) GrenadeFire(false);
-            break;
-        case GunType::Knife:
-            Knife_Fire(false);
-            break;
-        default:
-            platform::LogWarning("Unknown gun type");
-    }
+    if (m_CanFire()) FireByType(true);
 }
 
 bool kx_Gun::RestartClockAfterRest() {
@@ -423,17 +409,30 @@ void kx_Gun::DelayFireSound() {
 }
 
 void kx_Gun::EjectShell() {
-    if (shell.empty()) return;
-    const platform::SceneObject* port = shellPoint.Get();
-    const platform::Transform& at = port ? port->GetTransform() : GetTransform();
-    platform::PlayEffect(GetRuntime(), shell, at.Position(), at.Rotation());
+    if (!shell.empty()) ReplayEffect(m_shellEffect, shell, shellPoint.Get());
 }
 
 void kx_Gun::PlayMuzzleFlash() {
-    if (muzzleFlash.empty()) return;
-    platform::SceneObject* muzzle = muzzlePoint.Get();
-    platform::Transform& at = muzzle ? muzzle->GetTransform() : GetTransform();
-    platform::PlayEffect(GetRuntime(), muzzleFlash, at.Position(), at.Rotation(), &at);
+    if (!muzzleFlash.empty()) ReplayEffect(m_flashEffect, muzzleFlash, muzzlePoint.Get());
+}
+
+void kx_Gun::ReplayEffect(platform::Handle<platform::SceneObject>& kept, const std::string& name,
+                          platform::SceneObject* point) {
+    // Made once and restarted per shot: building an effect from its template every round costs
+    // more than the rest of the shot.
+    if (!kept) {
+        platform::Transform& at = point ? point->GetTransform() : GetTransform();
+        kept = platform::PlayEffect(GetRuntime(), name, at.Position(), at.Rotation(), &at);
+        for (auto* particles : kept ? kept->GetComponentsInChildren<platform::ParticleSystem>(true)
+                                    : std::vector<platform::ParticleSystem*>{}) {
+            particles->destroyWhenDone = false;
+        }
+        return;
+    }
+    for (auto* particles : kept->GetComponentsInChildren<platform::ParticleSystem>()) {
+        particles->Stop(false);
+        particles->Play();
+    }
 }
 
 void kx_Gun::Kick() {

@@ -37,7 +37,7 @@ platform::Sequence kx_Gun::ReloadSequence(float waitTime) {
     isAimed = false;
     co_await WaitSeconds{waitTime};
     if (numberOfClips <= 0 && !inReloadMode) {
-        FinishTimedReload();
+        EndReload();
         co_return;
     }
     isReloading = true;
@@ -61,16 +61,16 @@ platform::Sequence kx_Gun::ReloadSequence(float waitTime) {
     } else if (m_clipTaken) {
         bulletsLeft = bulletsPerClip;
     }
-    FinishTimedReload();
+    EndReload();
 }
 
-void kx_Gun::FinishTimedReload() {
+void kx_Gun::EndReload() {
+    m_clipTaken = false;
     UpdateUI();
     CanAim = true;
     isReloading = false;
     CanFire = true;
     inReloadMode = false;
-    m_clipTaken = false;
 }
 
 platform::Sequence kx_Gun::ReloadSoundSequence() {
@@ -106,13 +106,9 @@ void kx_Gun::AddBullet(int n) {
 }
 
 void kx_Gun::FinishReload() {
+    // Shell by shell, the magazine of the Clips style is paid once the shells are in.
     if (AmmoType == AmmunitionType::Clips && !m_clipTaken && numberOfClips > 0) --numberOfClips;
-    m_clipTaken = false;
-    UpdateUI();
-    CanAim = true;
-    isReloading = false;
-    CanFire = true;
-    inReloadMode = false;
+    EndReload();
 }
 
 void kx_Gun::PlayReloadAudio(int part) {

@@ -14,7 +14,17 @@ namespace {
 
 using testing::GunFixture;
 
-class GunFire : public GunFixture {};
+class GunFire : public GunFixture {
+protected:
+    // A frag grenade in the hand and two in reserve.
+    kx_Gun& Grenades() {
+        return MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
+            g.bulletsPerClip = 1;
+            g.numberOfClips = 2;
+            g.grenade = "Projectile_FragGrenade";
+        });
+    }
+};
 
 TEST_F(GunFire, EachTypeSpendsRoundsAndSendsShotsAtItsPace) {
     enum class Press { Hold, Tap, TwoTapsOneFrame };
@@ -105,11 +115,7 @@ TEST_F(GunFire, EmptyMagazineOnlyClicks) {
 }
 
 TEST_F(GunFire, AGrenadeLeavesAfterItsDelayAsAProjectile) {
-    kx_Gun& gun = MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
-        g.bulletsPerClip = 1;
-        g.numberOfClips = 2;
-        g.grenade = "Projectile_FragGrenade";
-    });
+    kx_Gun& gun = Grenades();
     gun.OnFire();
     EXPECT_TRUE(gun.grenadeFired);
     rt.RunFor(gun.DelayFire * 0.5f);
@@ -124,6 +130,38 @@ TEST_F(GunFire, AGrenadeLeavesAfterItsDelayAsAProjectile) {
     rt.RunFor(2.5f);
     EXPECT_EQ(gun.bulletsLeft, 1);
     EXPECT_EQ(gun.numberOfClips, 1);
+}
+
+TEST_F(GunFire, AThrowByAnimationLeavesTheHandOnItsReleaseEventOnly) {
+    struct Case {
+        const char* name;
+        float putAwayAfter;  // 0: kept in hand
+        int thrown;
+    };
+    // The throw clip lets go 0.38 s in.
+    for (const Case c : {Case{"kept in hand", 0.0f, 1}, Case{"put away before the release", 0.2f, 0}}) {
+        SCOPED_TRACE(c.name);
+        kx_Gun& gun = MakeGun(
+            testing::kFragGrenade,
+            [](kx_Gun& g) {
+                g.bulletsPerClip = 1;
+                g.numberOfClips = 2;
+                g.grenade = "Projectile_FragGrenade";
+                g.ThrowByAnimation = true;
+            },
+            true, "FirstPersonThrow");
+        rt.RunFor(1.0f);  // drawn
+        sync->grenades = 0;
+        gun.OnFire();
+        if (c.putAwayAfter > 0.0f) {
+            rt.RunFor(c.putAwayAfter);
+            gun.Object().SetActive(false);
+        }
+        rt.RunFor(1.0f);
+        EXPECT_EQ(sync->grenades, c.thrown);
+        EXPECT_EQ(gun.bulletsLeft + gun.numberOfClips, 3 - c.thrown);
+        gun.Object().SetActive(false);
+    }
 }
 
 TEST_F(GunFire, AGunPutAwayMidActionWorksWhenTakenOutAgain) {
@@ -182,11 +220,7 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
     EXPECT_FALSE(knife.Object().ActiveSelf());
     EXPECT_EQ(sync->shots.size(), 1u);
 
-    kx_Gun& grenade = MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
-        g.bulletsPerClip = 1;
-        g.numberOfClips = 2;
-        g.grenade = "Projectile_FragGrenade";
-    });
+    kx_Gun& grenade = Grenades();
     grenade.FastGrenadeFire([&] { ++returned; });
     rt.RunFor(2.0f);
     EXPECT_EQ(returned, 2);
@@ -198,11 +232,7 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
 }
 
 TEST_F(GunFire, AQuickGrenadePutAwayBeforeTheThrowCostsNothing) {
-    kx_Gun& grenade = MakeGun(testing::kFragGrenade, [](kx_Gun& g) {
-        g.bulletsPerClip = 1;
-        g.numberOfClips = 2;
-        g.grenade = "Projectile_FragGrenade";
-    });
+    kx_Gun& grenade = Grenades();
     grenade.FastGrenadeFire([] {});
     rt.RunFor(0.1f);
     grenade.Object().SetActive(false);

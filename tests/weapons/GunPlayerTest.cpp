@@ -22,7 +22,12 @@ namespace skirmish {
 namespace {
 
 TEST(GunPlayer, EachPlayerCarriesTheCatalogueWithTheFirstAssaultWeaponInHand) {
-    for (const char* name : {"Player1", "Player2"}) {
+    struct Case {
+        const char* name;
+        int sleeves;
+    };
+    for (const Case c : {Case{"Player1", 1}, Case{"Player2", 2}}) {
+        const char* name = c.name;
         SCOPED_TRACE(name);
         testing::TestRuntime rt(AllComponentRegistrars());
         platform::Scene& scene = rt->GetScene();
@@ -43,6 +48,8 @@ TEST(GunPlayer, EachPlayerCarriesTheCatalogueWithTheFirstAssaultWeaponInHand) {
         for (int id = 0; id < catalogue; ++id) {
             EXPECT_EQ(std::ranges::count(guns, id, &kx_Gun::GunID), 1) << id;
         }
+        // The sleeves are in the player's team colour.
+        EXPECT_TRUE(std::ranges::all_of(guns, [&](const kx_Gun* g) { return g->SleeveTeam == c.sleeves; }));
         const auto active = player.GetComponentsInChildren<kx_Gun>(false);
         ASSERT_EQ(active.size(), 1u);
         kx_Gun& gun = *active.front();
