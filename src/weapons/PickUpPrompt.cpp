@@ -17,10 +17,7 @@ namespace {
 const platform::RuntimeLocal<platform::Handle<kx_GunPickUp>> g_shown;
 
 std::string WeaponName(int gunId) {
-    const kx_GameData* data = kx_GameData::Instance();
-    const kx_GunInfo* info = data && gunId >= 0 && gunId < static_cast<int>(data->AllWeapons.size())
-                                 ? &data->AllWeapons[static_cast<std::size_t>(gunId)]
-                                 : nullptr;
+    const kx_GunInfo* info = kx_GameData::FindWeapon(gunId);
     return info ? info->Name : std::string();
 }
 

@@ -49,12 +49,10 @@ void kx_AutoWeaponFire::OnEnable() {
     TakeCamera();
     m_spawn = {kx_EventHandler::OnLocalPlayerSpawn(), [this] { TakeCamera(); }};
     m_death = {kx_EventHandler::OnLocalPlayerDeath(), [this] { Clear(); }};
-    m_changeWeapon = {
-        kx_EventHandler::OnChangeWeapon(), [this](int id) {
-            const kx_GameData* data = kx_GameData::Instance();
-            const bool known = data && id >= 0 && id < static_cast<int>(data->AllWeapons.size());
-            ActualGun = known ? std::optional(data->AllWeapons[static_cast<std::size_t>(id)]) : std::nullopt;
-        }};
+    m_changeWeapon = {kx_EventHandler::OnChangeWeapon(), [this](int id) {
+                          const kx_GunInfo* entry = kx_GameData::FindWeapon(id);
+                          ActualGun = entry ? std::optional(*entry) : std::nullopt;
+                      }};
 }
 
 void kx_AutoWeaponFire::OnDisable() {

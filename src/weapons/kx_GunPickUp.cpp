@@ -49,9 +49,8 @@ void kx_GunPickUp::ReadFields(platform::FieldReader& fields) {
 void kx_GunPickUp::Awake() {
     kx_Tickable::Awake();
     PUM = kx_PickGunManager::Find();
-    if (const kx_GameData* data = kx_GameData::Instance();
-        data && GunID >= 0 && GunID < static_cast<int>(data->AllWeapons.size())) {
-        CacheGun = data->AllWeapons[static_cast<std::size_t>(GunID)];
+    if (const kx_GunInfo* entry = kx_GameData::FindWeapon(GunID)) {
+        CacheGun = *entry;
     } else {
         platform::LogWarning("Pick-up \"{}\" names the weapon {}, which the catalogue lacks", Object().Name(),
                              GunID);

@@ -55,12 +55,6 @@ bool AmmoFits(int value) {
     return value >= 0 && value <= kx_PickGunManager::kMaxAmmo;
 }
 
-const kx_GunInfo* Weapon(int id) {
-    const kx_GameData* data = kx_GameData::Instance();
-    if (!data || id < 0 || id >= static_cast<int>(data->AllWeapons.size())) return nullptr;
-    return &data->AllWeapons[static_cast<std::size_t>(id)];
-}
-
 std::string SenderName(const RpcInfo& call) {
     return call.SenderPlayer ? call.SenderPlayer->NickName : fmt::format("actor {}", call.Sender);
 }
@@ -155,7 +149,7 @@ void kx_PickGunManager::TrowGunRPC(int id, const glm::vec3& point, const std::st
     auto drop = [&](std::string_view reason) {
         platform::LogWarning("\"TrowGunRPC\" from {} dropped: {}", SenderName(call), reason);
     };
-    const kx_GunInfo* weapon = Weapon(id);
+    const kx_GunInfo* weapon = kx_GameData::FindWeapon(id);
     if (!weapon) return drop(fmt::format("no weapon {}", id));
     if (weapon->PickUpPrefab.empty())
         return platform::LogError("{} cannot be dropped: its catalogue entry has no pick-up template",
@@ -176,7 +170,7 @@ void kx_PickGunManager::TrowGunRPC(int id, const glm::vec3& point, const std::st
 kx_GunPickUp* kx_PickGunManager::CreateDropped(int id, const glm::vec3& point, const std::string& name,
                                                int clips, int bullets, bool autoDestroy,
                                                platform::SceneObject* thrower) {
-    const kx_GunInfo* weapon = Weapon(id);
+    const kx_GunInfo* weapon = kx_GameData::FindWeapon(id);
     auto made = GetRuntime().Content().Instantiate(weapon->PickUpPrefab, point, glm::quat(1, 0, 0, 0));
     if (!made) {
         platform::LogError("Pick-up template \"{}\": {}", weapon->PickUpPrefab, made.Error().ToString());
@@ -292,7 +286,8 @@ void kx_PickGunManager::SyncPickUps(const VariantArray& taken, const VariantArra
         const bool* autoDestroy = (*fields)[5].TryGet<bool>();
         const float* life = (*fields)[6].TryGet<float>();
         if (!name || !id || !point || !clips || !bullets || !autoDestroy || !life ||
-            name->size() > kMaxNameLength || !Weapon(*id) || !AmmoFits(*clips) || !AmmoFits(*bullets)) {
+            name->size() > kMaxNameLength || !kx_GameData::FindWeapon(*id) || !AmmoFits(*clips) ||
+            !AmmoFits(*bullets)) {
             platform::LogWarning("\"SyncPickUps\": a malformed dropped weapon skipped");
             continue;
         }
