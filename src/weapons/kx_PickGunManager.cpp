@@ -38,6 +38,7 @@ const platform::SceneInstance<kx_PickGunManager> g_manager;
 constexpr std::size_t kMaxNameLength = 128;
 constexpr std::size_t kMaxSyncEntries = 512;
 constexpr int kPrefixRange = 9999;
+constexpr int kNameAttempts = 32;
 
 template <std::size_t N>
 std::optional<std::array<int, N>> ReadAmmo(const VariantArray& values) {
@@ -114,8 +115,16 @@ void kx_PickGunManager::TrownGun(int id, const glm::vec3& point, const std::arra
                                  bool AutoDestroy) {
     platform::NetworkView* view = photonView();
     if (!view) return;
+    const kx_GunInfo* weapon = kx_GameData::FindWeapon(id);
+    if (!weapon) return;
     const VariantArray info3{info[0], info[1], kx_GameManager::m_view.Get()};
-    const std::string prefix = LocalName() + std::to_string(GetRuntime().Rand().Range(0, kPrefixRange));
+    // Every client names the drop alike; a name lying here or taken before would be refused.
+    std::string prefix;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        prefix = LocalName() + std::to_string(GetRuntime().Rand().Range(0, kPrefixRange));
+        const std::string name = weapon->PickUpPrefab + prefix;
+        if (!FindPickUp(name) && !WasTaken(name)) break;
+    }
     view->Rpc("TrowGunRPC", RpcTarget::All, {id, point, prefix, info3, AutoDestroy});
 }
 
