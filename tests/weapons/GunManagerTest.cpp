@@ -7,6 +7,7 @@
 #include "match/kx_RoomMenu.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/Image.h"
 #include "weapons/kx_GunManager.h"
 #include "weapons/kx_PickGunManager.h"
 #include "weapons/kx_WeaponMobileSwitcher.h"
@@ -185,12 +186,14 @@ TEST_F(GunManagerTest, SlotKeysSwitchOnlyToAnotherSlotAndNothingSwitchesDuringAS
     EXPECT_EQ(manager->SwitchPrevious(), 2);
     kx_WeaponMobileSwitcher& switcher = holder->AddComponent<kx_WeaponMobileSwitcher>();
     switcher.GunManager = manager;
+    switcher.PreviewImage = holder->AddComponent<platform::Image>();
     switcher.ChangeWeapon(true);
     EXPECT_EQ(manager->m_Current, 2);
     rt.RunFor(manager->SwichTime + 0.1f);
     EXPECT_EQ(InHand(), std::vector<int>{10});
     switcher.ChangeWeapon(true);
     EXPECT_EQ(manager->m_Current, 3) << "the touch switcher works once the switch is over";
+    EXPECT_EQ(switcher.PreviewImage->sprite, "icons/weapons/knife");
 }
 
 TEST_F(GunManagerTest, ABlockedManagerPutsEveryWeaponAwayAndTakesNoSwitch) {
