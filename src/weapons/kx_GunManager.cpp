@@ -13,6 +13,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/net/NetworkView.h"
 #include "player/kx_SyncWeapon.h"
 #include "weapons/kx_Gun.h"
 #include "weapons/kx_PickGunManager.h"
@@ -54,6 +55,8 @@ void kx_GunManager::ReadFields(platform::FieldReader& fields) {
 
 void kx_GunManager::Awake() {
     kx_Tickable::Awake();
+    // Other players' copies carry the weapons too, switched off; only the owner's copy handles them.
+    if (const platform::NetworkView* view = photonView(); view && !view->IsMine()) return SetEnabled(false);
     PUM = kx_PickGunManager::Find();
     ASource = Object().GetComponent<platform::AudioSource>();
     if (AllGuns.empty()) {

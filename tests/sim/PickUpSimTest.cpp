@@ -153,6 +153,14 @@ TEST_P(PickUpRace, TwoPlayersReachingForOneWeaponTogetherGiveItToExactlyOneOfThe
     EXPECT_EQ(Weapons(winner).GetCurrentGunID(), kShotgun);
     EXPECT_TRUE(Weapons(winner).Carries(kShotgun));
     EXPECT_FALSE(Weapons(loser).Carries(kShotgun));
+    const int carriers = f.On(winner, [&] {
+        int n = 0;
+        for (const kx_GunManager* weapons :
+             f.Manager(winner).GetScene().FindObjectsOfType<kx_GunManager>(true))
+            n += weapons->Carries(kShotgun) ? 1 : 0;
+        return n;
+    });
+    EXPECT_EQ(carriers, 1) << "the copies of the other players' weapons take nothing";
     // The weapon it replaced lies where the winner stood, on every client.
     EXPECT_EQ(Dropped(0).size(), 1u);
     EXPECT_EQ(Dropped(0), Dropped(loser));
