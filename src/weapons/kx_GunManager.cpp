@@ -276,6 +276,12 @@ void kx_GunManager::ThrwoCurrent(bool AutoDestroy) {
 void kx_GunManager::PickUpGun(const kx_OnPickUpInfo& e) {
     kx_PickGunManager* manager = PUM.Get();
     if (!manager) return platform::LogError("Need a 'Pick Up Manager' in scene!");
+    // The answer to a request can come in the middle of a knife stroke or a throw, which hands
+    // back the weapon it interrupted: the take waits for that.
+    if (isFastFire) {
+        WaitUntil([this] { return !isFastFire; }, [this, e] { PickUpGun(e); });
+        return;
+    }
     for (const auto& gun : PlayerEquip) {
         if (gun && gun->GunID == e.ID) return AddAmmo(*gun, e);
     }

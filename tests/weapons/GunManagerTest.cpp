@@ -268,6 +268,20 @@ TEST_F(GunManagerTest, APickedWeaponReplacesTheOneInHandAfterThePickUpTimeWithTh
     EXPECT_EQ(changed.back(), 6);
 }
 
+TEST_F(GunManagerTest, AWeaponTakenDuringAKnifeStrokeComesAfterTheStroke) {
+    Arm(PlayerClass::Assault);
+    platform::Input& input = platform::Input::Of(*rt);
+    input.KeyDown(SDLK_v);
+    rt.Run(1);
+    input.KeyUp(SDLK_v);
+    ASSERT_TRUE(manager->isFastFire);
+    kx_EventHandler::ePickUpGun({6, {}, 25, 4});
+    rt.RunFor(manager->PickUpTime + 2.0f);
+    EXPECT_EQ(SlotIds(), (std::vector<int>{6, 8, 10, 12}));
+    EXPECT_EQ(InHand(), std::vector<int>{6});
+    EXPECT_TRUE(manager->CanSwich);
+}
+
 TEST_F(GunManagerTest, AWeaponPickedIntoAnEmptySlotIsTheOneTakenInHand) {
     Arm(PlayerClass::Assault, {0, 99, 10, 12});
     kx_EventHandler::ePickUpGun({8, {}, 40, 12});
