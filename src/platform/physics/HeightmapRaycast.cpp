@@ -134,8 +134,9 @@ std::optional<HeightmapRayHit> Heightmap::CrossCell(const glm::vec3& gridFrom, c
         std::min(y0, y1) > std::max({h00, h10, h01, h11}) + kHeightSlack)
         return std::nullopt;
 
-    // Split along the (i, j)-(i + 1, j + 1) diagonal, as the collider's shape is.
-    const CellPlane halves[2] = {{h00, h10 - h00, h11 - h10, true}, {h00, h11 - h01, h01 - h00, false}};
+    // Split along the (i, j)-(i + 1, j + 1) diagonal, as the collider's shape is. A point on
+    // both halves (the diagonal, a corner) takes the first one's normal, as Bullet's does.
+    const CellPlane halves[2] = {{h00, h11 - h01, h01 - h00, false}, {h00, h10 - h00, h11 - h10, true}};
     std::optional<HeightmapRayHit> nearest;
     for (const CellPlane& plane : halves) {
         const std::optional<Crossing> crossing = CrossTriangle(s, i, j, plane);
