@@ -191,7 +191,6 @@ void BM_BulletRays(benchmark::State& state) {
     const auto* terrain = map.runtime->GetScene().FindObjectOfType<TerrainCollider>();
     if (!terrain) return state.SkipWithError("Outpost has no terrain");
     auto& physics = map.runtime->System<PhysicsWorld>();
-    for (int i = 0; i < 100; ++i) map.runtime->Tick(Runtime::kFixedStep);
     struct Ray {
         glm::vec3 from, direction;
     };
@@ -218,10 +217,13 @@ void BM_BulletRays(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletRays)->Unit(benchmark::kMicrosecond);
 
-// 200 live bullets advancing one frame on Outpost: one ray each, plus the hit and a fresh
-// shot for the few that strike something this frame. Shots leave from eye height over the
-// ground, nearly level, so their rays run close to the terrain as real fire does.
+// 200 live bullets advancing one frame on Outpost: one ray each, and the hit's effects for the
+// few that strike something this frame. Shots leave from eye height over the ground, nearly
+// level, so their rays run close to the terrain as real fire does. Spent bullets are fired
+// again (about one in twelve each frame); with the argument 0 that firing, the gun's work, is
+// timed too, with 1 it is left out.
 void BM_BulletStep(benchmark::State& state) {
+    const bool timeFiring = state.range(0) == 0;
     SetConsoleLogEnabled(false);
     LoadedMap map("Outpost");
     RuntimeScope scope(*map.runtime);
@@ -256,10 +258,13 @@ void BM_BulletStep(benchmark::State& state) {
     std::int64_t hits = 0;
     std::uint64_t frame = 0;
     for (auto _ : state) {
+        for (skirmish::kx_Bullet* bullet : bullets) {
+            bullet->Step(kFrame);
+            hits += bullet->hasHit;
+        }
+        if (!timeFiring) state.PauseTiming();
+        // Shots that hit or left the map are fired again, so the rays keep crossing it.
         for (std::size_t i = 0; i < bullets.size(); ++i) {
-            bullets[i]->Step(kFrame);
-            hits += bullets[i]->hasHit;
-            // Shots that hit or left the map are fired again, so the rays keep crossing it.
             if (bullets[i]->hasHit || ++age[i] > kFramesInMap) {
                 arm(*bullets[i]);
                 age[i] = 0;
@@ -267,6 +272,7 @@ void BM_BulletStep(benchmark::State& state) {
         }
         // The frame's end drops the flight timers the new shots replaced, as a running game does.
         map.runtime->Sequences().RunDue(map.runtime->Time(), ++frame);
+        if (!timeFiring) state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kBullets);
     state.counters["s/bullet"] =
@@ -274,7 +280,8 @@ void BM_BulletStep(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["hit%"] =
         100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations() * kBullets);
+    state.SetLabel(timeFiring ? "travel and firing" : "travel");
 }
-BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -39,6 +39,8 @@ class Heightmap {
 public:
     static constexpr int kMinResolution = 2;
     static constexpr int kMaxResolution = 1025;
+    // Cells per side of the blocks whose height ranges let rays skip ground they pass clear of.
+    static constexpr int kBlockCells = 8;
 
     // Empty when the settings are out of range; `error` says why.
     static Heightmap Generate(const HeightmapSettings& settings, std::string* error = nullptr);
@@ -66,7 +68,12 @@ private:
     std::optional<HeightmapRayHit> CrossCell(const glm::vec3& gridFrom, const glm::vec3& gridDelta, int i,
                                              int j, float enter, float exit) const;
 
+    void MeasureBlocks();
+
     std::vector<float> m_samples;
+    // Lowest and highest sample of each block, row-major like the samples.
+    std::vector<glm::vec2> m_blockHeights;
+    int m_blocksPerSide = 0;
     int m_resolution = 0;
     glm::vec2 m_size{0.0f};
     float m_min = 0.0f;

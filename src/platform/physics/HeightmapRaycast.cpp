@@ -53,6 +53,49 @@ struct Crossing {
     bool fromBelow;
 };
 
+// Whether the segment between `enter` and `exit` stays above or below heights lo..hi.
+bool PassesClear(const GridSegment& s, float enter, float exit, float lo, float hi) {
+    const float y0 = s.At(enter).y, y1 = s.At(exit).y;
+    return std::max(y0, y1) < lo - kHeightSlack || std::min(y0, y1) > hi + kHeightSlack;
+}
+
+// Visits, in order, the squares of a grid of `count` x `count` squares of `size` grid units
+// that the segment crosses between t0 and t1, as visit(i, j, enter, exit); a visit that
+// returns true ends the walk, and the walk then returns true.
+template <typename Visit>
+bool WalkGrid(const GridSegment& s, float size, int count, float t0, float t1, Visit&& visit) {
+    const glm::vec3 start = s.At(t0);
+    int i = std::clamp(static_cast<int>(std::floor(start.x / size)), 0, count - 1);
+    int j = std::clamp(static_cast<int>(std::floor(start.z / size)), 0, count - 1);
+    // The segment's t at the next border along an axis, and between borders.
+    struct Axis {
+        int step;
+        float next, each;
+    };
+    auto axis = [size](float origin, float delta, int index) {
+        const int step = delta > 0.0f ? 1 : -1;
+        if (delta == 0.0f) return Axis{step, kNever, kNever};
+        const float border = static_cast<float>(index + (step > 0)) * size;
+        return Axis{step, (border - origin) / delta, size / std::abs(delta)};
+    };
+    Axis x = axis(s.from.x, s.delta.x, i), z = axis(s.from.z, s.delta.z, j);
+    float enter = t0;
+    for (;;) {
+        const float exit = std::min({x.next, z.next, t1});
+        if (visit(i, j, enter, exit)) return true;
+        if (exit >= t1) return false;
+        if (x.next < z.next) {
+            i += x.step;
+            x.next += x.each;
+        } else {
+            j += z.step;
+            z.next += z.each;
+        }
+        if (i < 0 || i >= count || j < 0 || j >= count) return false;
+        enter = exit;
+    }
+}
+
 // Where the whole segment crosses the triangle's plane, if inside the triangle. The sign test
 // uses the segment's ends, so touching the plane at an end or running along it is no crossing.
 std::optional<Crossing> CrossTriangle(const GridSegment& s, int i, int j, const CellPlane& plane) {
@@ -91,35 +134,20 @@ std::optional<HeightmapRayHit> Heightmap::Raycast(const glm::vec3& from, const g
                    {extent + kEdgeSlack, m_max + kHeightSlack, extent + kEdgeSlack}, t0, t1))
         return std::nullopt;
 
-    const glm::vec3 start = s.At(t0);
-    int i = std::clamp(static_cast<int>(std::floor(start.x)), 0, cells - 1);
-    int j = std::clamp(static_cast<int>(std::floor(start.z)), 0, cells - 1);
-    // The segment's t at the next cell border along x and along z, and between borders.
-    auto border = [](float origin, float delta, int index, int& step, float& next, float& each) {
-        step = delta > 0.0f ? 1 : -1;
-        next = delta == 0.0f ? kNever : (static_cast<float>(index + (step > 0)) - origin) / delta;
-        each = delta == 0.0f ? kNever : 1.0f / std::abs(delta);
-    };
-    int stepI = 0, stepJ = 0;
-    float nextI = 0.0f, nextJ = 0.0f, eachI = 0.0f, eachJ = 0.0f;
-    border(s.from.x, s.delta.x, i, stepI, nextI, eachI);
-    border(s.from.z, s.delta.z, j, stepJ, nextJ, eachJ);
-
-    float enter = t0;
-    for (;;) {
-        const float exit = std::min({nextI, nextJ, t1});
-        if (auto hit = CrossCell(s.from, s.delta, i, j, enter, exit)) return hit;
-        if (exit >= t1) return std::nullopt;
-        if (nextI < nextJ) {
-            i += stepI;
-            nextI += eachI;
-        } else {
-            j += stepJ;
-            nextJ += eachJ;
-        }
-        if (i < 0 || i >= cells || j < 0 || j >= cells) return std::nullopt;
-        enter = exit;
-    }
+    // Blocks whose heights the segment passes wholly above or below are skipped without
+    // looking at their cells: most of a level shot's path over the ground.
+    std::optional<HeightmapRayHit> found;
+    WalkGrid(
+        s, static_cast<float>(kBlockCells), m_blocksPerSide, t0, t1,
+        [&](int bi, int bj, float enter, float exit) {
+            const glm::vec2 heights = m_blockHeights[static_cast<std::size_t>(bj) * m_blocksPerSide + bi];
+            if (PassesClear(s, enter, exit, heights.x, heights.y)) return false;
+            return WalkGrid(s, 1.0f, cells, enter, exit, [&](int i, int j, float cellEnter, float cellExit) {
+                found = CrossCell(s.from, s.delta, i, j, cellEnter, cellExit);
+                return found.has_value();
+            });
+        });
+    return found;
 }
 
 std::optional<HeightmapRayHit> Heightmap::CrossCell(const glm::vec3& gridFrom, const glm::vec3& gridDelta,
@@ -128,10 +156,7 @@ std::optional<HeightmapRayHit> Heightmap::CrossCell(const glm::vec3& gridFrom, c
     const std::size_t row = static_cast<std::size_t>(j) * m_resolution + i;
     const float h00 = m_samples[row], h10 = m_samples[row + 1];
     const float h01 = m_samples[row + m_resolution], h11 = m_samples[row + m_resolution + 1];
-    // Most cells under a shot lie wholly below or above its part of the segment.
-    const float y0 = s.At(enter).y, y1 = s.At(exit).y;
-    if (std::max(y0, y1) < std::min({h00, h10, h01, h11}) - kHeightSlack ||
-        std::min(y0, y1) > std::max({h00, h10, h01, h11}) + kHeightSlack)
+    if (PassesClear(s, enter, exit, std::min({h00, h10, h01, h11}), std::max({h00, h10, h01, h11})))
         return std::nullopt;
 
     // Split along the (i, j)-(i + 1, j + 1) diagonal, as the collider's shape is. A point on
