@@ -33,18 +33,14 @@ protected:
     // 20 x 20 units of hills in cells of 2, corner at (-10, 1, -10), with a flat at height 3
     // over the cell from (-6, -6) to (-4, -4).
     TerrainCollider& MakeTerrain(float yaw = 0.0f) {
-        auto& object = Object("Terrain", {-10, 1, -10});
-        object.GetTransform().SetEulerAngles({0, yaw, 0});
-        auto& terrain = object.AddComponent<TerrainCollider>();
-        HeightmapSettings settings;
-        settings.size = {20, 20};
-        settings.resolution = 11;
-        settings.height = 6;
-        settings.seed = 5;
-        settings.frequency = 3;
-        settings.octaves = 2;
-        settings.flats = {{{5, 5}, 2, 2, 2}};
-        terrain.SetSettings(settings);
+        auto& terrain = Terrain({-10, 1, -10}, {.size = {20, 20},
+                                                .resolution = 11,
+                                                .height = 6,
+                                                .seed = 5,
+                                                .frequency = 3,
+                                                .octaves = 2,
+                                                .flats = {{{5, 5}, 2, 2, 2}}});
+        terrain.GetTransform().SetEulerAngles({0, yaw, 0});
         World().Synchronize();
         return terrain;
     }
