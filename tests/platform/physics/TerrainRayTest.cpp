@@ -7,8 +7,10 @@
 
 #include <glm/geometric.hpp>
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace skirmish::testing {
 namespace {
@@ -168,6 +170,23 @@ TEST_F(TerrainRays, KeepOtherCollidersAndListTheTerrainInEveryHit) {
     EXPECT_NEAR(all[1].point.y, ground, 1e-3f);
     EXPECT_FALSE(World().Raycast({1.3f, 20, 2.7f}, {0, -1, 0}, 40.0f, ~LayerBit(0)))
         << "the layer mask holds for terrain as for the rest";
+}
+
+TEST(HeightmapRaycast, SegmentsOfUnusableNumbersFindNothing) {
+    const Heightmap map = Heightmap::Generate({.size = {20, 20}, .resolution = 11, .flats = {}});
+    ASSERT_FALSE(map.Empty());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<glm::vec3, glm::vec3> segments[] = {
+        {{nan, 5, 5}, {5, -5, 5}},
+        {{5, 5, 5}, {5, -inf, 5}},
+        {{-3e38f, 5, 5}, {3e38f, -5, 5}},  // each end is a number, their distance is not
+    };
+    for (const auto& [from, to] : segments) {
+        SCOPED_TRACE(Text(from) + " to " + Text(to));
+        EXPECT_FALSE(map.Raycast(from, to));
+    }
+    EXPECT_TRUE(map.Raycast({5, 50, 5}, {5, -50, 5})) << "while a plain one still hits";
 }
 
 }  // namespace
