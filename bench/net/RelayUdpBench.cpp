@@ -262,9 +262,10 @@ private:
     }
 
     void Measure(const VariantArray& args) {
-        if (args.size() < 4 || !args[3].Is<VariantArray>()) return;
+        // Sender, view id, sequence, send time, values.
+        if (args.size() < 5 || !args[4].Is<VariantArray>()) return;
         // One array per observer; the player stream's holds the compact state.
-        const VariantArray& values = *args[3].TryGet<VariantArray>();
+        const VariantArray& values = *args[4].TryGet<VariantArray>();
         const VariantArray* observed = values.empty() ? nullptr : values[0].TryGet<VariantArray>();
         const Bytes* state = observed && !observed->empty() ? (*observed)[0].TryGet<Bytes>() : nullptr;
         if (!state || state->size() < sizeof(std::int64_t)) return;
