@@ -212,6 +212,12 @@ TEST_F(RelayTickE2E, StreamUpdatesTravelGatheredPerTick) {
         std::regex_search(output, counts, std::regex(R"((\d+) unreliable messages sent in (\d+) datagrams)")))
         << output;
     EXPECT_GT(std::stod(counts[1]), 2.0 * std::stod(counts[2])) << counts[0];
+    // The clients took datagrams the relay built itself beside ENet, and none was lost.
+    ASSERT_TRUE(
+        std::regex_search(output, counts, std::regex(R"((\d+) of them in \d+ system calls, (\d+) lost)")))
+        << output;
+    EXPECT_GT(std::stoi(counts[1]), 0) << counts[0];
+    EXPECT_EQ(std::stoi(counts[2]), 0) << counts[0];
 }
 
 class RelaySocketsE2E : public RelayE2E {

@@ -236,9 +236,13 @@ void EnetRelayHost::Tick() {
     std::erase_if(m_batched, [&](ConnectionId id) {
         if (id % kTickPhases != phase) return false;
         auto it = m_links.find(id);
-        if (it != m_links.end()) FlushBatch(it->second);
+        if (it != m_links.end()) FlushBatch(it->second, true);
         return true;
     });
+    m_tickSender.Flush();
+    m_counters.tickDatagrams = m_tickSender.Datagrams();
+    m_counters.tickSendCalls = m_tickSender.SystemCalls();
+    m_counters.tickDatagramsLost = m_tickSender.Refused();
     const double step = m_options.tickSeconds / kTickPhases;
     m_nextTick += step;
     // After a stall, start afresh rather than run a burst of ticks to catch up.
@@ -364,12 +368,13 @@ void EnetRelayHost::SendTo(ConnectionId connection, const Bytes& packet, Channel
     if (enet_peer_send(link.peer, EnetChannelOf(channel), out) < 0) enet_packet_destroy(out);
 }
 
-void EnetRelayHost::FlushBatch(Link& link) {
+void EnetRelayHost::FlushBatch(Link& link, bool inTick) {
     if (link.batch.Empty()) return;
     const Bytes datagram = link.batch.Take();
+    ++m_counters.datagramsSent;
+    if (inTick && m_tickSender.Queue(*link.peer, EnetChannelOf(Channel::Unreliable), datagram)) return;
     ENetPacket* out = enet_packet_create(datagram.data(), datagram.size(), EnetFlagsOf(Channel::Unreliable));
     if (!out) return;
-    ++m_counters.datagramsSent;
     if (enet_peer_send(link.peer, EnetChannelOf(Channel::Unreliable), out) < 0) enet_packet_destroy(out);
 }
 

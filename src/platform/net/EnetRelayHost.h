@@ -8,6 +8,7 @@
 // opens several sockets on the same port (SO_REUSEPORT): the kernel keeps each client's
 // datagrams on one of them.
 #include "platform/net/DatagramBatch.h"
+#include "platform/net/EnetTickSender.h"
 #include "platform/net/NetLimits.h"
 #include "platform/net/RelayCore.h"
 #include "platform/net/Transport.h"
@@ -47,6 +48,11 @@ struct EnetRelayCounters {
     std::uint64_t refusedFull = 0;
     std::uint64_t datagramsSent = 0;  // unreliable datagrams of the ticks
     std::uint64_t messagesBatched = 0;
+    // Of those, the ones sent beside ENet, the system calls that took them, and those a full
+    // socket buffer refused.
+    std::uint64_t tickDatagrams = 0;
+    std::uint64_t tickSendCalls = 0;
+    std::uint64_t tickDatagramsLost = 0;
 };
 
 class EnetRelayHost final : public RelaySink {
@@ -88,7 +94,9 @@ private:
     void Tick();
     void Accept(_ENetPeer* peer);
     void Forget(_ENetPeer* peer);
-    void FlushBatch(Link& link);
+    // Sends what the link gathered: through ENet, or, when `inTick`, with the tick's other
+    // datagrams in one system call where ENet has nothing else for that peer.
+    void FlushBatch(Link& link, bool inTick = false);
     // Ends a link at once, telling the peer why; the relay core hears of it as a leave.
     void Drop(ConnectionId id, EnetCloseCause cause);
     void DropOversized();
@@ -111,6 +119,7 @@ private:
     // Links that have not said hello yet, oldest first, with the time they came.
     std::deque<std::pair<double, ConnectionId>> m_waiting;
     std::vector<ConnectionId> m_batched;  // links with gathered messages, in the order they got them
+    EnetTickSender m_tickSender;
     std::vector<_ENetPeer*> m_oversized;  // found by the receive hook during one Drain
     EnetRelayCounters m_counters;
     EnetRelayCounters m_logged;
