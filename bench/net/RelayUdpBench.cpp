@@ -395,6 +395,10 @@ void BM_RelayUdpRooms(benchmark::State& state) {
         state.counters["players"] = shared.joined.load();
         state.counters["sockets"] = static_cast<double>(relay->SocketCount());
         state.counters["carried"] = busy < 0.9 && p99 <= kLateMs;
+        const platform::EnetRelayCounters& sent = relay->Counters();
+        state.counters["datagramsPerCall"] =
+            sent.tickSendCalls ? static_cast<double>(sent.tickDatagrams) / sent.tickSendCalls : 0.0;
+        state.counters["lostAtSend"] = static_cast<double>(sent.tickDatagramsLost);
         state.counters["updatesPerDatagram"] =
             relay->Counters().datagramsSent
                 ? static_cast<double>(relay->Counters().messagesBatched) / relay->Counters().datagramsSent
