@@ -46,6 +46,10 @@ struct EnetRelayCounters {
     std::uint64_t evictedWaiting = 0;
     std::uint64_t refusedByAddress = 0;
     std::uint64_t refusedFull = 0;
+    // Connects never completed (ENet's handshake: a spoofed source never answers it): ended
+    // past the hello time, or made way for a new connect on a socket with every peer taken.
+    std::uint64_t handshakeTimeouts = 0;
+    std::uint64_t evictedHandshakes = 0;
     std::uint64_t datagramsSent = 0;  // unreliable datagrams of the ticks
     std::uint64_t messagesBatched = 0;
     // Of those, the ones sent beside ENet, the system calls that took them, and those a full
@@ -105,9 +109,27 @@ private:
     // waiting would pass their share or all slots are taken; false when only players hold them.
     bool MakeRoom();
     // ENet's receive hook: looks at each datagram before ENet does.
-    static int InterceptOversized(_ENetHost* host, _ENetEvent* event);
+    static int InterceptReceived(_ENetHost* host, _ENetEvent* event);
+    // 1 when the datagram announces a message over the limit from a link, which is cut off.
+    int CutOffOversized(_ENetHost& host);
+    // A connect that would find every peer of its socket taken ends the oldest handshake there,
+    // so a flood of connects that are never completed cannot lock real clients out.
+    void MakeRoomForConnect(_ENetHost& host, std::uint32_t connectId);
+    // Ends handshakes older than the hello time; ENet itself would keep them for 30 s.
+    void SweepHandshakes(double now);
+    // When the relay first saw the handshake in a peer slot, or none.
+    double HandshakeSince(std::size_t socket, const _ENetPeer& peer, double now) const;
+
+    // A peer slot of ENet's in the middle of a handshake, as last seen.
+    struct Handshake {
+        std::uint32_t connectId = 0;
+        double since = 0.0;
+        bool open = false;
+    };
 
     std::vector<_ENetHost*> m_hosts;
+    std::vector<std::vector<Handshake>> m_handshakes;  // per socket, per peer slot
+    double m_nextSweep = 0.0;
     RelayCore m_relay;
     EnetRelayOptions m_options;
     std::uint16_t m_port = 0;
