@@ -342,6 +342,7 @@ void BM_RelayUdpRooms(benchmark::State& state) {
         // counts only what the rooms that formed should carry.
         const bool ready = shared.joined.load() >= clients * 99 / 100;
         double busy = 0.0;
+        double kernelBusy = 0.0;     // the part of it in the kernel
         double generatorBusy = 0.0;  // the busiest generator thread
         if (ready) {
             const auto start = Clock::now() + kWarmUp;
@@ -350,10 +351,12 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             shared.streaming = true;
             std::this_thread::sleep_until(start);
             const double cpu0 = server.CpuSeconds();
+            const double kernel0 = server.KernelSeconds();
             const std::vector<double> generators0 = generatorCpu();
             std::this_thread::sleep_until(start + kMeasured);
             const double seconds = std::chrono::duration<double>(kMeasured).count();
             busy = (server.CpuSeconds() - cpu0) / seconds;
+            kernelBusy = (server.KernelSeconds() - kernel0) / seconds;
             const std::vector<double> generators1 = generatorCpu();
             for (std::size_t g = 0; g < generators1.size(); ++g)
                 generatorBusy = std::max(generatorBusy, (generators1[g] - generators0[g]) / seconds);
@@ -386,6 +389,7 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             if (seen >= expected * 99 / 100 && p99 == kBuckets * 0.5) p99 = (b + 1) * 0.5;
         }
         state.counters["relayBusy"] = busy;
+        state.counters["relayKernel"] = kernelBusy;
         state.counters["p99ms"] = p99;
         state.counters["onTime"] =
             expected ? static_cast<double>(onTime) / static_cast<double>(expected) : 0.0;

@@ -5,10 +5,12 @@
 
 #include <enet/enet.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace skirmish::platform {
 namespace {
@@ -31,6 +33,12 @@ constexpr double kHandshakeSweepSeconds = 0.1;
 // The relay whose sockets this thread is reading: ENet's receive hook carries no pointer of
 // its own.
 thread_local EnetRelayHost* t_draining = nullptr;
+
+bool DatagramWaiting(ENetSocket socket) {
+    int bytes = 0;
+    pollfd ready{socket, POLLIN, 0};
+    return ioctl(socket, FIONREAD, &bytes) == 0 ? bytes > 0 : poll(&ready, 1, 0) > 0;
+}
 
 // A socket bound to `address` that other sockets of this process may share.
 ENetSocket SharedSocket(const ENetAddress& address) {
@@ -140,14 +148,26 @@ int EnetRelayHost::Service(std::uint32_t timeoutMs) {
         WaitForTraffic(
             std::min<std::uint32_t>(timeoutMs, static_cast<std::uint32_t>(std::ceil(untilTick * 1000.0))));
     m_backlog = false;
+    PaceTurn();
     int handled = 0;
     // Each socket takes its turn first, so one busy socket cannot starve the others.
     ++m_turn;
     for (std::size_t i = 0; i < m_hosts.size(); ++i) handled += Drain(m_hosts[(m_turn + i) % m_hosts.size()]);
     if (Now() >= m_nextTick) Tick();
     // Replies and calls leave now; only the gathered unreliable messages wait for the tick.
-    for (ENetHost* host : m_hosts) enet_host_flush(host);
+    // Acknowledgements and pings ENet sent itself while reading.
+    if (m_enetQueued) {
+        for (ENetHost* host : m_hosts) enet_host_flush(host);
+        m_enetQueued = false;
+    }
     return handled;
+}
+
+void EnetRelayHost::PaceTurn() {
+    const double now = Now();
+    const double wait = std::min(m_lastTurn + m_options.turnSeconds, m_nextTick) - now;
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    m_lastTurn = std::max(now, m_lastTurn + m_options.turnSeconds);
 }
 
 void EnetRelayHost::WaitForTraffic(std::uint32_t timeoutMs) {
@@ -193,7 +213,8 @@ int EnetRelayHost::Drain(ENetHost* host) {
             break;
         }
         result = enet_host_check_events(host, &event);
-        if (result == 0) result = enet_host_service(host, &event, 0);
+        // Reading again walks every peer; only worth it when a datagram is waiting.
+        if (result == 0 && DatagramWaiting(host->socket)) result = enet_host_service(host, &event, 0);
     }
     if (!m_oversized.empty()) DropOversized();
     t_draining = nullptr;
@@ -437,10 +458,15 @@ void EnetRelayHost::SendTo(ConnectionId connection, const Bytes& packet, Channel
         ++m_counters.messagesBatched;
         return;
     }
+    SendThroughEnet(link.peer, packet, channel);
+}
+
+void EnetRelayHost::SendThroughEnet(ENetPeer* peer, const Bytes& packet, Channel channel) {
     ENetPacket* out = enet_packet_create(packet.data(), packet.size(), EnetFlagsOf(channel));
     if (!out) return;
     // A packet the peer does not take is still ours to free.
-    if (enet_peer_send(link.peer, EnetChannelOf(channel), out) < 0) enet_packet_destroy(out);
+    if (enet_peer_send(peer, EnetChannelOf(channel), out) < 0) enet_packet_destroy(out);
+    m_enetQueued = true;
 }
 
 void EnetRelayHost::FlushBatch(Link& link, bool inTick) {
@@ -448,9 +474,7 @@ void EnetRelayHost::FlushBatch(Link& link, bool inTick) {
     const Bytes datagram = link.batch.Take();
     ++m_counters.datagramsSent;
     if (inTick && m_tickSender.Queue(*link.peer, EnetChannelOf(Channel::Unreliable), datagram)) return;
-    ENetPacket* out = enet_packet_create(datagram.data(), datagram.size(), EnetFlagsOf(Channel::Unreliable));
-    if (!out) return;
-    if (enet_peer_send(link.peer, EnetChannelOf(Channel::Unreliable), out) < 0) enet_packet_destroy(out);
+    SendThroughEnet(link.peer, datagram, Channel::Unreliable);
 }
 
 void EnetRelayHost::Close(ConnectionId connection) {
@@ -461,6 +485,7 @@ void EnetRelayHost::Close(ConnectionId connection) {
     FlushBatch(it->second);
     Forget(peer);  // its disconnect event, when it comes, is no news to the relay
     enet_peer_disconnect_later(peer, static_cast<enet_uint32>(EnetCloseCause::ClosedByRelay));
+    m_enetQueued = true;
 }
 
 }  // namespace skirmish::platform

@@ -36,6 +36,10 @@ struct EnetRelayOptions {
     // How often gathered unreliable messages leave. Shorter: less delay; longer: fewer,
     // fuller datagrams.
     double tickSeconds = 0.02;
+    // Shortest time from one read of the sockets to the next. Each read walks every ENet peer,
+    // so reading each datagram as it comes costs far more than the datagram; waiting this long
+    // lets a turn's worth gather. Calls and replies wait at most this much longer.
+    double turnSeconds = 0.001;
     NetLimits limits;
 };
 
@@ -94,6 +98,9 @@ private:
 
     EnetRelayHost(std::vector<_ENetHost*> hosts, const EnetRelayOptions& options);
     void WaitForTraffic(std::uint32_t timeoutMs);
+    // Waits out what is left of the shortest turn, never past the tick.
+    void PaceTurn();
+    void SendThroughEnet(_ENetPeer* peer, const Bytes& packet, Channel channel);
     int Drain(_ENetHost* host);
     void Tick();
     void Accept(_ENetPeer* peer);
@@ -147,7 +154,9 @@ private:
     EnetRelayCounters m_logged;
     ConnectionId m_nextId = 1;
     std::size_t m_turn = 0;
-    bool m_backlog = false;  // the last turn stopped with events still queued
+    bool m_backlog = false;     // the last turn stopped with events still queued
+    bool m_enetQueued = false;  // packets handed to ENet wait for a flush
+    double m_lastTurn = 0.0;
 };
 
 }  // namespace skirmish::platform
