@@ -410,10 +410,12 @@ void BM_RelayUdpRooms(benchmark::State& state) {
     }
 }
 // The default tick and a longer one; a 1 ms tick sends nearly every update in a datagram of
-// its own, as the relay did before it gathered them, for comparison on the same machine.
+// its own, as the relay did before it gathered them (though still many datagrams a system
+// call), for comparison on the same machine.
 BENCHMARK(BM_RelayUdpRooms)
     ->ArgNames({"clients", "tickMs"})
     ->ArgsProduct({{1024, 1536, 2048, 3072, 4096}, {20, 40}})
+    ->Args({1792, 20})
     ->Args({512, 1})
     ->Args({1024, 1})
     ->Iterations(1)
