@@ -121,12 +121,9 @@ TEST_F(RelayHandshakeE2E, ConnectsNeverCompletedDoNotLockARealClientOut) {
     };
     Until([] { return false; }, 0.3);
 
-    const std::size_t ann = Connected("Ann");
-    sim.Net(ann).CreateRoom("Arena", {});
-    ASSERT_TRUE(Until([&] { return sim.Net(ann).InRoom(); }))
-        << "a real client could not get in during the flood";
-    const std::size_t bob = Connected("Bob");
-    Join(bob, "Arena");
+    std::size_t ann = 0;
+    std::size_t bob = 0;
+    ASSERT_TRUE(TwoInARoom(ann, bob)) << "real clients could not get in during the flood";
     EXPECT_EQ(sim.Net(bob).Room()->PlayerCount(), 2);
 
     // Once the flood stops, what it left waiting is ended within the hello time.

@@ -87,12 +87,9 @@ TEST_F(RelaySlotsE2E, IdleLinksDoNotLockARealClientOut) {
     alongside = [&] { flood.Pump(); };
     Until([] { return false; }, 0.5);
 
-    const std::size_t ann = Connected("Ann");
-    sim.Net(ann).CreateRoom("Arena", {});
-    ASSERT_TRUE(Until([&] { return sim.Net(ann).InRoom(); }))
-        << "a real client could not get in during the flood";
-    const std::size_t bob = Connected("Bob");
-    Join(bob, "Arena");
+    std::size_t ann = 0;
+    std::size_t bob = 0;
+    ASSERT_TRUE(TwoInARoom(ann, bob)) << "real clients could not get in during the flood";
 
     // Past the hello time, idle links are being ended; the players stay.
     Until([] { return false; }, 2.0);
