@@ -148,7 +148,7 @@ int EnetRelayHost::Service(std::uint32_t timeoutMs) {
         WaitForTraffic(
             std::min<std::uint32_t>(timeoutMs, static_cast<std::uint32_t>(std::ceil(untilTick * 1000.0))));
     m_backlog = false;
-    PaceTurn();
+    PaceTurn(timeoutMs);
     int handled = 0;
     // Each socket takes its turn first, so one busy socket cannot starve the others.
     ++m_turn;
@@ -163,9 +163,10 @@ int EnetRelayHost::Service(std::uint32_t timeoutMs) {
     return handled;
 }
 
-void EnetRelayHost::PaceTurn() {
+void EnetRelayHost::PaceTurn(std::uint32_t timeoutMs) {
     const double now = Now();
-    const double wait = std::min(m_lastTurn + m_options.turnSeconds, m_nextTick) - now;
+    const double wait =
+        std::min({m_lastTurn + m_options.turnSeconds, m_nextTick, now + timeoutMs / 1000.0}) - now;
     if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     m_lastTurn = std::max(now, m_lastTurn + m_options.turnSeconds);
 }

@@ -98,8 +98,8 @@ private:
 
     EnetRelayHost(std::vector<_ENetHost*> hosts, const EnetRelayOptions& options);
     void WaitForTraffic(std::uint32_t timeoutMs);
-    // Waits out what is left of the shortest turn, never past the tick.
-    void PaceTurn();
+    // Waits out what is left of the shortest turn, never past the tick or the caller's time.
+    void PaceTurn(std::uint32_t timeoutMs);
     void SendThroughEnet(_ENetPeer* peer, const Bytes& packet, Channel channel);
     int Drain(_ENetHost* host);
     void Tick();
