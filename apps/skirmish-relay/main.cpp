@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     LogInfo(
         "Relay stopping: {} rooms, {} connections, {} bad packets, {} peers cut off, {} oversized messages, "
         "{} links without hello, {} evicted waiting, {} refused by address, {} refused full, "
-        "{} handshakes never completed, {} ended for a new connect; "
+        "handshakes never completed: {} past the hello time, {} ended for a new connect; "
         "{} unreliable messages sent in {} datagrams, {} of them in {} system calls, {} lost to a full "
         "socket "
         "buffer",

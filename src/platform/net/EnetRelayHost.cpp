@@ -301,11 +301,11 @@ void EnetRelayHost::Tick() {
         m_counters.evictedHandshakes != m_logged.evictedHandshakes) {
         LogWarning(
             "Relay dropped links: {} without a hello within {} s, {} evicted waiting for one, {} over {} "
-            "from one address, {} with every slot taken; {} connects never completed, {} of them ended "
-            "for a new connect (in all since start)",
+            "from one address, {} with every slot taken; handshakes never completed: {} past the hello "
+            "time, {} ended for a new connect (in all since start)",
             m_counters.helloTimeouts, m_options.limits.helloTimeoutSeconds, m_counters.evictedWaiting,
             m_counters.refusedByAddress, m_options.limits.maxConnectionsPerAddress, m_counters.refusedFull,
-            m_counters.handshakeTimeouts + m_counters.evictedHandshakes, m_counters.evictedHandshakes);
+            m_counters.handshakeTimeouts, m_counters.evictedHandshakes);
         m_logged = m_counters;
     }
 }
