@@ -138,7 +138,7 @@ TEST_F(RelayHandshakeE2E, ConnectsNeverCompletedDoNotLockARealClientOut) {
     ASSERT_TRUE(std::regex_search(
         output, counts,
         std::regex(
-            R"(handshakes never completed: (\d+) past the hello time, (\d+) ended for a new connect)")))
+            R"(Relay stopping:.*handshakes never completed: (\d+) past the hello time, (\d+) ended for a new connect)")))
         << output;
     EXPECT_GT(std::stoi(counts[1]), 0) << "handshakes outlived the hello time: " << counts[0];
     EXPECT_GT(std::stoi(counts[2]), 0) << "new connects never made room: " << counts[0];
