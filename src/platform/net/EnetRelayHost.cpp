@@ -155,7 +155,8 @@ int EnetRelayHost::Service(std::uint32_t timeoutMs) {
     for (std::size_t i = 0; i < m_hosts.size(); ++i) handled += Drain(m_hosts[(m_turn + i) % m_hosts.size()]);
     if (Now() >= m_nextTick) Tick();
     // Replies and calls leave now; only the gathered unreliable messages wait for the tick.
-    // Acknowledgements and pings ENet sent itself while reading.
+    // ENet sends its own acknowledgements and pings while reading: a flush is only for what
+    // the relay handed it.
     if (m_enetQueued) {
         for (ENetHost* host : m_hosts) enet_host_flush(host);
         m_enetQueued = false;
@@ -230,11 +231,10 @@ int EnetRelayHost::InterceptReceived(ENetHost* host, ENetEvent*) {
         relay->MakeRoomForConnect(*host, *connectId);
         return 0;  // ENet itself takes the connect
     }
-    return relay->CutOffOversized(*host);
+    return relay->CutOffOversized(host);
 }
 
-int EnetRelayHost::CutOffOversized(ENetHost& hostRef) {
-    ENetHost* host = &hostRef;
+int EnetRelayHost::CutOffOversized(ENetHost* host) {
     const std::size_t limit = m_options.limits.maxMessageBytes;
     auto found = FindOversizedMessage(host->receivedData, host->receivedDataLength, limit);
     if (!found || found->peerId >= host->peerCount) return 0;
@@ -328,6 +328,7 @@ void EnetRelayHost::Accept(ENetPeer* peer) {
     // whole ticks of them for every peer as soon as the relay's own load raised round trips.
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                  ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    m_enetQueued = true;  // the peer is told of it
     const ConnectionId id = m_nextId++;
     if (m_nextId == 0) m_nextId = 1;  // 0 is never a link
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));

@@ -118,7 +118,7 @@ private:
     // ENet's receive hook: looks at each datagram before ENet does.
     static int InterceptReceived(_ENetHost* host, _ENetEvent* event);
     // 1 when the datagram announces a message over the limit from a link, which is cut off.
-    int CutOffOversized(_ENetHost& host);
+    int CutOffOversized(_ENetHost* host);
     // A connect that would find every peer of its socket taken ends the oldest handshake there,
     // so a flood of connects that are never completed cannot lock real clients out.
     void MakeRoomForConnect(_ENetHost& host, std::uint32_t connectId);
