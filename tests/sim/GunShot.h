@@ -4,6 +4,8 @@
 #include "match/MatchFixture.h"
 
 #include "platform/core/MathUtil.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
@@ -68,6 +70,11 @@ public:
         });
         if (!gun) return std::nullopt;
         f.sim.Step(60);  // drawn
+        // The other player's copy carries its guns switched off: only our own gun hears the button.
+        EXPECT_EQ(
+            f.On(0,
+                 [] { return platform::Runtime::Current().GetScene().FindObjectsOfType<kx_Gun>().size(); }),
+            1u);
         f.On(0, [&] {
             platform::Transform& eye = gun->PlayerCamera()->GetTransform();
             if (auto chest = ChestOf(1, 0)) eye.SetRotation(platform::LookRotation(*chest - eye.Position()));
