@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace skirmish::testing {
 
@@ -29,6 +30,7 @@ struct RoomSetup {
 class MatchFixture {
 public:
     explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{.seed = seed}) {}
+    explicit MatchFixture(MatchSimulation::Options options) : sim(std::move(options)) {}
 
     static RoomSettings Settings(const RoomSetup& setup) {
         RoomSettings room;

@@ -3,6 +3,7 @@
 #include "weapons/GunFixture.h"
 
 #include "platform/core/Content.h"
+#include "platform/physics/PrimitiveColliders.h"
 #include "weapons/kx_Projectile.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,46 @@ TEST_F(GunFire, ASlowFrameNeverSpendsMoreRoundsThanTheMagazineHolds) {
     EXPECT_EQ(gun.ShotsFired(), 3);
     HoldFor(3, 1.0f);
     EXPECT_GE(gun.bulletsLeft, 0);
+}
+
+TEST_F(GunFire, TheShotAimsAtWhatIsUnderTheCrosshairAndLeavesTheMuzzleUnlessTooClose) {
+    struct Case {
+        const char* name;
+        float wallAt;  // 0: open ground
+        float aimZ;
+        bool fromMuzzle;
+    };
+    const Case cases[] = {
+        {"nothing under the crosshair", 0.0f, 100.0f, false},
+        {"a wall close up", 3.0f, 3.0f, false},
+        {"a wall far off", 20.0f, 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SceneObject* wall = nullptr;
+        if (c.wallAt > 0.0f) {
+            wall = &rt->GetScene().CreateObject("Wall");
+            wall->GetTransform().SetPosition({0, 0.7f, c.wallAt + 0.05f});
+            wall->AddComponent<platform::BoxCollider>().SetSize({10, 10, 0.1f});
+        }
+        kx_Gun& gun = MakeGun(testing::kGlock, [&](kx_Gun& g) {
+            auto& muzzle = rt->GetScene().CreateObject("Muzzle", &g.GetTransform());
+            muzzle.GetTransform().SetLocalPosition({0.1f, -0.1f, 0.5f});
+            g.muzzlePoint = muzzle;
+        });
+        sync->shots.clear();
+        gun.OnFire();
+        ASSERT_EQ(sync->shots.size(), 1u);
+        EXPECT_NEAR(sync->shots[0].hit.z, c.aimZ, 1e-3f);
+        EXPECT_NEAR(sync->shots[0].hit.y, 0.7f, 1e-3f);
+        ASSERT_NE(gun.InstancedBullet(), nullptr);
+        const glm::vec3 spawn = gun.InstancedBullet()->GetTransform().Position();
+        const glm::vec3 muzzle = gun.muzzlePoint->GetTransform().Position();
+        EXPECT_NEAR(glm::distance(spawn, c.fromMuzzle ? muzzle : eye->GetTransform().Position()), 0.0f, 0.2f);
+        gun.Object().SetActive(false);
+        if (wall) rt->GetScene().DestroyImmediate(*wall);
+        rt.Run(1);
+    }
 }
 
 TEST_F(GunFire, EmptyMagazineOnlyClicks) {

@@ -76,7 +76,11 @@ protected:
         recoil = &holder->AddComponent<kx_Recoil>();
         holder->AddComponent<kx_SyncWeapon>();
     }
-    void SetUp() override { pool->RegisterObject("bullet", "Bullet", 32); }
+    void SetUp() override {
+        pool->RegisterObject("bullet", "Bullet", 32);
+        // What bullets leave where they strike.
+        for (const char* mark : {"decal", "blood"}) pool->RegisterObject(mark, "DeathIcon", 2);
+    }
 
     // A gun of the catalogue under the holder, set up and drawn. `author` sets its template
     // fields before creation; with `animated` it gets the first-person animator.
