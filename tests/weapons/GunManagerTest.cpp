@@ -5,6 +5,7 @@
 #include "hud/kx_WeaponLoadoutUI.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_RoomMenu.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkView.h"
 #include "platform/ui/Image.h"
@@ -133,6 +134,20 @@ TEST_F(GunManagerTest, AWeaponTheClassNamesButThePlayerLacksLeavesItsSlotEmptyAn
     Press(SDLK_2);
     EXPECT_TRUE(manager->CanSwich);
     EXPECT_EQ(manager->m_Current, 0);
+}
+
+TEST_F(GunManagerTest, ALoadoutOfWeaponsNotCarriedLeavesNothingToSwitchDropOrShow) {
+    Arm(PlayerClass::Assault, {97, 98, 99, 96});
+    EXPECT_EQ(SlotIds(), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_EQ(manager->GetCurrentGunID(), -1);
+    EXPECT_EQ(manager->SwitchNext(), 0);
+    EXPECT_FALSE(manager->QuickKnife());
+    EXPECT_FALSE(manager->QuickGrenade());
+    platform::LogCapture log;
+    manager->ThrwoCurrent(true);
+    EXPECT_FALSE(log.Contains("Rpc ignored")) << "nothing in hand, nothing sent";
+    EXPECT_EQ(strip->SlotName(0), "");
+    EXPECT_TRUE(InHand().empty());
 }
 
 TEST_F(GunManagerTest, AnEmptyFirstSlotStartsOnTheFirstWeaponCarried) {
