@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "player/kx_PlayerSettings.h"
 #include "weapons/PickUpPrompt.h"
@@ -56,6 +57,12 @@ void kx_GunPickUp::Awake() {
                              GunID);
     }
     SpheCollider = Object().GetComponentInChildren<platform::SphereCollider>(true);
+    // Its own body always sits in its sphere; testing that pair every step is wasted work.
+    if (platform::SphereCollider* sphere = SpheCollider.Get()) {
+        for (platform::Collider* own : Object().GetComponentsInChildren<platform::Collider>(true)) {
+            if (own != sphere) platform::PhysicsWorld::Current().IgnoreCollision(*own, *sphere);
+        }
+    }
     uniqueLocal = g_nextUniqueLocal.Get()++;
 }
 
