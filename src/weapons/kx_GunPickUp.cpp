@@ -127,6 +127,8 @@ void kx_GunPickUp::FocusThis(bool focus) {
 }
 
 void kx_GunPickUp::OnUpdate() {
+    // A player who dies inside never walks out: the prompt goes with the avatar.
+    if (Into && !localPlayerIn) Leave();
     const bool offered = m_DetectMode == DetectMode::Raycast ? Into && isFocus : Into;
     if (!offered || Equiped || Chatting()) return;
     if (!platform::Input::Of(GetRuntime()).GetKeyDown(SDLK_e)) return;

@@ -114,6 +114,17 @@ TEST_F(GunPickUpTest, InTriggerModeTheWeaponIsOfferedOnEnteringOnceItsFirstSecon
     EXPECT_EQ(PickUpPrompt::CacheGunPickUp(), nullptr);
 }
 
+TEST_F(GunPickUpTest, ThePromptGoesWithAnAvatarRemovedInside) {
+    kx_GunPickUp& shotgun = Lay("PickUpSPAS12");
+    rt.RunFor(kx_GunPickUp::kPickUpGrace);
+    StandAt(kLying + glm::vec3(0.5f, 0.8f, 0));
+    ASSERT_TRUE(PromptShown());
+    rt->GetScene().Destroy(*player);
+    rt.Run(2);
+    EXPECT_FALSE(shotgun.Into);
+    EXPECT_FALSE(PromptShown());
+}
+
 TEST_F(GunPickUpTest, InRayModeOnlyALookWithinTheCheckDistanceFocusesTheWeapon) {
     kx_GunPickUp& sniper = Lay("PickUpL96", DetectMode::Raycast);
     rt.RunFor(kx_GunPickUp::kPickUpGrace);
