@@ -272,6 +272,29 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
     EXPECT_EQ(grenade.numberOfClips, 1);
 }
 
+TEST_F(GunFire, AQuickThrowByAnimationCountsOneGrenadeAndNoReload) {
+    kx_Gun& grenade = MakeGun(
+        testing::kFragGrenade,
+        [](kx_Gun& g) {
+            g.bulletsPerClip = 1;
+            g.numberOfClips = 2;
+            g.grenade = "Projectile_FragGrenade";
+            g.ThrowByAnimation = true;
+        },
+        true, "FirstPersonThrow");
+    rt.RunFor(1.0f);
+    int returned = 0;
+    // Drawn again (0.5 s), then the throw clip lets go 0.38 s in; the weapon goes after both.
+    grenade.FastGrenadeFire([&] { ++returned; });
+    rt.RunFor(2.0f);
+    EXPECT_EQ(returned, 1);
+    EXPECT_EQ(sync->grenades, 1);
+    EXPECT_FALSE(grenade.Object().ActiveSelf());
+    EXPECT_FALSE(grenade.ReloadRunning());
+    EXPECT_EQ(grenade.bulletsLeft, 1);
+    EXPECT_EQ(grenade.numberOfClips, 1);
+}
+
 TEST_F(GunFire, AQuickGrenadePutAwayBeforeTheThrowCostsNothing) {
     kx_Gun& grenade = Grenades();
     grenade.FastGrenadeFire([] {});
