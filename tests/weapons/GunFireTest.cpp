@@ -2,6 +2,7 @@
 // rounds the magazine does not hold; actions cut short by putting the gun away do not block it.
 #include "weapons/GunFixture.h"
 
+#include "match/kx_EventHandler.h"
 #include "platform/core/Content.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "weapons/kx_Projectile.h"
@@ -141,6 +142,18 @@ TEST_F(GunFire, TheShotAimsAtWhatIsUnderTheCrosshairAndLeavesTheMuzzleUnlessTooC
         if (wall) rt->GetScene().DestroyImmediate(*wall);
         rt.Run(1);
     }
+}
+
+TEST_F(GunFire, AfterTheRoundEndsTheGunIgnoresItsButtons) {
+    kx_Gun& gun = MakeGun(testing::kM4A1);
+    gun.bulletsLeft = 10;  // a reload would be allowed
+    kx_EventHandler::OnRoundEndEvent();
+    EXPECT_FALSE(gun.m_enable);
+    HoldFor(30);
+    gun.OnFire();
+    gun.OnReload();
+    EXPECT_EQ(gun.ShotsFired(), 0);
+    EXPECT_FALSE(gun.ReloadRunning());
 }
 
 TEST_F(GunFire, EmptyMagazineOnlyClicks) {
