@@ -25,14 +25,8 @@ class GunShot {
 public:
     explicit GunShot(testing::MatchFixture& fixture) : f(fixture) {}
 
-    int ViewOf(std::size_t owner) {
-        platform::SceneObject* avatar = f.Manager(owner).OurPlayer.Get();
-        return avatar ? avatar->GetComponent<platform::NetworkView>()->ViewID() : -1;
-    }
-    // Client `viewer`'s copy of `owner`'s avatar.
     kx_PlayerDamageManager* Copy(std::size_t owner, std::size_t viewer) {
-        platform::NetworkView* view = f.sim.Net(viewer).FindView(ViewOf(owner));
-        return view ? view->Object().GetComponent<kx_PlayerDamageManager>() : nullptr;
+        return f.AvatarCopy(owner, viewer);
     }
     bool BothReady() {
         for (std::size_t owner = 0; owner < 2; ++owner) {

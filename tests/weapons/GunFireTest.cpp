@@ -2,6 +2,7 @@
 // rounds the magazine does not hold; actions cut short by putting the gun away do not block it.
 #include "weapons/GunFixture.h"
 
+#include "match/kx_EventHandler.h"
 #include "platform/core/Content.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "weapons/kx_Projectile.h"
@@ -143,6 +144,18 @@ TEST_F(GunFire, TheShotAimsAtWhatIsUnderTheCrosshairAndLeavesTheMuzzleUnlessTooC
     }
 }
 
+TEST_F(GunFire, AfterTheRoundEndsTheGunIgnoresItsButtons) {
+    kx_Gun& gun = MakeGun(testing::kM4A1);
+    gun.bulletsLeft = 10;  // a reload would be allowed
+    kx_EventHandler::OnRoundEndEvent();
+    EXPECT_FALSE(gun.m_enable);
+    HoldFor(30);
+    gun.OnFire();
+    gun.OnReload();
+    EXPECT_EQ(gun.ShotsFired(), 0);
+    EXPECT_FALSE(gun.ReloadRunning());
+}
+
 TEST_F(GunFire, EmptyMagazineOnlyClicks) {
     kx_Gun& gun = MakeGun(testing::kGlock, [](kx_Gun& g) {
         g.numberOfClips = 0;
@@ -268,6 +281,29 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
     EXPECT_FALSE(grenade.Object().ActiveSelf());
     EXPECT_EQ(sync->grenades, 1);
     // The thrown grenade is replaced in the hand from the reserve.
+    EXPECT_EQ(grenade.bulletsLeft, 1);
+    EXPECT_EQ(grenade.numberOfClips, 1);
+}
+
+TEST_F(GunFire, AQuickThrowByAnimationCountsOneGrenadeAndNoReload) {
+    kx_Gun& grenade = MakeGun(
+        testing::kFragGrenade,
+        [](kx_Gun& g) {
+            g.bulletsPerClip = 1;
+            g.numberOfClips = 2;
+            g.grenade = "Projectile_FragGrenade";
+            g.ThrowByAnimation = true;
+        },
+        true, "FirstPersonThrow");
+    rt.RunFor(1.0f);
+    int returned = 0;
+    // Drawn again (0.5 s), then the throw clip lets go 0.38 s in; the weapon goes after both.
+    grenade.FastGrenadeFire([&] { ++returned; });
+    rt.RunFor(2.0f);
+    EXPECT_EQ(returned, 1);
+    EXPECT_EQ(sync->grenades, 1);
+    EXPECT_FALSE(grenade.Object().ActiveSelf());
+    EXPECT_FALSE(grenade.ReloadRunning());
     EXPECT_EQ(grenade.bulletsLeft, 1);
     EXPECT_EQ(grenade.numberOfClips, 1);
 }
