@@ -81,6 +81,13 @@ protected:
         }
         return ids;
     }
+    // The quick knife key, held for the one frame that starts the stroke.
+    void StartKnifeStroke() {
+        platform::Input& input = platform::Input::Of(*rt);
+        input.KeyDown(SDLK_v);
+        rt.Run(1);
+        input.KeyUp(SDLK_v);
+    }
     void Press(SDL_Keycode key) {
         platform::Input& input = platform::Input::Of(*rt);
         input.KeyDown(key);
@@ -224,10 +231,7 @@ TEST_F(GunManagerTest, ABlockedManagerPutsEveryWeaponAwayAndTakesNoSwitch) {
 
 TEST_F(GunManagerTest, TheQuickKnifeStrikesAndGivesBackTheWeaponThatWasInHand) {
     Arm(PlayerClass::Assault);
-    platform::Input& input = platform::Input::Of(*rt);
-    input.KeyDown(SDLK_v);
-    rt.Run(1);
-    input.KeyUp(SDLK_v);
+    StartKnifeStroke();
     EXPECT_EQ(InHand(), std::vector<int>{12});
     EXPECT_TRUE(manager->isFastFire);
     EXPECT_FALSE(manager->CanSwich);
@@ -285,10 +289,7 @@ TEST_F(GunManagerTest, APickedWeaponReplacesTheOneInHandAfterThePickUpTimeWithTh
 
 TEST_F(GunManagerTest, AWeaponTakenDuringAKnifeStrokeComesAfterTheStroke) {
     Arm(PlayerClass::Assault);
-    platform::Input& input = platform::Input::Of(*rt);
-    input.KeyDown(SDLK_v);
-    rt.Run(1);
-    input.KeyUp(SDLK_v);
+    StartKnifeStroke();
     ASSERT_TRUE(manager->isFastFire);
     kx_EventHandler::ePickUpGun({6, {}, 25, 4});
     rt.RunFor(manager->PickUpTime + 2.0f);
