@@ -26,7 +26,7 @@ protected:
             platform::Scene& scene = sim.Runtime(i).GetScene();
             platform::Scene::BuildScope build(scene);
             platform::SceneObject& managerObject = scene.CreateObject("PickUps");
-            managerObject.AddComponent<platform::NetworkView>().Setup(11, 0, false, "", 0, {});
+            managerObject.AddComponent<platform::NetworkView>().Setup(12, 0, false, "", 0, {});
             managerObject.AddComponent<kx_PickGunManager>();
             scene.CreateObject(kLying).AddComponent<kx_GunPickUp>().GunID = 5;
         });
