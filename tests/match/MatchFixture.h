@@ -28,7 +28,14 @@ struct RoomSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{.seed = seed}) {}
+    explicit MatchFixture(std::uint64_t seed = 1) : sim(WithSeed(seed)) {}
+    explicit MatchFixture(const MatchSimulation::Options& options) : sim(options) {}
+
+    static MatchSimulation::Options WithSeed(std::uint64_t seed) {
+        MatchSimulation::Options options;
+        options.seed = seed;
+        return options;
+    }
 
     static RoomSettings Settings(const RoomSetup& setup) {
         RoomSettings room;
