@@ -20,6 +20,7 @@
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
 #include "player/kx_DamageIndicator.h"
+#include "player/kx_PlayerAnimations.h"
 
 #include <fmt/format.h>
 #include <glm/glm.hpp>
@@ -290,8 +291,11 @@ void kx_PlayerDamageManager::DamageFeedback(float damage, DamageCause cause, con
             kx_EventHandler::PlayerLocalShakeEvent(ShakeAmount, ShakeTime, 0.25f, false);
             if (kx_DamageIndicator* indicator = Indicator.Get()) indicator->AttackFrom(direction);
             TimeToRegenerate = StartRegenerateIn;
-        } else if (info.SenderPlayer && info.SenderPlayer->NickName == LocalName()) {
-            PlayerDamageHud::Of(GetRuntime()).OnHit();
+        } else {
+            // Everyone else sees the body flinch.
+            if (auto* body = Object().GetComponent<kx_PlayerAnimations>()) body->OnGetHit();
+            if (info.SenderPlayer && info.SenderPlayer->NickName == LocalName())
+                PlayerDamageHud::Of(GetRuntime()).OnHit();
         }
     }
     PlayHitSound(cause);

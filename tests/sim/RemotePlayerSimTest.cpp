@@ -12,11 +12,13 @@
 #include "platform/net/Protocol.h"
 #include "platform/net/WireCodec.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/voice/VoiceChat.h"
 #include "player/kx_FirstPersonController.h"
 #include "player/kx_NetworkGun.h"
 #include "player/kx_PlayerAnimations.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_PlayerSync.h"
+#include "player/kx_PlayerVoice.h"
 #include "player/kx_SyncWeapon.h"
 #include "weapons/kx_Bullet.h"
 
@@ -324,6 +326,58 @@ TEST_F(RemotePlayerSim, WhatAThirdClientSaysForSomeoneElsesAvatarIsDropped) {
     EXPECT_LT(glm::distance(Copy(0, 1)->GetTransform().Position(), before), 0.5f);
     EXPECT_GE(log.Count("may not send it"), 6) << "each forged call dropped and logged by each receiver";
     EXPECT_GE(log.Count("does not speak for it"), 2) << "forged stream updates dropped and logged";
+}
+
+TEST_F(RemotePlayerSim, TeamMatesAreHeardAndAMutedPlayerIsSilentForTheListenerOnly) {
+    auto voice = [&](std::size_t i) -> platform::VoiceChat& {
+        return f.sim.Runtime(i).System<platform::VoiceChat>();
+    };
+    auto actor = [&](std::size_t i) { return f.sim.Net(i).LocalActor(); };
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t speaker = 0; speaker < 3; ++speaker) voice(i).SetSpeaking(actor(speaker), true);
+    }
+    EXPECT_TRUE(voice(0).CanHear(actor(1))) << "a team mate is heard";
+    EXPECT_FALSE(voice(0).CanHear(actor(2))) << "an enemy is not";
+    EXPECT_TRUE(f.On(0, [&] { return Copy(1, 0)->GetComponent<kx_PlayerVoice>()->IsSpeaking(); }));
+
+    f.On(0, [&] { Copy(1, 0)->GetComponent<kx_PlayerVoice>()->Mute(true); });
+    EXPECT_FALSE(voice(0).CanHear(actor(1))) << "muting a player silences that player here";
+    EXPECT_FALSE(f.On(0, [&] { return Copy(1, 0)->GetComponent<kx_PlayerVoice>()->IsSpeaking(); }));
+    EXPECT_TRUE(voice(1).IsTransmitting()) << "the muted player still talks to the others";
+    EXPECT_TRUE(voice(1).CanHear(actor(0))) << "a mute is the listener's own";
+
+    f.On(1, [&] { Avatar(1)->GetComponent<kx_PlayerVoice>()->OnMuteChange(true); });
+    EXPECT_FALSE(voice(1).CanHear(actor(0))) << "the mute setting silences every voice for this listener";
+
+    // Push to talk: silent until the key is held.
+    f.On(0, [&] { Avatar(0)->GetComponent<kx_PlayerVoice>()->OnPushToTalkChange(true); });
+    f.sim.Step(2);
+    EXPECT_FALSE(voice(0).IsTransmitting());
+    Key(0, SDLK_p, true);
+    f.sim.Step(2);
+    EXPECT_TRUE(voice(0).IsTransmitting());
+    Key(0, SDLK_p, false);
+    f.sim.Step(2);
+    EXPECT_FALSE(voice(0).IsTransmitting());
+}
+
+TEST(RemotePlayerFFA, EveryRemotePlayerIsAnEnemyEvenWithTheSameTeamValue) {
+    MatchFixture f;
+    RoomSetup ffa;
+    ffa.mode = GameMode::FFA;
+    for (int i = 0; i < 2; ++i) f.JoinTeam(f.Enter(ffa), 0);
+    auto copy = [&]() -> kx_PlayerSync* {
+        platform::SceneObject* avatar = f.Manager(0).OurPlayer.Get();
+        platform::NetworkView* view =
+            avatar ? f.sim.Net(1).FindView(avatar->GetComponent<platform::NetworkView>()->ViewID()) : nullptr;
+        return view ? view->Object().GetComponent<kx_PlayerSync>() : nullptr;
+    };
+    ASSERT_TRUE(f.sim.StepUntil([&] { return copy() && copy()->m_ReceivedNetworkUpdate; }, 8.0f));
+    f.sim.Step(70);
+    EXPECT_TRUE(copy()->isFriend) << "both carry the same team value";
+    EXPECT_TRUE(copy()->m_CController->Enabled()) << "an FFA opponent's body blocks";
+    EXPECT_TRUE(copy()->PDM->DamageEnabled);
+    EXPECT_FALSE(copy()->NameTagVisible) << "enemy name tags show only to spectators";
 }
 
 }  // namespace
