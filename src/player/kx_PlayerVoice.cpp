@@ -36,8 +36,13 @@ void kx_PlayerVoice::OnEnable() {
     SetupSpeaker();
 }
 
+void kx_PlayerVoice::OnSlowUpdate() {
+    // Teams are chosen after the copies come, and may change: the speaker follows.
+    if (!isMine() && isRoomReady()) SetupSpeaker();
+}
+
 void kx_PlayerVoice::SetupSpeaker() {
-    // Outside FFA only team mates are heard; the team is read once, when the copy comes.
+    // Outside FFA only team mates are heard.
     bool on = Speaker;
     if (GetGameMode() != GameMode::FFA) {
         const platform::NetworkView* view = photonView();

@@ -35,6 +35,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnUpdate() override;
+    void OnSlowUpdate() override;
 
 private:
     platform::VoiceChat& Voice() const;
