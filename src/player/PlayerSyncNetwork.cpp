@@ -9,6 +9,7 @@
 #include "player/kx_NetworkGun.h"
 #include "player/kx_PlayerAnimations.h"
 #include "player/kx_PlayerSync.h"
+#include "weapons/kx_Gun.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -81,6 +82,13 @@ void kx_PlayerSync::RegisterNetwork(platform::NetworkView& view) {
                      [this](bool isBlocked) { RPCSetWBlocked(isBlocked); });
 }
 
+int kx_PlayerSync::OwnerWeapon() const {
+    if (m_ownerWeapon >= 0) return m_ownerWeapon;
+    // Before any weapon change is announced, the gun in hand is the current one.
+    const kx_Gun* inHand = Root().Object().GetComponentInChildren<kx_Gun>();
+    return inHand ? inHand->GunID : -1;
+}
+
 void kx_PlayerSync::WriteStream(VariantArray& out) {
     const platform::Transform& body = Root();
     const kx_FirstPersonController* controller = Controller.Get();
@@ -93,7 +101,7 @@ void kx_PlayerSync::WriteStream(VariantArray& out) {
     }
     state.state = static_cast<int>(controller ? controller->State : PlayerState::Idle);
     state.grounded = controller && controller->isGrounded();
-    state.weaponId = m_ownerWeapon;
+    state.weaponId = OwnerWeapon();
     state.fpState = static_cast<int>(FPState);
     state.velocity = controller ? controller->Velocity : glm::vec3(0.0f);
     // The compact form holds the usual update; settings that stream more, or values it cannot

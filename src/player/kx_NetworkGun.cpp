@@ -21,6 +21,7 @@
 namespace skirmish {
 
 void kx_NetworkGun::ReadFields(platform::FieldReader& fields) {
+    fields.Read("LocalGun", LocalGun);
     fields.Read("Bullet", Bullet);
     fields.Read("MuzzleFlash", MuzzleFlash);
     fields.Read("MuzzlePoint", MuzzlePoint);
@@ -37,10 +38,8 @@ void kx_NetworkGun::ReadFields(platform::FieldReader& fields) {
 void kx_NetworkGun::Awake() {
     if (!LocalGun) {
         // The first-person gun of the same weapon on this player, when the player has one.
-        // Every first-person weapon is a kx_Gun; the base is what can be looked up by type.
-        for (kx_GunBase* gun : GetTransform().Root().Object().GetComponentsInChildren<kx_GunBase>(true)) {
-            if (WeaponID >= 0 && gun->GunID == WeaponID && gun->TypeName().ends_with("::kx_Gun"))
-                LocalGun.Reset(static_cast<kx_Gun*>(gun));
+        for (kx_Gun* gun : GetTransform().Root().Object().GetComponentsInChildren<kx_Gun>(true)) {
+            if (WeaponID >= 0 && gun->GunID == WeaponID) LocalGun.Reset(gun);
         }
     }
     if (!LocalGun && WeaponID < 0)
@@ -92,7 +91,9 @@ void kx_NetworkGun::Fire(const glm::vec3& hitPoint) {
     platform::Runtime& runtime = GetRuntime();
     platform::Transform& from = MuzzlePoint ? MuzzlePoint->GetTransform() : GetTransform();
     const glm::vec3 start = from.Position();
-    if (!MuzzleFlash.empty()) platform::PlayEffect(runtime, MuzzleFlash, start, from.Rotation(), &from);
+    const std::string& flash =
+        LocalGun && !LocalGun->muzzleFlash.empty() ? LocalGun->muzzleFlash : MuzzleFlash;
+    if (!flash.empty()) platform::PlayEffect(runtime, flash, start, from.Rotation(), &from);
     const glm::vec3 along = hitPoint - start;
     bulletPosition = start;
     bulletRotation =

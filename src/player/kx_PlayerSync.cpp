@@ -193,7 +193,7 @@ void kx_PlayerSync::SelectWeapon(int targetId, bool remote) {
 
 platform::Transform* kx_PlayerSync::NetGunsRoot() {
     const kx_GameData* data = kx_GameData::Instance();
-    if (data && !data->DropGunOnDeath) SelectWeapon(isLocal() ? m_ownerWeapon : CurNetGun, !isLocal());
+    if (data && !data->DropGunOnDeath) SelectWeapon(isLocal() ? OwnerWeapon() : CurNetGun, !isLocal());
     if (NetworkGuns.empty() || !NetworkGuns.front()) return nullptr;
     return NetworkGuns.front()->GetTransform().Parent();
 }

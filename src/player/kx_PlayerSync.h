@@ -90,6 +90,7 @@ public:
 
 private:
     void RegisterNetwork(platform::NetworkView& view);
+    int OwnerWeapon() const;
     void WriteStream(platform::VariantArray& out);
     void ReadStream(const platform::VariantArray& in, const platform::StreamInfo& info);
     bool ReadGeneric(const platform::VariantArray& in, double sentTime);

@@ -206,6 +206,7 @@ TEST_F(RemotePlayerSim, EveryCopyFollowsItsOwnersWalkSmoothlyOnAJitteryLossyLink
 TEST_F(RemotePlayerSim, AShotIsReplayedOnEveryOtherClientAndHurtsNobody) {
     const int rifle = f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("M4A1"); });
     ASSERT_GE(rifle, 0);
+    EXPECT_EQ(ShownWeapon(0, 1), rifle) << "before any weapon change the copy shows the gun in hand";
     TakeWeapon(0, rifle);
     ASSERT_TRUE(f.sim.StepUntil([&] { return ShownWeapon(0, 1) == rifle && ShownWeapon(0, 2) == rifle; }));
     const glm::vec3 target = Avatar(1)->GetTransform().Position();
@@ -282,7 +283,9 @@ TEST_F(RemotePlayerSim, OnceTheRoundIsOverNoCopyTakesDamageAgain) {
 
 TEST_F(RemotePlayerSim, ALateJoinerSeesEveryPlayersWeaponAndWhetherItIsBlocked) {
     const int pistol = f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("Glock"); });
-    const int rifle = f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("AK47"); });
+    const int rifle = f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("AK-47"); });
+    ASSERT_GE(pistol, 0);
+    ASSERT_GE(rifle, 0);
     TakeWeapon(0, pistol);
     TakeWeapon(2, rifle);
     f.On(1, [&] { Holder(1).SetBlockWeapon(true); });
