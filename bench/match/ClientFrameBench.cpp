@@ -20,6 +20,11 @@ namespace {
 
 using namespace skirmish;
 
+// Its own function, so profiles can tell the master's frame from the others'.
+[[gnu::noinline]] void MasterFrame(platform::Runtime& runtime, float dt) {
+    runtime.Tick(dt);
+}
+
 constexpr int kPlayers = 16;
 
 class FullMatch {
@@ -74,7 +79,7 @@ public:
         for (int i = 0; i < kPlayers; ++i) Drive(i);
         for (int i = 1; i < kPlayers; ++i) sim.Runtime(i).Tick(kFrame);
         const auto start = std::chrono::steady_clock::now();
-        sim.Runtime(0).Tick(kFrame);
+        MasterFrame(sim.Runtime(0), kFrame);
         const auto took = std::chrono::steady_clock::now() - start;
         return std::chrono::duration<double>(took).count();
     }

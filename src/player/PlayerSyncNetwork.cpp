@@ -258,6 +258,7 @@ void kx_PlayerSync::RPCSetWBlocked(bool isBlocked) {
         for (const auto& gun : NetworkGuns) {
             if (gun) gun->Object().SetActive(false);
         }
+        m_shownWeapon = kNoModel;
     }
     if (kx_PlayerAnimations* animation = m_PlayerAnimation.Get()) animation->OnWeaponBlock(isBlocked);
 }

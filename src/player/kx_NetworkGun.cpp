@@ -93,7 +93,7 @@ void kx_NetworkGun::Fire(const glm::vec3& hitPoint) {
     const glm::vec3 start = from.Position();
     const std::string& flash =
         LocalGun && !LocalGun->muzzleFlash.empty() ? LocalGun->muzzleFlash : MuzzleFlash;
-    if (!flash.empty()) platform::PlayEffect(runtime, flash, start, from.Rotation(), &from);
+    if (!flash.empty()) platform::ReplayEffect(runtime, m_flash, flash, from);
     const glm::vec3 along = hitPoint - start;
     bulletPosition = start;
     bulletRotation =

@@ -68,6 +68,7 @@ private:
     void PlayFireSound();
 
     platform::Handle<kx_PlayerSync> m_sync;
+    platform::Handle<platform::SceneObject> m_flash;
     bool m_warned = false;
 };
 

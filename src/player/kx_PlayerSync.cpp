@@ -34,7 +34,7 @@ void kx_PlayerSync::ReadFields(platform::FieldReader& fields) {
 }
 
 bool kx_PlayerSync::isLocal() const {
-    const platform::NetworkView* view = photonView();
+    const platform::NetworkView* view = m_view ? m_view.Get() : photonView();
     return !view || view->IsMine();
 }
 
@@ -48,7 +48,8 @@ void kx_PlayerSync::Awake() {
     if (!m_CController) m_CController.Reset(root.GetComponent<platform::CharacterController>());
     if (!m_PlayerAnimation) m_PlayerAnimation.Reset(root.GetComponentInChildren<kx_PlayerAnimations>(true));
     if (NetworkGuns.empty()) BuildNetworkGuns();
-    if (platform::NetworkView* view = photonView()) RegisterNetwork(*view);
+    m_view.Reset(photonView());
+    if (platform::NetworkView* view = m_view.Get()) RegisterNetwork(*view);
 }
 
 void kx_PlayerSync::OnEnable() {
@@ -65,6 +66,11 @@ void kx_PlayerSync::OnEnable() {
                            if (platform::NetworkView* view = photonView())
                                view->RpcTo("RPCSetWBlocked", player.ActorNumber, {isWeaponBlocked});
                        }};
+    m_roomChanged = {client->OnRoomPropertiesUpdate, [this](const platform::PropertyMap& changed) {
+                         if (changed.contains(std::string(PropertiesKeys::RoomFriendlyFire)))
+                             FrienlyFire =
+                                 MatchRoom::RoomBool(PropertiesKeys::RoomFriendlyFire).value_or(false);
+                     }};
     m_changeWeapon = {kx_EventHandler::OnChangeWeapon(), [this](int gunId) {
                           if (isLocal()) CurNetGun = m_ownerWeapon = gunId;
                       }};
@@ -81,6 +87,7 @@ void kx_PlayerSync::OnDisable() {
     kx_Tickable::OnDisable();
     m_slowLoop.Cancel();
     m_playerEntered = {};
+    m_roomChanged = {};
     m_changeWeapon = {};
     const kx_GameData* data = kx_GameData::Instance();
     if (data && data->DropGunOnDeath && !NetworkGuns.empty() && NetworkGuns.front()) {
@@ -101,7 +108,7 @@ void kx_PlayerSync::SlowLoop() {
 }
 
 void kx_PlayerSync::OnUpdate() {
-    if (isLocal() || !isRoomReady() || !photonView()) return;
+    if (!m_view || isLocal() || !isRoomReady()) return;
     FollowOwner(GetRuntime().DeltaTime());
     if (kx_PlayerAnimations* animation = m_PlayerAnimation.Get()) {
         animation->state = m_state;
@@ -114,7 +121,11 @@ void kx_PlayerSync::OnUpdate() {
     } else {
         TeamMateSetup();
     }
-    if (!isWeaponBlocked) SelectWeapon(CurNetGun, true);
+    // Models switch only when the weapon does.
+    if (!isWeaponBlocked && CurNetGun != m_shownWeapon) {
+        SelectWeapon(CurNetGun, true);
+        m_shownWeapon = CurNetGun;
+    }
 }
 
 void kx_PlayerSync::FollowOwner(float dt) {

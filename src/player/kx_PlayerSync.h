@@ -110,6 +110,10 @@ private:
     void SendToOthers(const char* name, platform::VariantArray args);
     void IgnoreLocalPlayer();
 
+    static constexpr int kNoModel = -2;
+
+    platform::Handle<platform::NetworkView> m_view;
+    int m_shownWeapon = kNoModel;
     PositionSmoother m_position;
     RotationSmoother m_rotation;
     RemoteTimeline m_timeline;
@@ -118,6 +122,7 @@ private:
     platform::SequenceHandle m_slowLoop;
     platform::Subscription<const platform::NetPlayer&> m_playerEntered;
     platform::Subscription<int> m_changeWeapon;
+    platform::Subscription<const platform::PropertyMap&> m_roomChanged;
 };
 
 }  // namespace skirmish
