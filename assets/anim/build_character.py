@@ -477,9 +477,13 @@ def main():
     write("templates/CharacterBodyDelta.json", rig_template("CharacterBodyDelta", data["Team1Color"]))
     write("templates/CharacterBodyRecon.json", {"template": "CharacterBodyDelta", "name": "CharacterBodyRecon",
                                                 "overrides": recoloured("", data["Team2Color"])})
-    # The second team's player is the first one's in the second team's colours.
-    write("templates/Player2.json", {"template": "Player1", "name": "Player2",
-                                     "overrides": recoloured("Body/", data["Team2Color"])})
+    # The second team's player is the first one's in the second team's colours, down to the
+    # sleeves of its first-person arms (one gun per catalogue weapon, assets/weapons/build_guns.py).
+    overrides = recoloured("Body/", data["Team2Color"])
+    for weapon in data["AllWeapons"]:
+        gun = "CameraRoot/Head/Camera/WeaponCamera/Weapons/Gun_" + "".join(c for c in weapon["Name"] if c.isalnum())
+        overrides[gun] = {"kx_Gun": {"SleeveTeam": 2}}
+    write("templates/Player2.json", {"template": "Player1", "name": "Player2", "overrides": overrides})
     write("templates/BotTeam1.json", bot_template("BotTeam1", "CharacterBodyDelta"))
     write("templates/BotTeam2.json", bot_template("BotTeam2", "CharacterBodyRecon"))
 

@@ -203,6 +203,8 @@ private:
     void Aim(float dt);
     void UpdateSpread();
     void SyncState();
+
+    // Drawing, the HUD and the companions (kx_Gun.cpp).
     void SetFireTypeName();
     void DrawWeapon();
     void DrawComplete();

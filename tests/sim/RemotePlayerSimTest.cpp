@@ -59,13 +59,9 @@ public:
         ASSERT_TRUE(f.sim.StepUntil([&] { return AllCopiesUp(3); }, 8.0f));
     }
     platform::SceneObject* Avatar(std::size_t owner) { return f.Manager(owner).OurPlayer.Get(); }
-    int ViewOf(std::size_t owner) {
-        platform::SceneObject* avatar = Avatar(owner);
-        return avatar ? avatar->GetComponent<platform::NetworkView>()->ViewID() : -1;
-    }
     // Client `viewer`'s copy of `owner`'s avatar.
     platform::SceneObject* Copy(std::size_t owner, std::size_t viewer) {
-        platform::NetworkView* view = f.sim.Net(viewer).FindView(ViewOf(owner));
+        platform::NetworkView* view = f.sim.Net(viewer).FindView(f.AvatarViewId(owner));
         return view ? &view->Object() : nullptr;
     }
     kx_PlayerSync* Sync(std::size_t owner, std::size_t viewer) {
@@ -310,7 +306,7 @@ TEST_F(RemotePlayerSim, WhatAThirdClientSaysForSomeoneElsesAvatarIsDropped) {
     platform::LogCapture log;
     // P2 claims P0 fired, threw and blocked its weapons.
     f.On(2, [&] {
-        platform::NetworkView* view = f.sim.Net(2).FindView(ViewOf(0));
+        platform::NetworkView* view = f.sim.Net(2).FindView(f.AvatarViewId(0));
         view->Rpc("FireSync", platform::RpcTarget::Others, {1, glm::vec3(0)});
         view->Rpc("FireGrenadeRpc", platform::RpcTarget::Others,
                   {0.0f, glm::vec3(0), glm::quat(1, 0, 0, 0), glm::vec3(0)});
@@ -319,7 +315,7 @@ TEST_F(RemotePlayerSim, WhatAThirdClientSaysForSomeoneElsesAvatarIsDropped) {
     // ... and streams P0's avatar 30 m away: its copy of P0 now speaks as if the view were its own.
     const glm::vec3 before = Copy(0, 1)->GetTransform().Position();
     f.On(2, [&] {
-        platform::NetworkView* view = f.sim.Net(2).FindView(ViewOf(0));
+        platform::NetworkView* view = f.sim.Net(2).FindView(f.AvatarViewId(0));
         view->Setup(view->ViewID(), f.sim.Net(2).LocalActor(), false, view->TemplateName(), 0, {});
         view->Object().GetTransform().SetPosition(before + glm::vec3(30, 0, 0));
     });

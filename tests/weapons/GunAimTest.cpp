@@ -4,6 +4,7 @@
 
 #include "match/MatchHud.h"
 #include "match/kx_GameData.h"
+#include "platform/input/Input.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OpacityGroup.h"
@@ -135,6 +136,24 @@ TEST_F(GunAim, TheFireModeCyclesThroughTheAllowedModesAndIsEachGunsOwn) {
         EXPECT_EQ(gun.Info.Type, chosen);
         gun.Object().SetActive(false);
         other.Object().SetActive(false);
+    }
+}
+
+TEST_F(GunAim, TheKeyBSwitchesTheFireModeOfFirearmsOnly) {
+    struct Case {
+        int gunId;
+        std::string_view after;
+    };
+    for (const Case c :
+         {Case{testing::kM4A1, "SEMI"}, Case{testing::kSPAS12, "SINGLE"}, Case{testing::kKnife, "--"}}) {
+        SCOPED_TRACE(c.after);
+        kx_Gun& gun = MakeGun(c.gunId);
+        platform::Input::Of(*rt).KeyDown(SDLK_b);
+        rt.Run(1);
+        platform::Input::Of(*rt).KeyUp(SDLK_b);
+        rt.Run(1);
+        EXPECT_EQ(gun.FireTypeName(), c.after);
+        gun.Object().SetActive(false);
     }
 }
 

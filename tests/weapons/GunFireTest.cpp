@@ -2,7 +2,9 @@
 // rounds the magazine does not hold; actions cut short by putting the gun away do not block it.
 #include "weapons/GunFixture.h"
 
+#include "match/kx_EventHandler.h"
 #include "platform/core/Content.h"
+#include "platform/physics/PrimitiveColliders.h"
 #include "weapons/kx_Projectile.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,58 @@ TEST_F(GunFire, ASlowFrameNeverSpendsMoreRoundsThanTheMagazineHolds) {
     EXPECT_GE(gun.bulletsLeft, 0);
 }
 
+TEST_F(GunFire, TheShotAimsAtWhatIsUnderTheCrosshairAndLeavesTheMuzzleUnlessTooClose) {
+    struct Case {
+        const char* name;
+        float wallAt;  // 0: open ground
+        float aimZ;
+        bool fromMuzzle;
+    };
+    const Case cases[] = {
+        {"nothing under the crosshair", 0.0f, 100.0f, false},
+        {"a wall close up", 3.0f, 3.0f, false},
+        {"a wall far off", 20.0f, 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SceneObject* wall = nullptr;
+        if (c.wallAt > 0.0f) {
+            wall = &rt->GetScene().CreateObject("Wall");
+            wall->GetTransform().SetPosition({0, 0.7f, c.wallAt + 0.05f});
+            wall->AddComponent<platform::BoxCollider>().SetSize({10, 10, 0.1f});
+        }
+        kx_Gun& gun = MakeGun(testing::kGlock, [&](kx_Gun& g) {
+            auto& muzzle = rt->GetScene().CreateObject("Muzzle", &g.GetTransform());
+            muzzle.GetTransform().SetLocalPosition({0.1f, -0.1f, 0.5f});
+            g.muzzlePoint = muzzle;
+        });
+        sync->shots.clear();
+        gun.OnFire();
+        ASSERT_EQ(sync->shots.size(), 1u);
+        EXPECT_NEAR(sync->shots[0].hit.z, c.aimZ, 1e-3f);
+        EXPECT_NEAR(sync->shots[0].hit.y, 0.7f, 1e-3f);
+        ASSERT_NE(gun.InstancedBullet(), nullptr);
+        const glm::vec3 spawn = gun.InstancedBullet()->GetTransform().Position();
+        const glm::vec3 muzzle = gun.muzzlePoint->GetTransform().Position();
+        EXPECT_NEAR(glm::distance(spawn, c.fromMuzzle ? muzzle : eye->GetTransform().Position()), 0.0f, 0.2f);
+        gun.Object().SetActive(false);
+        if (wall) rt->GetScene().DestroyImmediate(*wall);
+        rt.Run(1);
+    }
+}
+
+TEST_F(GunFire, AfterTheRoundEndsTheGunIgnoresItsButtons) {
+    kx_Gun& gun = MakeGun(testing::kM4A1);
+    gun.bulletsLeft = 10;  // a reload would be allowed
+    kx_EventHandler::OnRoundEndEvent();
+    EXPECT_FALSE(gun.m_enable);
+    HoldFor(30);
+    gun.OnFire();
+    gun.OnReload();
+    EXPECT_EQ(gun.ShotsFired(), 0);
+    EXPECT_FALSE(gun.ReloadRunning());
+}
+
 TEST_F(GunFire, EmptyMagazineOnlyClicks) {
     kx_Gun& gun = MakeGun(testing::kGlock, [](kx_Gun& g) {
         g.numberOfClips = 0;
@@ -130,6 +184,38 @@ TEST_F(GunFire, AGrenadeLeavesAfterItsDelayAsAProjectile) {
     rt.RunFor(2.5f);
     EXPECT_EQ(gun.bulletsLeft, 1);
     EXPECT_EQ(gun.numberOfClips, 1);
+}
+
+TEST_F(GunFire, AThrowByAnimationLeavesTheHandOnItsReleaseEventOnly) {
+    struct Case {
+        const char* name;
+        float putAwayAfter;  // 0: kept in hand
+        int thrown;
+    };
+    // The throw clip lets go 0.38 s in.
+    for (const Case c : {Case{"kept in hand", 0.0f, 1}, Case{"put away before the release", 0.2f, 0}}) {
+        SCOPED_TRACE(c.name);
+        kx_Gun& gun = MakeGun(
+            testing::kFragGrenade,
+            [](kx_Gun& g) {
+                g.bulletsPerClip = 1;
+                g.numberOfClips = 2;
+                g.grenade = "Projectile_FragGrenade";
+                g.ThrowByAnimation = true;
+            },
+            true, "FirstPersonThrow");
+        rt.RunFor(1.0f);  // drawn
+        sync->grenades = 0;
+        gun.OnFire();
+        if (c.putAwayAfter > 0.0f) {
+            rt.RunFor(c.putAwayAfter);
+            gun.Object().SetActive(false);
+        }
+        rt.RunFor(1.0f);
+        EXPECT_EQ(sync->grenades, c.thrown);
+        EXPECT_EQ(gun.bulletsLeft + gun.numberOfClips, 3 - c.thrown);
+        gun.Object().SetActive(false);
+    }
 }
 
 TEST_F(GunFire, AGunPutAwayMidActionWorksWhenTakenOutAgain) {
@@ -195,6 +281,29 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
     EXPECT_FALSE(grenade.Object().ActiveSelf());
     EXPECT_EQ(sync->grenades, 1);
     // The thrown grenade is replaced in the hand from the reserve.
+    EXPECT_EQ(grenade.bulletsLeft, 1);
+    EXPECT_EQ(grenade.numberOfClips, 1);
+}
+
+TEST_F(GunFire, AQuickThrowByAnimationCountsOneGrenadeAndNoReload) {
+    kx_Gun& grenade = MakeGun(
+        testing::kFragGrenade,
+        [](kx_Gun& g) {
+            g.bulletsPerClip = 1;
+            g.numberOfClips = 2;
+            g.grenade = "Projectile_FragGrenade";
+            g.ThrowByAnimation = true;
+        },
+        true, "FirstPersonThrow");
+    rt.RunFor(1.0f);
+    int returned = 0;
+    // Drawn again (0.5 s), then the throw clip lets go 0.38 s in; the weapon goes after both.
+    grenade.FastGrenadeFire([&] { ++returned; });
+    rt.RunFor(2.0f);
+    EXPECT_EQ(returned, 1);
+    EXPECT_EQ(sync->grenades, 1);
+    EXPECT_FALSE(grenade.Object().ActiveSelf());
+    EXPECT_FALSE(grenade.ReloadRunning());
     EXPECT_EQ(grenade.bulletsLeft, 1);
     EXPECT_EQ(grenade.numberOfClips, 1);
 }

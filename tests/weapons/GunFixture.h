@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skirmish::testing {
@@ -75,11 +76,16 @@ protected:
         recoil = &holder->AddComponent<kx_Recoil>();
         holder->AddComponent<kx_SyncWeapon>();
     }
-    void SetUp() override { pool->RegisterObject("bullet", "Bullet", 32); }
+    void SetUp() override {
+        pool->RegisterObject("bullet", "Bullet", 32);
+        // What bullets leave where they strike.
+        for (const char* mark : {"decal", "blood"}) pool->RegisterObject(mark, "DeathIcon", 2);
+    }
 
     // A gun of the catalogue under the holder, set up and drawn. `author` sets its template
     // fields before creation; with `animated` it gets the first-person animator.
-    kx_Gun& MakeGun(int gunId, const std::function<void(kx_Gun&)>& author = {}, bool animated = false) {
+    kx_Gun& MakeGun(int gunId, const std::function<void(kx_Gun&)>& author = {}, bool animated = false,
+                    const char* controller = "FirstPersonWeapon") {
         platform::Scene& scene = rt->GetScene();
         platform::SceneObject* object = nullptr;
         kx_Gun* gun = nullptr;
@@ -94,8 +100,12 @@ protected:
             if (author) author(*gun);
             if (animated) {
                 platform::SceneObject& model = scene.CreateObject("Model", &object->GetTransform());
-                model.AddComponent<platform::Animator>().SetController("FirstPersonWeapon");
-                model.AddComponent<kx_WeaponAnimation>();
+                model.AddComponent<platform::Animator>().SetController(controller);
+                auto& animation = model.AddComponent<kx_WeaponAnimation>();
+                if (std::string_view(controller) == "FirstPersonThrow") {
+                    animation.FireAimAnimation = "fp_throw";
+                    animation.FireAnimations = {"fp_throw"};
+                }
             }
         }
         object->SetActive(true);

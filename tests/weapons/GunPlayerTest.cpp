@@ -12,6 +12,7 @@
 #include "player/kx_TouchHelper.h"
 #include "weapons/kx_Gun.h"
 #include "weapons/kx_ObjectPooling.h"
+#include "weapons/kx_Projectile.h"
 #include "weapons/kx_Recoil.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,12 @@ namespace skirmish {
 namespace {
 
 TEST(GunPlayer, EachPlayerCarriesTheCatalogueWithTheFirstAssaultWeaponInHand) {
-    for (const char* name : {"Player1", "Player2"}) {
+    struct Case {
+        const char* name;
+        int sleeves;
+    };
+    for (const Case c : {Case{"Player1", 1}, Case{"Player2", 2}}) {
+        const char* name = c.name;
         SCOPED_TRACE(name);
         testing::TestRuntime rt(AllComponentRegistrars());
         platform::Scene& scene = rt->GetScene();
@@ -43,6 +49,8 @@ TEST(GunPlayer, EachPlayerCarriesTheCatalogueWithTheFirstAssaultWeaponInHand) {
         for (int id = 0; id < catalogue; ++id) {
             EXPECT_EQ(std::ranges::count(guns, id, &kx_Gun::GunID), 1) << id;
         }
+        // The sleeves are in the player's team colour.
+        EXPECT_TRUE(std::ranges::all_of(guns, [&](const kx_Gun* g) { return g->SleeveTeam == c.sleeves; }));
         const auto active = player.GetComponentsInChildren<kx_Gun>(false);
         ASSERT_EQ(active.size(), 1u);
         kx_Gun& gun = *active.front();
@@ -64,6 +72,40 @@ TEST(GunPlayer, EachPlayerCarriesTheCatalogueWithTheFirstAssaultWeaponInHand) {
         EXPECT_GT(gun.ShotsFired(), 0);
         EXPECT_EQ(gun.bulletsLeft, gun.bulletsPerClip - gun.ShotsFired());
         EXPECT_GT(recoil->Recoil, 0.0f);
+    }
+}
+
+TEST(GunPlayer, EachTemplateWeaponFiresOrThrowsWhenTakenOut) {
+    testing::TestRuntime rt(AllComponentRegistrars());
+    platform::Scene& scene = rt->GetScene();
+    {
+        platform::Scene::BuildScope build(scene);
+        scene.CreateObject("Updates").AddComponent<kx_UpdateManager>();
+        scene.CreateObject("Pool").AddComponent<kx_ObjectPooling>().RegisterObject("bullet", "Bullet", 64);
+        scene.CreateObject("Touch").AddComponent<kx_TouchHelper>();
+    }
+    auto made = rt->Content().Instantiate("Player1", glm::vec3(0, 1, 0), glm::quat(1, 0, 0, 0));
+    ASSERT_TRUE(made) << made.Error().ToString();
+    rt.Run(2);
+    for (kx_Gun* gun : made.Value()->GetComponentsInChildren<kx_Gun>(true)) {
+        SCOPED_TRACE(gun->Object().Name());
+        for (kx_Gun* other : made.Value()->GetComponentsInChildren<kx_Gun>())
+            other->Object().SetActive(false);
+        gun->Object().SetActive(true);
+        rt.RunFor(1.0f);  // drawn
+        const int before = gun->bulletsLeft;
+        gun->OnFire();
+        kx_TouchHelper::Instance()->FireDown = true;
+        rt.RunFor(1.5f);
+        kx_TouchHelper::Instance()->FireDown = false;
+        if (gun->Info.Type == GunType::Knife) {
+            EXPECT_EQ(gun->bulletsLeft, before);
+        } else if (gun->Info.Type == GunType::Grenade) {
+            ASSERT_NE(gun->InstancedBullet(), nullptr) << "nothing left the hand";
+            EXPECT_NE(gun->InstancedBullet()->GetComponent<kx_Projectile>(), nullptr);
+        } else {
+            EXPECT_GT(gun->ShotsFired(), 0);
+        }
     }
 }
 

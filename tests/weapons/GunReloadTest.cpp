@@ -2,6 +2,9 @@
 // being put away; shell-by-shell reloads count shells and stop when the trigger is pulled.
 #include "weapons/GunFixture.h"
 
+#include "match/MatchHud.h"
+#include "platform/ui/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace skirmish {
@@ -171,6 +174,32 @@ TEST_F(GunReload, PickedUpAmmunitionFollowsTheStyle) {
         gun.OnPickUpAmmo(7, 2, 3);
         EXPECT_EQ(gun.numberOfClips, c.wantReserve);
         EXPECT_EQ(gun.LastNotice, c.notice);
+        gun.Object().SetActive(false);
+    }
+}
+
+TEST_F(GunReload, TheHudShowsTheMagazineTheReserveAndTheFireMode) {
+    MatchHud* hud = nullptr;
+    {
+        platform::Scene::BuildScope build(rt->GetScene());
+        hud = &rt->GetScene().CreateObject("Hud").AddComponent<MatchHud>();
+        hud->AmmoText =
+            rt->GetScene().CreateObject("Ammo", &hud->GetTransform()).AddComponent<platform::Text>();
+        hud->FireTypeText =
+            rt->GetScene().CreateObject("Mode", &hud->GetTransform()).AddComponent<platform::Text>();
+    }
+    struct Case {
+        int gunId;
+        const char* ammo;
+        const char* mode;
+    };
+    // One tap each; the knife has no magazine to show.
+    for (const Case c : {Case{testing::kGlock, "29 / 90", "SINGLE"}, Case{testing::kKnife, "", "--"}}) {
+        SCOPED_TRACE(c.mode);
+        kx_Gun& gun = MakeGun(c.gunId);
+        gun.OnFire();
+        EXPECT_EQ(MatchHud::GetText(hud->AmmoText), c.ammo);
+        EXPECT_EQ(MatchHud::GetText(hud->FireTypeText), c.mode);
         gun.Object().SetActive(false);
     }
 }
