@@ -324,7 +324,9 @@ TEST_F(RemotePlayerSim, WhatAThirdClientSaysForSomeoneElsesAvatarIsDropped) {
     EXPECT_FALSE(Sync(0, 1)->isWeaponBlocked);
     EXPECT_LT(glm::distance(Copy(0, 1)->GetTransform().Position(), before), 0.5f);
     EXPECT_GE(log.Count("may not send it"), 6) << "each forged call dropped and logged by each receiver";
-    EXPECT_GE(log.Count("does not speak for it"), 2) << "forged stream updates dropped and logged";
+    // The relay already refuses a stream for a view its sender does not own; a receiver would
+    // drop one that came through all the same ("does not speak for it").
+    EXPECT_GE(log.Count("a view it does not own"), 2) << "forged stream updates dropped and logged";
 }
 
 TEST_F(RemotePlayerSim, TeamMatesAreHeardAndAMutedPlayerIsSilentForTheListenerOnly) {
