@@ -10,6 +10,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/RuntimeLocal.h"
 #include "platform/core/Scene.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/physics/CharacterController.h"
@@ -23,6 +24,11 @@
 #include <glm/common.hpp>
 
 namespace skirmish {
+
+namespace {
+// The mini map has no icons yet: said once per client, not for every player.
+const platform::RuntimeLocal<bool> g_miniMapWarned;
+}  // namespace
 
 void kx_PlayerSync::ReadFields(platform::FieldReader& fields) {
     fields.Read("HeatTarget", HeatTarget);
@@ -178,9 +184,8 @@ void kx_PlayerSync::EnemySetup() {
 void kx_PlayerSync::ShowMiniMapItem(bool show) {
     if (MiniMapItemVisible == show) return;
     MiniMapItemVisible = show;
-    // The mini map has no icons yet; said once per copy.
-    if (!m_miniMapWarned) {
-        m_miniMapWarned = true;
+    if (bool& warned = g_miniMapWarned.Get(GetRuntime()); !warned) {
+        warned = true;
         if (show) {
             platform::LogWarning("There is no item to active.");
         } else {

@@ -118,7 +118,6 @@ private:
     RotationSmoother m_rotation;
     RemoteTimeline m_timeline;
     int m_ownerWeapon = -1;
-    bool m_miniMapWarned = false;
     platform::SequenceHandle m_slowLoop;
     platform::Subscription<const platform::NetPlayer&> m_playerEntered;
     platform::Subscription<int> m_changeWeapon;
