@@ -31,6 +31,7 @@ RemoteMotionBuffer::Added RemoteMotionBuffer::Add(const MotionSample& sample, fl
 std::optional<MotionPose> RemoteMotionBuffer::Sample(double time, double maxExtrapolation,
                                                      Curve curve) const {
     if (m_samples.empty()) return std::nullopt;
+    maxExtrapolation = std::max(0.0, maxExtrapolation);
     if (time <= m_samples.front().time) {
         const MotionSample& first = m_samples.front();
         return MotionPose{first.position, first.rotation, glm::length(first.velocity), false};
