@@ -69,11 +69,21 @@ public:
         platform::NetworkView* view = f.sim.Net(viewer).FindView(ViewOf(owner));
         return view ? &view->Object() : nullptr;
     }
-    // Every copy of `owner`'s avatar stands at `at`, as the player stream would place them.
+    // `owner` stands at `at`, and its player stream has brought every copy there.
     void Place(std::size_t owner, const glm::vec3& at) {
-        for (std::size_t viewer = 0; viewer < f.sim.Count(); ++viewer) {
-            f.On(viewer, [&] { Avatar(owner, viewer)->GetTransform().SetPosition(at); });
-        }
+        f.On(owner, [&] { Avatar(owner, owner)->GetTransform().SetPosition(at); });
+        ASSERT_TRUE(f.sim.StepUntil(
+            [&] {
+                for (std::size_t viewer = 0; viewer < f.sim.Count(); ++viewer) {
+                    const glm::vec3 seen =
+                        f.On(viewer, [&] { return Avatar(owner, viewer)->GetTransform().Position(); });
+                    // Across the ground: the body stands on it, whatever height it was put at.
+                    if (glm::distance(glm::vec2(seen.x, seen.z), glm::vec2(at.x, at.z)) > 0.3f) return false;
+                }
+                return true;
+            },
+            3.0f))
+            << "the copies of " << owner << " never came to " << at.x << ", " << at.z;
     }
     kx_GunManager& Weapons(std::size_t i) {
         return *f.On(i, [&] { return f.Manager(i).OurPlayer->GetComponentInChildren<kx_GunManager>(true); });
@@ -229,7 +239,7 @@ TEST_F(PickUpSim, AnUntakenDeathDropVanishesAfterItsTimeOnEveryClient) {
 TEST_F(PickUpSim, ANewcomerSeesTakenWeaponsGoneAndDroppedOnesLyingAsTheyAre) {
     Enter(2);
     f.sim.Network().SetConditions({.latency = 0.04});
-    Place(1, PositionOf(kArenaShotgun));
+    Place(1, PositionOf(kArenaShotgun) + glm::vec3(0.6f, 0, 0));
     Request(1, kArenaShotgun);
     f.sim.Step(60 * 3 + 30);  // the rifle it replaced is down
     ASSERT_EQ(Dropped(0).size(), 1u);
@@ -247,7 +257,7 @@ TEST_F(PickUpSim, ANewcomerSeesTakenWeaponsGoneAndDroppedOnesLyingAsTheyAre) {
     EXPECT_FALSE(seen->AutoDestroy);
 
     // And the newcomer takes part in what follows like everyone else.
-    Place(late, f.On(0, [&] { return there->GetTransform().Position(); }));
+    Place(late, f.On(0, [&] { return there->GetTransform().Position(); }) + glm::vec3(0.6f, 0, 0));
     f.sim.Step(130);
     Request(late, rifle);
     f.sim.Step(60);
