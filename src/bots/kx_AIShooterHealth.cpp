@@ -21,7 +21,6 @@
 #include "player/kx_BodyPart.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
-#include "weapons/kx_ObjectPooling.h"
 
 #include <glm/geometric.hpp>
 
@@ -221,14 +220,7 @@ void kx_AIShooterHealth::KeepBooks(const glm::vec3& direction) {
 }
 
 void kx_AIShooterHealth::ShowDeathIcon() {
-    kx_ObjectPooling* pool = kx_ObjectPooling::Instance();
-    if (!pool) return;
-    const platform::Transform& t = GetTransform();
-    platform::SceneObject* marker = pool->Instantiate("deathicon", t.Position(), t.Rotation());
-    if (!marker) return;
-    kx_WorldIcon* icon = marker->GetComponent<kx_WorldIcon>();
-    if (!icon) icon = &marker->AddComponent<kx_WorldIcon>();
-    icon->Show(DeathIcon, 5.0f, 20.0f);
+    kx_WorldIcon::ShowDeathMarker(GetTransform(), DeathIcon, 5.0f);
 }
 
 void kx_AIShooterHealth::DestroyRpc(const glm::vec3& position) {
