@@ -77,11 +77,11 @@ public:
         });
     }
     // Player `shooter` hits bot `viewID` on its own copy, as its bullet would.
-    void PlayerHitsBot(std::size_t shooter, int viewID, int damage) {
+    void PlayerHitsBot(std::size_t shooter, int viewID, int damage, bool head = false) {
         b.f.On(shooter, [&] {
             const Team team = MatchRoom::PlayerTeam(*b.f.sim.Net(shooter).LocalPlayer());
             b.Health(shooter, viewID)
-                ->DoDamage(damage, "M4A1", {0, 0, 0}, b.AvatarView(shooter), false, team, false);
+                ->DoDamage(damage, "M4A1", {0, 0, 0}, b.AvatarView(shooter), false, team, head);
         });
         b.f.sim.Step(3);
     }
@@ -134,7 +134,7 @@ TEST_F(BotSim, RecordsAreTheSameEverywhereAfterKillsDeathsAndALateJoin) {
     // A bot kills a bot, a player kills a bot, and a bot kills a player.
     b.BotKillsBot(recon.ViewID, delta.ViewID);
     const int secondDelta = SecondOf(Team::Delta).ViewID;
-    PlayerHitsBot(1, secondDelta, 150);
+    PlayerHitsBot(1, secondDelta, 100, true);
     const int sniper = b.f.On(0, [] { return kx_GameData::Instance()->GetWeaponID("L96"); });
     for (int shot = 0; shot < 2; ++shot) {
         b.f.On(0, [&] {
@@ -165,11 +165,11 @@ TEST_F(BotSim, ALateJoinerSeesABotsHealthAndNoBodyOfABotThatDiedBefore) {
     // P1 plays for Recon: he hurts a Delta bot, and a Recon bot kills another.
     const BotsStats hurt = FirstOf(Team::Delta);
     const BotsStats dead = SecondOf(Team::Delta);
-    PlayerHitsBot(1, hurt.ViewID, 30);
+    PlayerHitsBot(1, hurt.ViewID, 25);
     b.BotKillsBot(FirstOf(Team::Recon).ViewID, dead.ViewID);
     const std::size_t early = b.Enter(setup);
     b.f.sim.Step(10);
-    EXPECT_EQ(b.Health(early, hurt.ViewID)->Health, 70);
+    EXPECT_EQ(b.Health(early, hurt.ViewID)->Health, 75);
     EXPECT_EQ(b.BotObject(early, dead.ViewID), nullptr) << "the buffered removal took the dead body at once";
 
     ASSERT_TRUE(
@@ -212,6 +212,8 @@ TEST_F(BotSim, CallsAboutBotsFromAClientThatCouldNotSendThemChangeNothing) {
     const BotsStats bot = FirstOf(Team::Delta);
     const std::vector<BotsStats> before = b.Records(0);
     const int otherAvatar = b.AvatarView(1);
+    int forged = 0;
+    int mateView = 0;
     platform::LogCapture log;
     b.f.On(2, [&] {
         platform::NetworkView& manager = *b.Bots(2).photonView();
@@ -222,18 +224,31 @@ TEST_F(BotSim, CallsAboutBotsFromAClientThatCouldNotSendThemChangeNothing) {
         view.Rpc("SyncAIWeapon", RpcTarget::Others, {0});
         view.Rpc("RpcSync", RpcTarget::Others, {1});
         view.Rpc("DestroyRpc", RpcTarget::AllBuffered, {glm::vec3(0)});
-        view.Rpc("RpcDoDamage", RpcTarget::All,
-                 {500, std::string("M4A1"), glm::vec3(0), bot.ViewID, true, false});
-        view.Rpc("RpcDoDamage", RpcTarget::All,
-                 {500, std::string("M4A1"), glm::vec3(0), otherAvatar, false, false});
+        // Hits P2 could not have made: each names its target bot and the call's arguments.
+        const int own = b.AvatarView(2);
+        const int mate = FirstOf(Team::Recon).ViewID;
+        const std::vector<std::pair<int, platform::VariantArray>> hits = {
+            {bot.ViewID, {20, std::string("M4A1"), glm::vec3(0), bot.ViewID, true, false}},    // as a bot
+            {bot.ViewID, {20, std::string("M4A1"), glm::vec3(0), otherAvatar, false, false}},  // as P1
+            {bot.ViewID, {500, std::string("M4A1"), glm::vec3(0), own, false, false}},    // beyond the gun
+            {bot.ViewID, {20, std::string("Railgun"), glm::vec3(0), own, false, false}},  // no such weapon
+            {mate, {20, std::string("M4A1"), glm::vec3(0), own, false, false}},  // a bot of his own team
+        };
+        for (const auto& [target, args] : hits) {
+            b.BotObject(2, target)->GetComponent<platform::NetworkView>()->Rpc("RpcDoDamage", RpcTarget::All,
+                                                                               args);
+        }
+        forged = static_cast<int>(hits.size());
+        mateView = mate;
     });
     b.f.sim.Step(10);
     EXPECT_TRUE(b.SameRecordsEverywhere());
     EXPECT_EQ(b.Records(1), before);
     EXPECT_EQ(BotHealths(bot.ViewID), std::vector<int>(3, 100));
+    EXPECT_EQ(BotHealths(mateView), std::vector<int>(3, 100));
     EXPECT_EQ(log.Count("may not send it"), 2 * 6 + 1)
         << "the master's calls, on both other clients, and the buffered removal on its sender too";
-    EXPECT_EQ(log.Count("\"RpcDoDamage\" from actor"), 3 * 2) << "two forged hits, on every client";
+    EXPECT_EQ(log.Count("\"RpcDoDamage\" from actor"), 3 * forged) << "each forged hit, on every client";
 
     // The master itself sending a broken table is refused too.
     b.f.On(0, [&] {
