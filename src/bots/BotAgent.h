@@ -2,6 +2,11 @@
 // What the bot's weapon, health and the bot manager need of the bot's behaviour: its name and
 // team, its aim point, what it is shooting at, and the reactions to hits and kills. The
 // behaviour component of a bot template derives from this.
+//
+// A bot template (BotTeam1, BotTeam2): the root carries the NetworkView, the behaviour (a
+// BotAgent), kx_AIShooterWeapon and kx_AIShooterHealth; its children are "Body" (the rig; the
+// health turns its hit zones into bot zones), "AimTarget" and "GrenadeFirePoint". The root's
+// name is the bot's name, with " (die)" added at its death.
 #include "bots/BotsStats.h"
 #include "match/MatchTypes.h"
 #include "match/kx_TovoHelper.h"
