@@ -42,7 +42,8 @@ public:
     platform::Transform& AimTransform() const;
     bool HasTarget() const { return static_cast<bool>(Target); }
 
-    // Made by the bot manager on the master client, name and team set.
+    // Made by the bot manager on the master client, name and team set. Overrides of this and of
+    // the engine hooks below call these first: they name the object and find the aim point.
     virtual void Init();
     // Drop a target that has died (another bot, or a player whose character is gone).
     virtual void CheckTargets();
