@@ -180,6 +180,7 @@ TEST_F(BotSim, ALateJoinerSeesABotsHealthAndNoBodyOfABotThatDiedBefore) {
     const BotsStats hurt = FirstOf(Team::Delta);
     const BotsStats dead = SecondOf(Team::Delta);
     PlayerHitsBot(1, hurt.ViewID, 25);
+    const std::size_t keptBefore = b.f.sim.Network().Relay().CachedBytes();
     b.BotKillsBot(FirstOf(Team::Recon).ViewID, dead.ViewID);
     const std::size_t early = b.Enter(setup);
     b.f.sim.Step(10);
@@ -189,6 +190,8 @@ TEST_F(BotSim, ALateJoinerSeesABotsHealthAndNoBodyOfABotThatDiedBefore) {
     ASSERT_TRUE(
         b.f.sim.StepUntil([&] { return b.ViewOf(0, dead.Name) != dead.ViewID; }, b.RespawnTime() + 1));
     b.f.sim.Step(10);
+    EXPECT_EQ(b.f.sim.Network().Relay().CachedBytes(), keptBefore)
+        << "the relay keeps the new body in place of the old one and no removal of it";
     platform::LogCapture log;
     const std::size_t late = b.Enter(setup);
     b.f.sim.Step(10);
