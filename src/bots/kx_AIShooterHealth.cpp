@@ -301,14 +301,7 @@ void kx_AIShooterHealth::CancelRepetingDamage() {
 }
 
 void kx_AIShooterHealth::MakeDamageRepeting() {
-    DamageData record;
-    if (RepetingDamageInfo) {
-        RepetingDamageInfo->Damage = static_cast<float>(m_RepetingDamage);
-        record = *RepetingDamageInfo;
-    } else {
-        record.Damage = static_cast<float>(m_RepetingDamage);
-        record.Cause = DamageCause::Map;
-    }
+    const DamageData record = RepeatingDamageRecord(RepetingDamageInfo, m_RepetingDamage);
     const Attacker by = BurnAttacker(RepetingDamageInfo);
     DoDamage(static_cast<int>(record.Damage), "[Burn]", record.Direction, by.viewID, by.fromBot, by.team,
              false);
