@@ -30,7 +30,7 @@ bool BotNavigator::SetDestination(const glm::vec3& point) {
 
 bool BotNavigator::PathComplete() const {
     const platform::NavMeshAgent* agent = Agent();
-    if (!agent || !agent->HasPath()) return true;
+    if (!agent || !agent->HasPath() || agent->Arrived()) return true;
     if (agent->PathPending()) return false;
     return agent->RemainingDistance() <= agent->StoppingDistance() + kArrivalSlack;
 }
@@ -42,7 +42,9 @@ bool BotNavigator::HasPath() const {
 
 float BotNavigator::RemainingDistance() const {
     const platform::NavMeshAgent* agent = Agent();
-    return agent ? agent->RemainingDistance() : 0.0f;
+    // At the end of a partial path nothing is left to walk, however far the goal itself is.
+    if (!agent || agent->Arrived()) return 0.0f;
+    return agent->RemainingDistance();
 }
 
 glm::vec3 BotNavigator::Velocity() const {
