@@ -5,6 +5,7 @@
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
+#include "match/kx_EventHandler.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
@@ -36,7 +37,7 @@ std::atomic<bool> g_stopRequested = false;
 RoomSettings RoomOf(const HeadlessMatchOptions& o) {
     RoomSettings s;
     // Seats for players who join later from another process.
-    s.maxPlayers = std::max(o.players, o.roomSize);
+    s.maxPlayers = std::max({o.players, o.roomSize, o.players + o.bots});
     s.timeRoom = o.roundTime;
     s.mode = o.mode;
     s.levelName = o.map;
@@ -47,7 +48,7 @@ RoomSettings RoomOf(const HeadlessMatchOptions& o) {
     // Simulated links may be slow on purpose; nobody is turned away for it.
     s.maxPing = 1000;
     s.password = o.password;
-    s.withBots = false;
+    s.withBots = o.bots > 0;
     return s;
 }
 
@@ -93,6 +94,7 @@ struct MatchResult {
     std::vector<std::pair<std::string, std::string>> scoreboards;  // client, its view
     std::string winner = "None";
     int rounds = 0;
+    int kills = 0;
     double simSeconds = 0.0;
     bool finished = false;
     bool stopped = false;
@@ -137,6 +139,8 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
     app.add_option("--room-size", o.roomSize,
                    "Seats in the room, for players who join later (default: --players)")
         ->check(CLI::Range(1, 64));
+    app.add_option("--bots", o.bots, "Bots filling the room: its seats are players plus bots")
+        ->check(CLI::Range(0, 63));
     app.add_option("--mode", mode, "Game mode")->check(CLI::IsMember({"TDM", "FFA", "CTF", "DM"}));
     app.add_option("--map", o.map, "Scene of the match");
     app.add_option("--round-time", o.roundTime, "Round length in seconds")->check(CLI::Range(1, 86400));
@@ -201,10 +205,10 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
         out << "scoreboard[" << client << "]: " << board << "\n";
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     out << fmt::format(
-        "match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
-        "speed={:.1f}x\n",
-        ToString(o.mode), o.map, o.players, result.rounds, result.winner, result.simSeconds, wall,
-        wall > 0.0 ? result.simSeconds / wall : 0.0);
+        "match: mode={} map={} players={} bots={} rounds={} kills={} winner={} sim_seconds={:.1f} "
+        "wall_seconds={:.2f} speed={:.1f}x\n",
+        ToString(o.mode), o.map, o.players, o.bots, result.rounds, result.kills, result.winner,
+        result.simSeconds, wall, wall > 0.0 ? result.simSeconds / wall : 0.0);
     if (result.stopped) out << "match: stopped by a signal, every client left the room\n";
     out.flush();
     return result.finished || result.stopped ? 0 : 1;
@@ -250,6 +254,25 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
         }
     }
     std::vector<SimulatedPlayer> states(sim.Count());
+    // Each kill is decided on one client (the killer's, or the master's for a bot's): every
+    // client's feed is heard, so each kill prints once.
+    std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
+                                       const std::string&, int, int>>
+        killFeeds;
+    for (std::size_t i = 0; i < sim.Count(); ++i) {
+        sim.With(i, [&] {
+            killFeeds.emplace_back(kx_EventHandler::OnKillFeed(),
+                                   [&](const std::string& killer, const std::string& killed,
+                                       const std::string& weapon, const std::string& team, int, int) {
+                                       // The feed also carries notices ("Join in Delta") that name nobody
+                                       // killed.
+                                       if (killed.empty()) return;
+                                       ++result.kills;
+                                       out << fmt::format("kill: {} [{}] {} ({}) at {:.1f} s\n", killer,
+                                                          weapon, killed, team, sim.Now());
+                                   });
+        });
+    }
     if (!EnterRoom(sim, o, states)) return false;
 
     // Rounds, their countdowns, the summary minute, and room for a waiting start.

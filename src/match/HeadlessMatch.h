@@ -15,6 +15,8 @@ namespace skirmish {
 struct HeadlessMatchOptions {
     int players = 4;
     int roomSize = 0;  // seats in the room; 0: as many as players
+    // Bots fill the room ("withbots"); the room then has seats for players and bots.
+    int bots = 0;
     GameMode mode = GameMode::TDM;
     std::string map = "Outpost";
     int roundTime = 120;  // seconds
@@ -42,7 +44,8 @@ struct HeadlessMatchCommand {
 HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out,
                                             std::ostream& err);
 
-// Runs the match; prints one scoreboard line per client and the closing "match:" line.
+// Runs the match; prints each kill as it happens ("kill: ..."), one scoreboard line per client
+// and the closing "match:" line.
 // 0 when the match ran to its end, 1 when it could not be set up or did not finish.
 int RunHeadlessMatch(const HeadlessMatchOptions& options, std::ostream& out);
 

@@ -37,7 +37,8 @@ TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
     ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
     const ProgramRun played = RunHeadless(relay.Port(), "TestArena");
     EXPECT_EQ(played.exitCode, 0) << played.output;
-    EXPECT_NE(played.output.find("match: mode=TDM map=TestArena players=2 rounds=1"), std::string::npos)
+    EXPECT_NE(played.output.find("match: mode=TDM map=TestArena players=2 bots=0 rounds=1"),
+              std::string::npos)
         << played.output;
     EXPECT_NE(played.output.find("scoreboard[Player2]: Player1 "), std::string::npos) << played.output;
 
