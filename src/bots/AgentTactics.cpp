@@ -28,7 +28,7 @@ kx_AICovertPointManager* Covers() {
 }  // namespace
 
 void kx_AIShooterAgent::TargetControll() {
-    platform::Transform* target = Target.Get();
+    platform::Transform* target = TargetTransform();
     if (!target) return;
     const float d = glm::distance(target->Position(), GetTransform().Position());
     if (d >= LosseRange) {
@@ -55,7 +55,7 @@ void kx_AIShooterAgent::TargetControll() {
 void kx_AIShooterAgent::OnTargetInSight(bool overrideCover) {
     if (AgentState != AIAgentState::Following && m_parts.Health() > 50) {
         if (AgentState == AIAgentState::Covering) {
-            if (m_time - CoverTime < 5.0f || TargetDistance() < 7.0f) return;
+            if (m_time - CoverTime < 5.0f || AimDistance() < 7.0f) return;
             Cover(true, false);
         } else {
             Look();
@@ -63,7 +63,7 @@ void kx_AIShooterAgent::OnTargetInSight(bool overrideCover) {
         return;
     }
     if (Cover(overrideCover, false) && !AllOrNothing) {
-        if (Target) m_parts.Fire(BotFireReason::OnMove);
+        if (Target) Fire(FireReason::OnMove);
         if (strafing) {
             if (strafingTime > 0.0f) {
                 const glm::vec3 point = StrafePoint();
@@ -103,7 +103,7 @@ glm::vec3 kx_AIShooterAgent::StrafeDestination() const {
 }
 
 bool kx_AIShooterAgent::Cover(bool overridePoint, bool toTarget) {
-    platform::Transform* target = Target.Get();
+    platform::Transform* target = TargetTransform();
     const glm::vec3 reference = (toTarget && target ? *target : GetTransform()).Position();
     kx_AICovertPointManager* covers = Covers();
     kx_AICoverPoint* cover = CoverPoint.Get();
@@ -119,7 +119,7 @@ bool kx_AIShooterAgent::Cover(bool overridePoint, bool toTarget) {
         m_nav.SetDestination(cover->Position());
         AgentState = AIAgentState::Covering;
         CoverTime = m_time;
-        m_parts.Fire(BotFireReason::OnMove);
+        Fire(FireReason::OnMove);
         return true;
     }
     if (target) {
@@ -153,44 +153,44 @@ void kx_AIShooterAgent::PatrolInstead() {
 }
 
 void kx_AIShooterAgent::OnCovering() {
-    const float d = TargetDistance();
+    const float d = AimDistance();
     const float inCover = m_time - CoverTime;
     if (d > LookRange || !playerInFront) {
         if (d <= LosseRange || inCover < 7.0f) {
             if (!ForceCoverFire || ObstacleBetweenTarget) {
                 if (d < 7.0f || inCover < 10.0f) {
                     if (!playerInFront) {
-                        m_parts.Fire(BotFireReason::Forced);
+                        Fire(FireReason::Forced);
                         Look();
                         SetCrouch(false);
                     } else {
-                        m_parts.Fire(BotFireReason::Normal);
+                        Fire(FireReason::Normal);
                     }
                 } else {
                     SwichCover();
-                    m_parts.Fire(BotFireReason::OnMove);
+                    Fire(FireReason::OnMove);
                 }
             } else {
-                m_parts.Fire(BotFireReason::Forced);
+                Fire(FireReason::Forced);
                 if (inCover >= 10.0f) SwichCover();
             }
         } else {
             AgentState = AIAgentState::Searching;
             SetCrouch(false);
-            m_parts.Fire(BotFireReason::OnMove);
+            Fire(FireReason::OnMove);
         }
     } else {
         if (!strafing) {
             AgentState = AIAgentState::Following;
-            if (Target) m_nav.SetDestination(Target->Position());
+            if (Target) m_nav.SetDestination(TargetTransform()->Position());
         } else {
             m_nav.SetDestination(StrafeDestination());
         }
-        m_parts.Fire(BotFireReason::Normal);
+        Fire(FireReason::Normal);
     }
     if (m_nav.PathComplete() && CoverPoint && CoverPoint->Crouch) SetCrouch(true);
     if (!lookToDirection) {
-        if (Target) TurnToTarget(Target->Position());
+        if (Target) TurnToTarget(TargetTransform()->Position());
     } else {
         LookToHitDirection();
     }
@@ -204,7 +204,7 @@ void kx_AIShooterAgent::SwichCover() {
         return;
     }
     AgentState = AIAgentState::Following;
-    m_nav.SetDestination(TargetPosition());
+    m_nav.SetDestination(AimPoint());
     SwitchCoverTimes = 0;
     AllOrNothing = true;
 }
@@ -214,16 +214,16 @@ void kx_AIShooterAgent::Follow() {
     lookToDirection = false;
     SetCrouch(false);
     Speed(defaultSpeed);
-    m_nav.SetDestination(TargetPosition());
+    m_nav.SetDestination(AimPoint());
     if (m_nav.RemainingDistance() <= kFollowStop) {
         if (Cover(false, true))
             AgentState = AIAgentState::Covering;
         else
             Look();
-        m_parts.Fire(BotFireReason::Forced);
+        Fire(FireReason::Forced);
     } else {
         AgentState = AIAgentState::Following;
-        m_parts.Fire(BotFireReason::Normal);
+        Fire(FireReason::Normal);
     }
 }
 
@@ -237,8 +237,8 @@ void kx_AIShooterAgent::Look() {
         AgentState = AIAgentState::Looking;
         lookTime += m_delta;
     }
-    TurnToTarget(TargetPosition());
-    m_parts.Fire(BotFireReason::Normal);
+    TurnToTarget(AimPoint());
+    Fire(FireReason::Normal);
     SetCrouch(playerInFront);
     Speed(playerInFront ? defaultSpeed : 5.5f);
     lookToDirection = false;
@@ -263,8 +263,8 @@ void kx_AIShooterAgent::RandomPatrol(bool precision) {
     if (death) return;
     float radius = PatrolRadius;
     if (precision) {
-        if (TargetDistance() < LookRange) {
-            if (!Target) Target.Reset(GetNearestPlayer());
+        if (AimDistance() < LookRange) {
+            if (!Target) SetTargetTransform(GetNearestPlayer());
             AgentState = AIAgentState::Looking;
         } else {
             AgentState = AIAgentState::Searching;
@@ -276,13 +276,13 @@ void kx_AIShooterAgent::RandomPatrol(bool precision) {
     }
     lookToDirection = false;
     m_parts.ClearFiring();
-    if (m_nav.HasPath() && TargetDistance() > 5.2f && m_time - lastPathTime <= 7.0f) {
+    if (m_nav.HasPath() && AimDistance() > 5.2f && m_time - lastPathTime <= 7.0f) {
         m_nav.SetDestination(finalPosition);
         return;
     }
     auto& random = GetRuntime().Rand();
     const int roll = random.Range(0, 20);
-    glm::vec3 point = TargetPosition() + random.InsideUnitSphere() * radius;
+    glm::vec3 point = AimPoint() + random.InsideUnitSphere() * radius;
     if (!Target && isOneTeamMode()) point += GetTransform().Position();
     if (roll >= 18) {
         if (kx_AICovertPointManager* covers = Covers()) {
@@ -309,7 +309,7 @@ void kx_AIShooterAgent::OnGetHit(const glm::vec3& from) {
             ForceCoverFire = true;
         }
         if (m_parts.Health() <= 50 && m_nav.PathComplete()) Cover(true, false);
-    } else if (AgentState == AIAgentState::Following && TargetDistance() <= LookRange) {
+    } else if (AgentState == AIAgentState::Following && AimDistance() <= LookRange) {
         lookToDirection = true;
     } else {
         Cover(false, false);

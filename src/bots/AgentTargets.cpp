@@ -21,7 +21,7 @@ constexpr float kSwitchPause = 3.0f;
 constexpr float kNearestLimit = 1000.0f;
 
 bool IsDead(platform::Transform& target) {
-    return target.Root().Object().Name().find("(die)") != std::string::npos;
+    return BotAgent::TargetIsDead(target.Root().Object());
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ bool IsDead(platform::Transform& target) {
 void kx_AIShooterAgent::UpdateList() {
     PlayersInRoom.clear();
     for (platform::Transform* actor : AllPlayers()) PlayersInRoom.emplace_back(actor);
-    if (AimTarget) AimTarget->Object().SetName(m_name);
+    if (AimTarget) AimTarget->SetName(AIName);
 }
 
 std::vector<platform::Transform*> kx_AIShooterAgent::AllPlayers() {
@@ -45,9 +45,7 @@ std::vector<platform::Transform*> kx_AIShooterAgent::AllPlayers() {
             if (platform::Transform* actor = manager->FindActor(*player)) players.push_back(actor);
         }
     }
-    if (AimTarget) {
-        for (platform::Transform* bot : m_parts.OtherBots(*AimTarget.Get(), AITeam)) players.push_back(bot);
-    }
+    for (platform::Transform* bot : m_parts.OtherBots(Object(), AITeam)) players.push_back(bot);
     return players;
 }
 
@@ -66,17 +64,17 @@ void kx_AIShooterAgent::SearchPlayers() {
     }
     if (IsMaster() && !randomOnStartTake && GetRandomTargetOnStart && !PlayersInRoom.empty()) {
         const int pick = GetRuntime().Rand().Range(0, static_cast<int>(PlayersInRoom.size()));
-        Target = PlayersInRoom[static_cast<std::size_t>(pick)];
+        SetTargetTransform(PlayersInRoom[static_cast<std::size_t>(pick)].Get());
         randomOnStartTake = true;
     }
 }
 
 void kx_AIShooterAgent::GetTarget(platform::Transform* target) {
-    Target.Reset(target);
+    SetTargetTransform(target);
     if (!target) return;
     const platform::NetworkView* view = GetTovoView(target->Root().Object());
     if (!view) {
-        platform::LogInfo("Bot {} targets {}, which has no network view", m_name,
+        platform::LogInfo("Bot {} targets {}, which has no network view", AIName,
                           target->Root().Object().Name());
         return;
     }
@@ -87,38 +85,37 @@ void kx_AIShooterAgent::GetTarget(platform::Transform* target) {
 void kx_AIShooterAgent::CheckEnemysDistances() {
     if (PlayersInRoom.empty() || m_time < nextEnemysCheck) return;
     const platform::Transform& self = GetTransform();
-    const float toTarget = TargetDistance();
+    const float toTarget = AimDistance();
     for (const TransformLink& entry : PlayersInRoom) {
         platform::Transform* e = entry.Get();
-        if (!e || Target == e) continue;
+        if (!e || TargetTransform() == e) continue;
         const float toEnemy = glm::distance(self.Position(), e->Position());
         if (toTarget - toEnemy > kSwitchMargin && toEnemy <= LosseRange &&
             FacingAngle(self.Position(), self.Forward(), e->Position()) < kFrontAngle) {
-            Target.Reset(e);
+            SetTargetTransform(e);
             nextEnemysCheck = m_time + kSwitchPause;
         }
     }
 }
 
 void kx_AIShooterAgent::CalculateAngle() {
-    platform::Transform* target = Target.Get();
+    platform::Transform* target = TargetTransform();
     if (!IsMaster() || !target) {
         ObstacleBetweenTarget = false;
         return;
     }
     const platform::Transform& self = GetTransform();
     playerInFront = IsInFront(self.Position(), self.Forward(), target->Position());
-    ObstacleBetweenTarget = ObstacleBetween(m_parts.FirePoint(self), TargetPosition(), ObstaclesLayer);
+    ObstacleBetweenTarget = ObstacleBetween(m_parts.FirePoint(self), AimPoint(), ObstaclesLayer);
 }
 
 void kx_AIShooterAgent::CheckTargets() {
-    platform::Transform* target = Target.Get();
-    if (!target || !IsDead(*target)) return;
+    if (!Target || !TargetIsDead(*Target)) return;
     Target.Reset();
     SendResetTarget(platform::RpcTarget::Others);
 }
 
-void kx_AIShooterAgent::KillTheTarget(platform::Transform*) {
+void kx_AIShooterAgent::KillTheTarget() {
     Target.Reset();
     SendResetTarget(platform::RpcTarget::All);
 }
@@ -139,15 +136,15 @@ platform::Transform* kx_AIShooterAgent::GetNearestPlayer() const {
     return nearest;
 }
 
-glm::vec3 kx_AIShooterAgent::TargetPosition() const {
-    if (platform::Transform* target = Target.Get()) return target->Position();
+glm::vec3 kx_AIShooterAgent::AimPoint() const {
+    if (platform::Transform* target = TargetTransform()) return target->Position();
     if (MatchRoom::RoomMode() == GameMode::FFA || PlayersInRoom.empty()) return glm::vec3(0.0f);
     if (platform::Transform* nearest = GetNearestPlayer()) return nearest->Position();
     return GetTransform().Position() + GetTransform().Forward() * 3.0f;
 }
 
-float kx_AIShooterAgent::TargetDistance() const {
-    return glm::distance(GetTransform().Position(), TargetPosition());
+float kx_AIShooterAgent::AimDistance() const {
+    return glm::distance(GetTransform().Position(), AimPoint());
 }
 
 }  // namespace skirmish

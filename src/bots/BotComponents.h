@@ -1,5 +1,5 @@
 #pragma once
-// Registers the bot component types for content files.
+// Component types of the bots that content files may name.
 #include "platform/core/ComponentRegistry.h"
 
 namespace skirmish {

@@ -1,36 +1,43 @@
 #include "bots/BotParts.h"
 
+#include "bots/kx_AIMananger.h"
+#include "bots/kx_AIShooterHealth.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
 namespace skirmish {
 
 void BotParts::Find(platform::SceneObject& bot) {
-    m_bot = &bot;
+    m_weapon.Reset(bot.GetComponentInChildren<kx_AIShooterWeapon>(true));
+    m_health.Reset(bot.GetComponentInChildren<kx_AIShooterHealth>(true));
 }
 
-void BotParts::Fire(BotFireReason) {
-    m_firing = true;
+void BotParts::Fire(FireReason reason) {
+    if (kx_AIShooterWeapon* weapon = m_weapon.Get()) weapon->Fire(reason);
 }
 
 bool BotParts::IsFiring() const {
-    return m_firing;
+    const kx_AIShooterWeapon* weapon = m_weapon.Get();
+    return weapon && weapon->isFiring;
 }
 
 void BotParts::ClearFiring() {
-    m_firing = false;
+    if (kx_AIShooterWeapon* weapon = m_weapon.Get()) weapon->isFiring = false;
 }
 
 glm::vec3 BotParts::FirePoint(const platform::Transform& bot) const {
-    return bot.Position() + glm::vec3(0.0f, 1.5f, 0.0f);
+    const kx_AIShooterWeapon* weapon = m_weapon.Get();
+    return weapon ? weapon->FirePoint().Position() : bot.Position();
 }
 
 int BotParts::Health() const {
-    return 100;
+    const kx_AIShooterHealth* health = m_health.Get();
+    return health ? health->Health : 0;
 }
 
-std::vector<platform::Transform*> BotParts::OtherBots(platform::Transform&, Team) const {
-    return {};
+std::vector<platform::Transform*> BotParts::OtherBots(const platform::SceneObject& bot, Team team) const {
+    const kx_AIMananger* manager = kx_AIMananger::Instance();
+    return manager ? manager->GetOtherBots(bot, team) : std::vector<platform::Transform*>{};
 }
 
 }  // namespace skirmish

@@ -83,7 +83,7 @@ void kx_AIAnimation::UpdateLocomotion(float delta) {
 
 void kx_AIAnimation::UpdateLookAt(float delta) {
     platform::Animator& animator = *m_animator;
-    platform::Transform* target = m_agent->Target.Get();
+    platform::Transform* target = m_agent->TargetTransform();
     if (!target) {
         animator.SetLookAtWeight(0.0f);
         m_hasHeadTarget = false;

@@ -38,11 +38,6 @@ std::uint32_t MaskOf(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void kx_AIShooterAgent::SetAIName(const std::string& name) {
-    m_name = name;
-    Object().SetName(name);
-}
-
 void kx_AIShooterAgent::ReadFields(platform::FieldReader& fields) {
     fields.Read("GetRandomTargetOnStart", GetRandomTargetOnStart);
     fields.Read("FollowRange", FollowRange);
@@ -56,7 +51,7 @@ void kx_AIShooterAgent::ReadFields(platform::FieldReader& fields) {
         fields.Read("ObstaclesLayer", names);
         ObstaclesLayer = MaskOf(names);
     }
-    fields.Read("AimTarget", m_aimObject);
+    fields.Read("AimTarget", AimTarget);
     fields.Read("FootStepSource", FootStepSource);
     fields.Read("FootSteps", FootSteps);
     if (UpdatePlayerEach <= 0.0f) fields.Fail("UpdatePlayerEach", "the period must be positive");
@@ -65,7 +60,7 @@ void kx_AIShooterAgent::ReadFields(platform::FieldReader& fields) {
 }
 
 void kx_AIShooterAgent::Awake() {
-    kx_Tickable::Awake();
+    BotAgent::Awake();
     m_nav.Attach(Object().GetComponent<platform::NavMeshAgent>());
     m_animator.Reset(Object().GetComponentInChildren<platform::Animator>(true));
     m_animation.Reset(Object().GetComponentInChildren<kx_AIAnimation>(true));
@@ -74,13 +69,10 @@ void kx_AIShooterAgent::Awake() {
     ObstacleBetweenTarget = false;
     correctPlayerPos = GetTransform().LocalPosition();
     correctPlayerRot = GetTransform().LocalRotation();
-    if (m_aimObject)
-        AimTarget.Reset(&m_aimObject->GetTransform());
-    else if (platform::Transform* aim = GetTransform().Find("AimTarget"))
-        AimTarget.Reset(aim);
 }
 
 void kx_AIShooterAgent::Start() {
+    BotAgent::Start();
     RegisterNetwork();
     // Copies mirror the master's stream; only the master's agent walks the mesh.
     if (!IsMaster()) {
@@ -88,13 +80,9 @@ void kx_AIShooterAgent::Start() {
     }
 }
 
-void kx_AIShooterAgent::OnEnable() {
-    kx_Tickable::OnEnable();
-}
-
 void kx_AIShooterAgent::OnDisable() {
     if (CoverPoint) CoverPoint->Release(*this);
-    kx_Tickable::OnDisable();
+    BotAgent::OnDisable();
 }
 
 void kx_AIShooterAgent::OnDestroy() {
@@ -120,10 +108,10 @@ void kx_AIShooterAgent::RegisterNetwork() {
         platform::NetworkClient* client = Client();
         platform::NetworkView* target = client ? client->FindView(viewId) : nullptr;
         if (!target) {
-            platform::LogWarning("SyncTargetAI: bot {} knows no view {}", m_name, viewId);
+            platform::LogWarning("SyncTargetAI: bot {} knows no view {}", AIName, viewId);
             return;
         }
-        Target.Reset(&target->GetTransform().Root());
+        Target = target->GetTransform().Root().Object();
     });
     view->RegisterRpc(*this, "ResetTarget", platform::RpcSender::Owner, [this] { Target.Reset(); });
     view->Observe(
@@ -144,9 +132,38 @@ void kx_AIShooterAgent::SendResetTarget(platform::RpcTarget target) {
 }
 
 void kx_AIShooterAgent::Init() {
+    BotAgent::Init();
     UpdateList();
     m_refresh.Cancel();
     m_refresh = Every(UpdatePlayerEach, UpdatePlayerEach, [this] { UpdateList(); });
+}
+
+void kx_AIShooterAgent::RefreshAim() {
+    TargetPosition = AimPoint();
+    TargetDistance = AimDistance();
+}
+
+void kx_AIShooterAgent::Fire(FireReason reason) {
+    RefreshAim();
+    m_parts.Fire(reason);
+}
+
+void kx_AIShooterAgent::SetTargetTransform(platform::Transform* target) {
+    if (target)
+        Target = target->Object();
+    else
+        Target.Reset();
+}
+
+void kx_AIShooterAgent::OnDeath() {
+    BotAgent::OnDeath();
+    StopMoving();
+    m_refresh.Cancel();
+    if (CoverPoint) CoverPoint->Release(*this);
+}
+
+void kx_AIShooterAgent::PlayHitReaction() {
+    if (kx_AIAnimation* body = m_animation.Get()) body->OnGetHit();
 }
 
 void kx_AIShooterAgent::StopMoving() {
@@ -166,6 +183,7 @@ void kx_AIShooterAgent::OnUpdate() {
     m_time = static_cast<float>(GetRuntime().Time());
     m_delta = GetRuntime().DeltaTime();
     if (death) return;
+    RefreshAim();
     if (!IsMaster()) {
         PullTowardsStream(m_delta);
     } else {
@@ -193,6 +211,7 @@ void kx_AIShooterAgent::FaceWhereItWalks() {
 
 void kx_AIShooterAgent::OnSlowUpdate() {
     if (death || RoundFinished()) return;
+    RefreshAim();
     if (!Target) {
         SearchPlayers();
         RandomPatrol(GetGameMode() == GameMode::TDM);

@@ -3,9 +3,9 @@
 // turns towards what it fights and tells its weapon when to shoot. The master client's copy
 // decides the pose and streams it; the other copies are pulled towards the streamed pose and
 // run the same decisions on the targets they know.
+#include "bots/BotAgent.h"
 #include "bots/BotNavigator.h"
 #include "bots/BotParts.h"
-#include "match/kx_Tickable.h"
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Layers.h"
@@ -54,11 +54,9 @@ private:
     platform::Handle<platform::SceneObject> m_object;
 };
 
-class kx_AIShooterAgent : public kx_Tickable {
+class kx_AIShooterAgent : public BotAgent {
 public:
-    TransformLink Target;
     AIAgentState AgentState = AIAgentState::Idle;
-    Team AITeam = Team::None;
     bool GetRandomTargetOnStart = true;
     float FollowRange = 10.0f;
     float LookRange = 25.0f;
@@ -69,16 +67,11 @@ public:
         platform::LayerBit(platform::layers::Default) | platform::LayerBit(platform::layers::Terrain);
     float UpdatePlayerEach = 5.0f;
     std::vector<TransformLink> PlayersInRoom;
-    TransformLink AimTarget;
     platform::Handle<platform::AudioSource> FootStepSource;
     std::vector<std::string> FootSteps;
     glm::vec3 correctPlayerPos{0.0f};
     glm::quat correctPlayerRot{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 vel{0.0f};
-    bool death = false;
-    bool personal = false;
-    bool playerInFront = false;
-    bool ObstacleBetweenTarget = false;
     platform::Handle<kx_AICoverPoint> CoverPoint;
     bool ForceCoverFire = false;
     float CoverTime = 0.0f;
@@ -97,18 +90,20 @@ public:
     float stepTime = 0.0f;
     float defaultSpeed = 0.0f;
 
-    const std::string& AIName() const { return m_name; }
-    // Names the bot's object too.
-    void SetAIName(const std::string& name);
-
-    // Master client, once named: target refresh and the name tag.
-    void Init();
-    void CheckTargets();
-    void OnGetHit(const glm::vec3& from);
-    void KillTheTarget(platform::Transform* target);
-    glm::vec3 TargetPosition() const;
-    float TargetDistance() const;
+    // Master client, once named: target refresh.
+    void Init() override;
+    void CheckTargets() override;
+    void OnGetHit(const glm::vec3& from) override;
+    void KillTheTarget() override;
+    void OnDeath() override;
+    void PlayHitReaction() override;
+    // Where to shoot: the target, or with none in team modes the nearest enemy (or 3 m ahead);
+    // zero otherwise. The weapon reads it from TargetPosition, refreshed before each shot.
+    glm::vec3 AimPoint() const;
+    float AimDistance() const;
     platform::Transform* GetNearestPlayer() const;
+    platform::Transform* TargetTransform() const { return Target ? &Target->GetTransform() : nullptr; }
+    void SetTargetTransform(platform::Transform* target);
     // Round end, death: the bot stands where it is and decides nothing more.
     void StopMoving();
 
@@ -119,7 +114,6 @@ public:
     void ReadFields(platform::FieldReader& fields) override;
     void Awake() override;
     void Start() override;
-    void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
     void OnUpdate() override;
@@ -158,10 +152,10 @@ private:
     glm::vec3 StrafeDestination() const;
     void FaceWhereItWalks();
     void SendResetTarget(platform::RpcTarget target);
+    void RefreshAim();
+    void Fire(FireReason reason);
     bool CrouchNow() const;
 
-    std::string m_name;
-    platform::Handle<platform::SceneObject> m_aimObject;  // resolved after the fields are read
     BotNavigator m_nav;
     BotParts m_parts;
     platform::Handle<platform::Animator> m_animator;
