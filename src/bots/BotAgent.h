@@ -51,6 +51,8 @@ public:
     virtual void SetTarget(platform::SceneObject& target, bool isPersonal);
     // The health has dropped to nothing on this client: stop moving and thinking.
     virtual void OnDeath();
+    // The round is over (`OnRoundEnd`) and a new one begins in the same scene.
+    virtual void OnNewRound() {}
     // Whether `object` (a character or a point on it) is dead as a target.
     static bool TargetIsDead(const platform::SceneObject& object);
     // The top of the hierarchy `object` is in: the character it belongs to.

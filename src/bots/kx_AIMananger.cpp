@@ -266,6 +266,8 @@ void kx_AIMananger::SyncBotStat(const std::string& botName, int value, int cmd) 
             const kx_GameData* data = kx_GameData::Instance();
             stats->Kills += 1;
             stats->Score += data ? data->ScoreReward.ScorePerKill : 0;
+            // Every client ends the round at a bot's kill limit, not only the master.
+            if (kx_RoomSettings* settings = kx_RoomSettings::Instance()) settings->CheckScore();
             break;
         }
         case static_cast<int>(StatCommand::Death):
@@ -324,8 +326,9 @@ void kx_AIMananger::SetBotDeath(const std::string& killed) {
     SendStat(killed, 0, StatCommand::Death);
 }
 
-void kx_AIMananger::ResetStats() {
+void kx_AIMananger::NewRound() {
     for (BotsStats& stats : BotsStatistics) stats.Kills = stats.Deaths = stats.Score = 0;
+    for (BotAgent* bot : GetScene().FindObjectsOfType<BotAgent>()) bot->OnNewRound();
 }
 
 void kx_AIMananger::OnBotDeath(BotAgent& agent, const std::string& /*killer*/) {

@@ -2,6 +2,7 @@
 
 #include "platform/net/EnetSupport.h"
 
+#include "bots/kx_AIMananger.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
@@ -37,7 +38,7 @@ std::atomic<bool> g_stopRequested = false;
 RoomSettings RoomOf(const HeadlessMatchOptions& o) {
     RoomSettings s;
     // Seats for players who join later from another process.
-    s.maxPlayers = std::max({o.players, o.roomSize, o.players + o.bots});
+    s.maxPlayers = std::max(o.players + o.bots, o.roomSize);
     s.timeRoom = o.roundTime;
     s.mode = o.mode;
     s.levelName = o.map;
@@ -120,6 +121,15 @@ std::string ScoreboardOf() {
                             MatchRoom::PlayerInt(*p, PropertiesKeys::DeathsKey),
                             MatchRoom::PlayerInt(*p, PropertiesKeys::ScoreKey));
     }
+    const kx_AIMananger* bots = kx_AIMananger::Instance();
+    if (!bots) return line;
+    std::vector<BotsStats> records = bots->BotsStatistics;
+    std::sort(records.begin(), records.end(),
+              [](const BotsStats& a, const BotsStats& b) { return a.Name < b.Name; });
+    for (const BotsStats& bot : records) {
+        if (!line.empty()) line += "; ";
+        line += fmt::format("{} {} {} {} {}", bot.Name, ToString(bot.Team), bot.Kills, bot.Deaths, bot.Score);
+    }
     return line;
 }
 
@@ -136,11 +146,10 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--headless", headless, "Run without a window");
     app.add_option("--players", o.players, "Simulated clients")->check(CLI::Range(1, 64));
+    app.add_option("--bots", o.bots, "Bots in the room besides the players")->check(CLI::Range(0, 32));
     app.add_option("--room-size", o.roomSize,
                    "Seats in the room, for players who join later (default: --players)")
         ->check(CLI::Range(1, 64));
-    app.add_option("--bots", o.bots, "Bots filling the room: its seats are players plus bots")
-        ->check(CLI::Range(0, 63));
     app.add_option("--mode", mode, "Game mode")->check(CLI::IsMember({"TDM", "FFA", "CTF", "DM"}));
     app.add_option("--map", o.map, "Scene of the match");
     app.add_option("--round-time", o.roundTime, "Round length in seconds")->check(CLI::Range(1, 86400));

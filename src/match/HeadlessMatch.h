@@ -15,7 +15,7 @@ namespace skirmish {
 struct HeadlessMatchOptions {
     int players = 4;
     int roomSize = 0;  // seats in the room; 0: as many as players
-    // Bots fill the room ("withbots"); the room then has seats for players and bots.
+    // Bots fill the room up to players + bots seats (the room's "withbots"); 0: none.
     int bots = 0;
     GameMode mode = GameMode::TDM;
     std::string map = "Outpost";
@@ -56,7 +56,8 @@ void RequestHeadlessStop();
 // Parse, then run: the whole `skirmish --headless` program; SIGINT and SIGTERM stop it cleanly.
 int HeadlessMatchMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
-// "NAME TEAM KILLS DEATHS SCORE; ..." of every player in the current runtime's room, by name.
+// "NAME TEAM KILLS DEATHS SCORE; ..." of every player in the current runtime's room, by name,
+// then of every bot record the same way.
 std::string ScoreboardOf();
 
 }  // namespace skirmish

@@ -24,6 +24,8 @@ struct RoomSetup {
     RoundStyle style = RoundStyle::Rounds;
     bool autoTeam = false;
     int maxKills = 0;
+    int maxPlayers = 6;
+    bool withBots = false;
 };
 
 class MatchFixture {
@@ -39,6 +41,8 @@ public:
         room.roundStyle = setup.style;
         room.autoTeam = setup.autoTeam;
         room.maxKills = setup.maxKills;
+        room.maxPlayers = setup.maxPlayers;
+        room.withBots = setup.withBots;
         return room;
     }
 
