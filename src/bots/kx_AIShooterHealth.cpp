@@ -67,17 +67,16 @@ void kx_AIShooterHealth::OnDisable() {
 
 void kx_AIShooterHealth::ArmHitZones() {
     // The rig is shared with the players, whose zones answer to the player's damage manager; a
-    // bot's zones are tagged for bots and pass their hits to this health.
-    for (platform::Ragdoll* rig : Object().GetComponentsInChildren<platform::Ragdoll>(true)) {
-        for (platform::Collider* zone : rig->HitZones()) {
-            platform::SceneObject& bone = zone->Object();
-            if (!bone.CompareTag(kx_BodyPartManager::HitBoxTag) && !bone.CompareTag("AI")) continue;
-            bone.SetTag("AI");
-            kx_AIHitBox* box = bone.GetComponent<kx_AIHitBox>();
-            if (!box) box = &bone.AddComponent<kx_AIHitBox>();
-            box->AI = this;
-            box->isHead = box->isHead || bone.Name() == "Head";
-        }
+    // bot's zones are tagged for bots and pass their hits to this health. The colliders are
+    // looked up directly: the body's ragdoll may not have gathered its bones yet.
+    for (platform::Collider* zone : Object().GetComponentsInChildren<platform::Collider>(true)) {
+        platform::SceneObject& bone = zone->Object();
+        if (!bone.CompareTag(kx_BodyPartManager::HitBoxTag) && !bone.CompareTag("AI")) continue;
+        bone.SetTag("AI");
+        kx_AIHitBox* box = bone.GetComponent<kx_AIHitBox>();
+        if (!box) box = &bone.AddComponent<kx_AIHitBox>();
+        box->AI = this;
+        box->isHead = box->isHead || bone.Name() == "Head";
     }
 }
 
