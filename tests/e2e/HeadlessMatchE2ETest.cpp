@@ -64,5 +64,25 @@ TEST(HeadlessMatchE2E, AMatchWritesNothingTheRelayRefuses) {
     EXPECT_EQ(log.find("dropped a bad packet"), std::string::npos) << log;
 }
 
+// Bots of the master client walk, stream and keep their records on the other client over UDP.
+TEST(HeadlessMatchE2E, BotsOfTheMasterReachTheOtherClientThroughTheRelay) {
+    RelayProcess relay;
+    ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
+    const ProgramRun played = RunHeadless(relay.Port(), "Outpost", "--players 2 --bots 4 --mode TDM");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("match: mode=TDM map=Outpost players=2 bots=4"), std::string::npos)
+        << played.output;
+    auto board = [&](const std::string& client) {
+        const std::size_t at = played.output.find("scoreboard[" + client + "]: ");
+        if (at == std::string::npos) return std::string();
+        const std::size_t from = played.output.find(": ", at) + 2;
+        return played.output.substr(from, played.output.find('\n', from) - from);
+    };
+    EXPECT_NE(board("Player1").find("BOT "), std::string::npos) << played.output;
+    EXPECT_EQ(board("Player2"), board("Player1")) << "the bot records differ between the clients";
+    EXPECT_EQ(relay.Stop(), 0);
+    EXPECT_EQ(relay.Output().find("dropped a bad packet"), std::string::npos) << relay.Output();
+}
+
 }  // namespace
 }  // namespace skirmish::e2e
