@@ -95,5 +95,20 @@ TEST_F(BotStreamSim, TargetsComeFromTheMasterOnly) {
     EXPECT_TRUE(log.Contains("SyncTargetAI")) << "the forged call is logged";
 }
 
+TEST_F(BotStreamSim, AtTheRoundsEndBotsStopWhereTheyStand) {
+    f.sim.Step(3 * 60);
+    f.On(0, [&] { f.Clock(0).FinishRound(); });
+    f.sim.Step(30);  // the crowd brakes
+    std::map<int, glm::vec3> stopped;
+    for (int id : views) stopped[id] = Where(0, id);
+    f.sim.Step(3 * 60);
+    for (int id : views) {
+        EXPECT_LT(glm::distance(stopped[id], Where(0, id)), 0.2f)
+            << "bot " << id << " walked on after the round";
+        EXPECT_LT(glm::distance(Where(0, id), Where(1, id)), 0.5f)
+            << "the copy of bot " << id << " did not stop";
+    }
+}
+
 }  // namespace
 }  // namespace skirmish::sim
