@@ -9,6 +9,7 @@
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomSettings.h"
+#include "match/kx_SpawnPoint.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -153,7 +154,15 @@ void kx_AIMananger::SpawnBot(BotAgent* agent, Team team) {
     } else if (!agent && TeamMode()) {
         point = manager->GetAnTeamSpawnPoint(team, true);
     }
-    const glm::vec3 position = point ? point->Position() : glm::vec3(0.0f);
+    // Spread over the point's space as players are, or bots made together would stand inside
+    // one another.
+    glm::vec3 position = point ? point->Position() : glm::vec3(0.0f);
+    if (point) {
+        const kx_SpawnPoint* marker = point->Object().GetComponent<kx_SpawnPoint>();
+        const glm::vec3 offset =
+            GetRuntime().Rand().InsideUnitSphere() * (marker ? marker->SpawnSpace : 3.0f);
+        position += glm::vec3(offset.x, 0.0f, offset.z);
+    }
     const glm::quat rotation = point ? point->Rotation() : glm::quat(1, 0, 0, 0);
     platform::Handle<platform::SceneObject> made = client->Instantiate(prefab, position, rotation, 0);
     BotAgent* bot = made ? made->GetComponent<BotAgent>() : nullptr;
