@@ -44,6 +44,7 @@ void BotAgent::TakeNameFromRecords(const std::vector<BotsStats>& table) {
         AIName = stat.Name;
         AITeam = stat.Team;
         if (!kx_AIShooterHealth::HasDeathMarker(Object().Name())) Object().SetName(AIName);
+        OnIdentityKnown();
         return;
     }
 }

@@ -70,6 +70,8 @@ public:
 protected:
     // Other clients learn the bot's name and team from the record of its view id.
     void TakeNameFromRecords(const std::vector<BotsStats>& table);
+    // The name and team have just come from the records.
+    virtual void OnIdentityKnown() {}
 
 private:
     platform::Subscription<const std::vector<BotsStats>&> m_tableReceived;

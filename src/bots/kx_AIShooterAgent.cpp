@@ -162,6 +162,10 @@ void kx_AIShooterAgent::OnDeath() {
     if (CoverPoint) CoverPoint->Release(*this);
 }
 
+void kx_AIShooterAgent::OnIdentityKnown() {
+    if (!IsMaster()) kx_EventHandler::OnRemoteActorChange(&GetTransform(), true, false);
+}
+
 void kx_AIShooterAgent::PlayHitReaction() {
     if (kx_AIAnimation* body = m_animation.Get()) body->OnGetHit();
 }

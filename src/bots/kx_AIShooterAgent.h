@@ -97,6 +97,8 @@ public:
     void KillTheTarget() override;
     void OnDeath() override;
     void PlayHitReaction() override;
+    // A copy joins the registry of characters once it knows whose it is.
+    void OnIdentityKnown() override;
     // Where to shoot: the target, or with none in team modes the nearest enemy (or 3 m ahead);
     // zero otherwise. The weapon reads it from TargetPosition, refreshed before each shot.
     glm::vec3 AimPoint() const;

@@ -59,6 +59,8 @@ TEST_F(BotStreamSim, CopiesFollowTheMastersBotsAcrossTheMap) {
         EXPECT_LT(glm::distance(Where(0, id), Where(1, id)), 1.0f) << "the copy lags behind bot " << id;
         EXPECT_NEAR(glm::length(Bot(0, id)->vel), glm::length(Bot(1, id)->vel), 1.5f)
             << "the copy moves at the streamed velocity";
+        EXPECT_EQ(Bot(1, id)->AIName, Bot(0, id)->AIName) << "the copy takes its name from the records";
+        EXPECT_EQ(f.Manager(1).FindActor(id), &Bot(1, id)->GetTransform()) << "the copy is a known character";
     }
     EXPECT_GE(walked, 3) << "the bots set off across the map";
 }
