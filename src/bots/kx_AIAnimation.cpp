@@ -127,8 +127,10 @@ void kx_AIAnimation::Ragdolled(const glm::vec3& from) {
         if (!body) continue;
         body->SetKinematic(false);
         if (auto* collider = body->Object().GetComponent<platform::Collider>()) collider->SetEnabled(true);
-        const glm::vec3 away = body->GetTransform().Position() - from;
-        body->AddForceAtPosition(away * kRagdollPush, away);
+        // Pushed through its own centre: a push applied at a point far off the bone would only
+        // spin it.
+        const glm::vec3 at = body->GetTransform().Position();
+        body->AddForceAtPosition((at - from) * kRagdollPush, at);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "bots/kx_AIShooterHealth.h"
 
 #include "bots/BotAgent.h"
+#include "bots/kx_AIAnimation.h"
 #include "bots/kx_AIHitBox.h"
 #include "bots/kx_AIMananger.h"
 #include "match/MatchRoom.h"
@@ -271,7 +272,9 @@ void kx_AIShooterHealth::DestroyRpc(const glm::vec3& position) {
         if (!master) GetScene().Destroy(Object());
         return;
     }
-    if (platform::Ragdoll* rig = Object().GetComponentInChildren<platform::Ragdoll>(true)) {
+    if (kx_AIAnimation* body = Object().GetComponentInChildren<kx_AIAnimation>(true)) {
+        body->Ragdolled(position);
+    } else if (platform::Ragdoll* rig = Object().GetComponentInChildren<platform::Ragdoll>(true)) {
         glm::vec3 away = rig->GetTransform().Position() - position;
         away.y = 0.0f;
         const float length = glm::length(away);

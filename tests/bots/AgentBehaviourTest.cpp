@@ -1,10 +1,12 @@
 // One bot of the real template on a small floor with a tower it cannot climb: what it does
 // when there is no cover to take, when its target is lost or out of reach, and when it is hit.
+#include "bots/kx_AIAnimation.h"
 #include "bots/kx_AICoverPoint.h"
 #include "bots/kx_AICovertPointManager.h"
 #include "bots/kx_AIShooterAgent.h"
 #include "match/GameComponents.h"
 #include "match/kx_UpdateManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Content.h"
 #include "platform/core/SceneObject.h"
 #include "platform/nav/Navigation.h"
@@ -113,6 +115,21 @@ TEST_F(AgentBehaviour, AHitInCoverFromOffItsForwardAxisTurnsTheBotToTheShooter) 
     for (int i = 0; i < 60; ++i) bot.LookToHitDirection();
     const glm::vec3 toShooter = Flat(shooter - bot.GetTransform().Position());
     EXPECT_GT(glm::dot(Flat(bot.GetTransform().Forward()), toShooter), 0.95f) << "it must face the shooter";
+}
+
+TEST_F(AgentBehaviour, ADeadBotFallsAwayFromWhereTheShotCameFrom) {
+    kx_AIShooterAgent& bot = Spawn({0, 0, 0});
+    auto* body = bot.Object().GetComponentInChildren<kx_AIAnimation>();
+    ASSERT_NE(body, nullptr);
+    auto* chest = bot.GetTransform().Find("Body/Hips/Spine/Chest");
+    ASSERT_NE(chest, nullptr);
+    const glm::vec3 before = chest->Position();
+    body->Ragdolled({0, 1, -6});
+    rt.RunFor(1.5f);
+    EXPECT_FALSE(bot.Object().GetComponentInChildren<platform::Animator>(true)->Enabled())
+        << "still animated";
+    EXPECT_LT(chest->Position().y, before.y - 0.3f) << "the body did not fall";
+    EXPECT_GT(chest->Position().z, before.z) << "it fell towards the shooter, not away";
 }
 
 }  // namespace
