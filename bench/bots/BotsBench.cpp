@@ -1,6 +1,7 @@
 // What bots cost the master client.
 #include "bots/kx_AIMananger.h"
 #include "bots/kx_AIShooterAgent.h"
+#include "bots/kx_AIShooterHealth.h"
 #include "match/HeadlessMatch.h"
 #include "match/MatchSimulation.h"
 #include "platform/nav/Navigation.h"
@@ -17,6 +18,7 @@ using namespace skirmish;
 // 16 bots on Outpost (a TDM room for 16 whose one player watches): one frame of the bots'
 // decisions, aiming (their slow pass, every 30th frame as at 60 frames a second) and their
 // walk on the crowd. The rest of the master's frame runs untimed between measurements.
+// "bots" counts the bots thought for per frame.
 void BM_BotsThink16(benchmark::State& state) {
     MatchSimulation sim(MatchSimulation::Options{});
     RoomSettings room;
@@ -42,6 +44,10 @@ void BM_BotsThink16(benchmark::State& state) {
     };
     gather();
     if (bots.size() != 16) return state.SkipWithError("the room has no 16 bots");
+    // They fight on but never fall, so every frame has all sixteen to think for.
+    for (kx_AIShooterAgent* bot : bots) {
+        if (auto* health = bot->Object().GetComponent<kx_AIShooterHealth>()) health->Health = 1000000;
+    }
     auto& nav = sim.Runtime(master).System<platform::Navigation>();
     int frame = 0;
     std::size_t thought = 0;
