@@ -2,6 +2,11 @@
 // What the bot's weapon, health and the bot manager need of the bot's behaviour: its name and
 // team, its aim point, what it is shooting at, and the reactions to hits and kills. The
 // behaviour component of a bot template derives from this.
+//
+// A bot template (BotTeam1, BotTeam2): the root carries the NetworkView, the behaviour (a
+// BotAgent), kx_AIShooterWeapon and kx_AIShooterHealth; its children are "Body" (the rig; the
+// health turns its hit zones into bot zones), "AimTarget" and "GrenadeFirePoint". The root's
+// name is the bot's name, with " (die)" added at its death.
 #include "bots/BotsStats.h"
 #include "match/MatchTypes.h"
 #include "match/kx_Tickable.h"
@@ -37,7 +42,8 @@ public:
     platform::Transform& AimTransform() const;
     bool HasTarget() const { return static_cast<bool>(Target); }
 
-    // Made by the bot manager on the master client, name and team set.
+    // Made by the bot manager on the master client, name and team set. Overrides of this and of
+    // the engine hooks below call these first: they name the object and find the aim point.
     virtual void Init();
     // Drop a target that has died (another bot, or a player whose character is gone).
     virtual void CheckTargets();

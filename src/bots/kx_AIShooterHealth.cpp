@@ -64,10 +64,6 @@ void kx_AIShooterHealth::Awake() {
     }
 }
 
-void kx_AIShooterHealth::OnDisable() {
-    CancelRepetingDamage();
-}
-
 void kx_AIShooterHealth::ArmHitZones() {
     // The rig is shared with the players, whose zones answer to the player's damage manager; a
     // bot's zones are tagged for bots and pass their hits to this health.

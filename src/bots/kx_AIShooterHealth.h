@@ -50,7 +50,6 @@ public:
     static bool HasDeathMarker(std::string_view objectName);
 
     void Awake() override;
-    void OnDisable() override;
     void ReadFields(platform::FieldReader& fields) override;
 
 private:

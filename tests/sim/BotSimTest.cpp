@@ -21,12 +21,16 @@ using testing::RoomSetup;
 
 class BotSim : public ::testing::Test {
 public:
-    // `players` clients in a team room for 8 with bots; client i > 0 joins Recon, the master Delta.
-    void Enter(int players, GameMode mode = GameMode::TDM) {
+    // `players` clients in a team room for 8 with bots; client i > 0 joins Recon, the master Delta,
+    // unless `teams` says otherwise (1 Delta, 2 Recon).
+    void Enter(int players, GameMode mode = GameMode::TDM, std::vector<int> teams = {}) {
         setup = BotFixture::WithBots(mode, 8);
         for (int i = 0; i < players; ++i) {
             const std::size_t client = b.Enter(setup);
-            b.f.JoinTeam(client, mode == GameMode::FFA ? 0 : i == 0 ? 1 : 2);
+            const int team = i < static_cast<int>(teams.size()) ? teams[static_cast<std::size_t>(i)]
+                             : i == 0                           ? 1
+                                                                : 2;
+            b.f.JoinTeam(client, mode == GameMode::FFA ? 0 : team);
         }
         b.f.sim.Step(5);
         ASSERT_TRUE(b.f.sim.StepUntil([&] { return AllUnprotected(); }, 6.0f));
@@ -91,40 +95,50 @@ public:
 };
 
 TEST_F(BotSim, ABotsShotHurtsItsVictimOnceWithFourClientsInTheRoom) {
-    Enter(4);
-    const int botView = FirstOf(Team::Delta).ViewID;
-    float damage = 0.0f;
-    // The bot stands 3 m from P1 on every client, as its stream would put it.
-    for (std::size_t i = 0; i < b.f.sim.Count(); ++i) {
-        b.f.On(i, [&] {
-            const glm::vec3 victim = Copy(1, i)->GetTransform().Position();
-            b.BotObject(i, botView)
-                ->GetTransform()
-                .SetPositionAndRotation(victim + glm::vec3(0.0f, -0.9f, -3.0f), glm::quat(1, 0, 0, 0));
-        });
+    // P3 plays beside the master: his copy there is one the master's own bullets spare.
+    Enter(4, GameMode::TDM, {1, 2, 2, 1});
+    struct Shot {
+        Team bot;
+        std::size_t victim;
+    };
+    for (const Shot& shot : {Shot{Team::Delta, 1}, Shot{Team::Recon, 3}}) {
+        SCOPED_TRACE("a bot of " + std::string(ToString(shot.bot)) + " shoots P" +
+                     std::to_string(shot.victim));
+        const int botView = FirstOf(shot.bot).ViewID;
+        const float damage = b.f.On(
+            0, [&] { return b.BotObject(0, botView)->GetComponent<kx_AIShooterWeapon>()->Weapon()->Damage; });
+        // The bot stands 3 m from its victim on every client, as its stream would put it.
+        for (std::size_t i = 0; i < b.f.sim.Count(); ++i) {
+            b.f.On(i, [&] {
+                const glm::vec3 victim = Copy(shot.victim, i)->GetTransform().Position();
+                b.BotObject(i, botView)
+                    ->GetTransform()
+                    .SetPositionAndRotation(victim + glm::vec3(0.0f, -0.9f, -3.0f), glm::quat(1, 0, 0, 0));
+            });
+        }
+        b.f.sim.Step(2);
+        // Every client's copy of the bot is asked to shoot; only the master's bullet may be real.
+        platform::LogCapture log;
+        for (std::size_t i = 0; i < b.f.sim.Count(); ++i) {
+            b.f.On(i, [&] {
+                platform::SceneObject& bot = *b.BotObject(i, botView);
+                BotAgent& agent = *bot.GetComponent<BotAgent>();
+                agent.Target = Copy(shot.victim, i)->Object();
+                agent.TargetPosition = Copy(shot.victim, i)->GetTransform().Position();
+                agent.TargetDistance = 3.0f;
+                agent.playerInFront = true;
+                auto& weapon = *bot.GetComponent<kx_AIShooterWeapon>();
+                weapon.attackTime = 0.0;
+                weapon.Fire(kx_AIShooterWeapon::FireReason::Forced);
+            });
+        }
+        b.f.sim.Step(30);
+        EXPECT_EQ(Healths(shot.victim), std::vector<float>(4, 100.0f - damage))
+            << "one hit of " << damage << " on every copy";
+        EXPECT_EQ(Healths(2), std::vector<float>(4, 100.0f)) << "nobody else was hit";
+        EXPECT_FALSE(log.Contains("\"SyncDamage\" from actor"))
+            << "no other copy's bullet even claimed a hit";
     }
-    b.f.sim.Step(2);
-    // Every client's copy of the bot is asked to shoot; only the master's bullet may be real.
-    platform::LogCapture log;
-    for (std::size_t i = 0; i < b.f.sim.Count(); ++i) {
-        b.f.On(i, [&] {
-            platform::SceneObject& bot = *b.BotObject(i, botView);
-            BotAgent& agent = *bot.GetComponent<BotAgent>();
-            agent.Target = Copy(1, i)->Object();
-            agent.TargetPosition = Copy(1, i)->GetTransform().Position();
-            agent.TargetDistance = 3.0f;
-            agent.playerInFront = true;
-            auto& weapon = *bot.GetComponent<kx_AIShooterWeapon>();
-            weapon.attackTime = 0.0;
-            weapon.Fire(kx_AIShooterWeapon::FireReason::Forced);
-            if (i == 0) damage = weapon.Weapon()->Damage;
-        });
-    }
-    b.f.sim.Step(30);
-    EXPECT_EQ(Healths(1), std::vector<float>(4, 100.0f - damage))
-        << "one hit of " << damage << " on every copy";
-    EXPECT_EQ(Healths(2), std::vector<float>(4, 100.0f)) << "nobody else was hit";
-    EXPECT_FALSE(log.Contains("\"SyncDamage\" from actor")) << "no other copy's bullet even claimed a hit";
 }
 
 TEST_F(BotSim, RecordsAreTheSameEverywhereAfterKillsDeathsAndALateJoin) {
