@@ -9,7 +9,7 @@
 // name is the bot's name, with " (die)" added at its death.
 #include "bots/BotsStats.h"
 #include "match/MatchTypes.h"
-#include "match/kx_TovoHelper.h"
+#include "match/kx_Tickable.h"
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/core/SceneObject.h"
@@ -21,7 +21,7 @@
 
 namespace skirmish {
 
-class BotAgent : public kx_TovoHelper {
+class BotAgent : public kx_Tickable {
 public:
     std::string AIName;
     Team AITeam = Team::None;
@@ -51,6 +51,8 @@ public:
     virtual void KillTheTarget();
     // Hit from `direction` (where the damage came from); master client only.
     virtual void OnGetHit(const glm::vec3& direction) { (void)direction; }
+    // Hit and still alive, on every client: the body flinches.
+    virtual void PlayHitReaction() {}
     // The attacker becomes the target.
     virtual void SetTarget(platform::SceneObject& target, bool isPersonal);
     // The health has dropped to nothing on this client: stop moving and thinking.
@@ -65,6 +67,7 @@ public:
         return &RootObject(a) == &RootObject(b);
     }
 
+    // A behaviour may run on the scene's scheduler; these pass on to it.
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -73,6 +76,8 @@ public:
 protected:
     // Other clients learn the bot's name and team from the record of its view id.
     void TakeNameFromRecords(const std::vector<BotsStats>& table);
+    // The name and team have just come from the records.
+    virtual void OnIdentityKnown() {}
 
 private:
     platform::Subscription<const std::vector<BotsStats>&> m_tableReceived;

@@ -1,6 +1,7 @@
 #include "bots/kx_AIShooterHealth.h"
 
 #include "bots/BotAgent.h"
+#include "bots/kx_AIAnimation.h"
 #include "bots/kx_AIHitBox.h"
 #include "bots/kx_AIMananger.h"
 #include "match/MatchRoom.h"
@@ -166,7 +167,10 @@ void kx_AIShooterHealth::RpcDoDamage(int damage, const std::string& wn, const gl
     if (agent && master) agent->OnGetHit(direction);
     if (viewID == kx_GameManager::m_view.Get(GetRuntime()) && !fromBot)
         PlayerDamageHud::Of(GetRuntime()).OnHit();
-    if (Health >= 1) return TakeAttacker(viewID);
+    if (Health >= 1) {
+        if (agent) agent->PlayHitReaction();
+        return TakeAttacker(viewID);
+    }
     Die(wn, viewID, fromBot, ishead, direction);
 }
 
@@ -264,7 +268,9 @@ void kx_AIShooterHealth::DestroyRpc(const glm::vec3& position) {
         if (!master) GetScene().Destroy(Object());
         return;
     }
-    if (platform::Ragdoll* rig = Object().GetComponentInChildren<platform::Ragdoll>(true)) {
+    if (kx_AIAnimation* body = Object().GetComponentInChildren<kx_AIAnimation>(true)) {
+        body->Ragdolled(position);
+    } else if (platform::Ragdoll* rig = Object().GetComponentInChildren<platform::Ragdoll>(true)) {
         glm::vec3 away = rig->GetTransform().Position() - position;
         away.y = 0.0f;
         const float length = glm::length(away);

@@ -6,6 +6,7 @@
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
+#include "match/kx_EventHandler.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
@@ -94,6 +95,7 @@ struct MatchResult {
     std::vector<std::pair<std::string, std::string>> scoreboards;  // client, its view
     std::string winner = "None";
     int rounds = 0;
+    int kills = 0;
     double simSeconds = 0.0;
     bool finished = false;
     bool stopped = false;
@@ -212,10 +214,10 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
         out << "scoreboard[" << client << "]: " << board << "\n";
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     out << fmt::format(
-        "match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
-        "speed={:.1f}x\n",
-        ToString(o.mode), o.map, o.players, result.rounds, result.winner, result.simSeconds, wall,
-        wall > 0.0 ? result.simSeconds / wall : 0.0);
+        "match: mode={} map={} players={} bots={} rounds={} kills={} winner={} sim_seconds={:.1f} "
+        "wall_seconds={:.2f} speed={:.1f}x\n",
+        ToString(o.mode), o.map, o.players, o.bots, result.rounds, result.kills, result.winner,
+        result.simSeconds, wall, wall > 0.0 ? result.simSeconds / wall : 0.0);
     if (result.stopped) out << "match: stopped by a signal, every client left the room\n";
     out.flush();
     return result.finished || result.stopped ? 0 : 1;
@@ -261,6 +263,25 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
         }
     }
     std::vector<SimulatedPlayer> states(sim.Count());
+    // Each kill is decided on one client (the killer's, or the master's for a bot's): every
+    // client's feed is heard, so each kill prints once.
+    std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
+                                       const std::string&, int, int>>
+        killFeeds;
+    for (std::size_t i = 0; i < sim.Count(); ++i) {
+        sim.With(i, [&] {
+            killFeeds.emplace_back(kx_EventHandler::OnKillFeed(),
+                                   [&](const std::string& killer, const std::string& killed,
+                                       const std::string& weapon, const std::string& team, int, int) {
+                                       // The feed also carries notices ("Join in Delta") that name nobody
+                                       // killed.
+                                       if (killed.empty()) return;
+                                       ++result.kills;
+                                       out << fmt::format("kill: {} [{}] {} ({}) at {:.1f} s\n", killer,
+                                                          weapon, killed, team, sim.Now());
+                                   });
+        });
+    }
     if (!EnterRoom(sim, o, states)) return false;
 
     // Rounds, their countdowns, the summary minute, and room for a waiting start.

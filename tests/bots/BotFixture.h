@@ -3,7 +3,7 @@
 // decides who hits whom; the manager, records, weapon, health and removal are the real ones.
 #include "match/MatchFixture.h"
 
-#include "bots/BotStandAndFight.h"
+#include "bots/BotAgent.h"
 #include "bots/kx_AIMananger.h"
 #include "bots/kx_AIShooterHealth.h"
 #include "bots/kx_AIShooterWeapon.h"
@@ -30,7 +30,7 @@ public:
             m_calm.emplace_back(kx_EventHandler::RemoteActorsChange(),
                                 [](platform::Transform* actor, bool spawning, bool isRealPlayer) {
                                     if (!actor || !spawning || isRealPlayer) return;
-                                    if (auto* agent = actor->Object().GetComponent<BotStandAndFight>())
+                                    if (auto* agent = actor->Object().GetComponent<BotAgent>())
                                         agent->SetEnabled(false);
                                 });
         });

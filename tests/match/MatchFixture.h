@@ -29,6 +29,7 @@ struct RoomSetup {
     int maxKills = 0;
     int maxPlayers = 6;
     bool withBots = false;
+    std::string map = "TestArena";
 };
 
 class MatchFixture {
@@ -40,8 +41,8 @@ public:
         RoomSettings room;
         room.timeRoom = setup.roundTime;
         room.mode = setup.mode;
-        room.levelName = "TestArena";
-        room.customSceneName = "TestArena";
+        room.levelName = setup.map;
+        room.customSceneName = setup.map;
         room.roundStyle = setup.style;
         room.autoTeam = setup.autoTeam;
         room.maxKills = setup.maxKills;
