@@ -3,6 +3,7 @@
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "match/kx_TovoCallbacks.h"
+#include "modes/ModeComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavComponents.h"
@@ -27,6 +28,7 @@ std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
             &RegisterMatchComponents,
             &RegisterPlayerComponents,
             &RegisterWeaponComponents,
+            &RegisterModeComponents,
             &RegisterLobbyComponents};
 }
 

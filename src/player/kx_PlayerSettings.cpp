@@ -1,8 +1,10 @@
 #include "player/kx_PlayerSettings.h"
 
+#include "match/MatchRoom.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Layers.h"
 #include "platform/core/SceneObject.h"
+#include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkView.h"
 
 namespace skirmish {
@@ -12,9 +14,22 @@ bool kx_PlayerSettings::isLocal() const {
     return !view || view->IsMine();
 }
 
+Team kx_PlayerSettings::m_Team() const {
+    const auto* view = Object().GetComponentInParent<platform::NetworkView>();
+    const platform::NetPlayer* owner = view ? view->Owner() : nullptr;
+    if (!owner) owner = MatchRoom::Client().LocalPlayer();
+    return owner ? MatchRoom::PlayerTeam(*owner) : Team::None;
+}
+
+platform::Transform& kx_PlayerSettings::FlagPoint() const {
+    if (platform::SceneObject* point = FlagPosition.Get()) return point->GetTransform();
+    return GetTransform().Root();
+}
+
 void kx_PlayerSettings::ReadFields(platform::FieldReader& fields) {
     fields.Read("LocalObjects", LocalObjects);
     fields.Read("RemoteObjects", RemoteObjects);
+    fields.Read("FlagPosition", FlagPosition);
 }
 
 void kx_PlayerSettings::Start() {
