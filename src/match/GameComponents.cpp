@@ -1,5 +1,6 @@
 #include "match/GameComponents.h"
 
+#include "hud/CameraComponents.h"
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "match/kx_TovoCallbacks.h"
@@ -29,6 +30,7 @@ std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
             &RegisterPlayerComponents,
             &RegisterWeaponComponents,
             &RegisterModeComponents,
+            &RegisterCameraComponents,
             &RegisterLobbyComponents};
 }
 
