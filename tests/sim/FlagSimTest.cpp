@@ -1,15 +1,12 @@
 // Capture the flag with four clients on the loopback relay: every copy of both flags follows
 // the same pick-ups, drops, returns and captures, a capture scores once for the carrier's
 // team, and calls from clients that could not have made them change nothing.
-#include "match/MatchFixture.h"
+#include "sim/FourPlayerMatch.h"
 
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
 #include "modes/kx_FlagInfo.h"
 #include "platform/core/Log.h"
-#include "platform/net/NetworkClient.h"
-#include "player/kx_PlayerDamageManager.h"
-#include "player/kx_PlayerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,46 +17,17 @@ namespace skirmish::sim {
 namespace {
 
 using platform::RpcTarget;
-using testing::MatchFixture;
-using testing::RoomSetup;
 
 constexpr int kDeltaFlag = 20;
 constexpr int kReconFlag = 21;
 const glm::vec3 kDeltaHome{-20, 0, 0};
 const glm::vec3 kReconHome{20, 0, 0};
 
-class FlagSim : public ::testing::Test {
+class FlagSim : public FourPlayerMatch {
 public:
-    // P0 and P2 play Delta, P1 and P3 Recon; P0 is the master client.
     void Enter(int scoreLimit = 0) {
-        setup.mode = GameMode::CTF;
-        setup.maxKills = scoreLimit;
-        setup.roundTime = 600;
-        const int teams[] = {1, 2, 1, 2};
-        for (int i = 0; i < 4; ++i) f.JoinTeam(f.Enter(setup), teams[i]);
-        ASSERT_TRUE(f.sim.StepUntil([&] { return AllSpawned(); }, 6.0f));
-        for (std::size_t i = 0; i < 4; ++i) ASSERT_TRUE(WaitUnprotected(i));
+        EnterAll(GameMode::CTF, scoreLimit);
         for (std::size_t i = 0; i < f.sim.Count(); ++i) ListenToFeed(i);
-    }
-    bool AllSpawned() {
-        for (std::size_t owner = 0; owner < 4; ++owner) {
-            for (std::size_t viewer = 0; viewer < f.sim.Count(); ++viewer) {
-                if (!Character(owner, viewer)) return false;
-            }
-        }
-        return true;
-    }
-    bool WaitUnprotected(std::size_t owner) {
-        return f.sim.StepUntil(
-            [&] {
-                for (std::size_t viewer = 0; viewer < f.sim.Count(); ++viewer) {
-                    kx_PlayerSettings* copy = Character(owner, viewer);
-                    if (!copy || copy->Object().GetComponent<kx_PlayerDamageManager>()->protecTime > 0)
-                        return false;
-                }
-                return true;
-            },
-            8.0f);
     }
     void ListenToFeed(std::size_t i) {
         if (feeds.size() <= i) feeds.resize(i + 1);
@@ -70,26 +38,9 @@ public:
                           int, int) { feeds[i].push_back(text); });
         });
     }
-    int ViewOf(std::size_t owner) {
-        platform::SceneObject* avatar = f.Manager(owner).OurPlayer.Get();
-        return avatar ? avatar->GetComponent<platform::NetworkView>()->ViewID() : -1;
-    }
-    // Client `viewer`'s copy of `owner`'s character.
-    kx_PlayerSettings* Character(std::size_t owner, std::size_t viewer) {
-        platform::NetworkView* view = f.sim.Net(viewer).FindView(ViewOf(owner));
-        return view ? view->Object().GetComponent<kx_PlayerSettings>() : nullptr;
-    }
     kx_FlagInfo* Flag(std::size_t viewer, int viewId) {
         platform::NetworkView* view = f.sim.Net(viewer).FindView(viewId);
         return view ? view->Object().GetComponent<kx_FlagInfo>() : nullptr;
-    }
-    // Puts `owner`'s character at `foot` on every copy, as its stream would.
-    void Move(std::size_t owner, const glm::vec3& foot) {
-        for (std::size_t viewer = 0; viewer < f.sim.Count(); ++viewer) {
-            if (kx_PlayerSettings* copy = Character(owner, viewer))
-                copy->GetTransform().Root().SetPosition(foot + glm::vec3(0, 1, 0));
-        }
-        f.sim.Step(3);
     }
     // Each client's carrier of the flag, as the carrier's view id (0: none, -1: no flag).
     std::vector<int> Carriers(int flagView) {
@@ -139,8 +90,6 @@ public:
         f.sim.Step(5);
     }
 
-    MatchFixture f;
-    RoomSetup setup;
     std::vector<std::vector<std::string>> feeds;
     std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
                                        const std::string&, int, int>>
