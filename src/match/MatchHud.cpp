@@ -52,6 +52,9 @@ void MatchHud::ReadFields(platform::FieldReader& fields) {
     fields.Read("FinalText", FinalText);
     fields.Read("WinnerText", WinnerText);
     fields.Read("NoticeText", NoticeText);
+    fields.Read("AmmoText", AmmoText);
+    fields.Read("FireTypeText", FireTypeText);
+    fields.Read("ScopeImage", ScopeImage);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);

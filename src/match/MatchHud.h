@@ -35,6 +35,11 @@ public:
     Ref<platform::Image> HealthBar;
     Ref<platform::OpacityGroup> DamageOverlay;
     Ref<platform::OpacityGroup> DamageIndicator;
+    // The weapon in hand: magazine and reserve, and its fire mode.
+    Ref<platform::Text> AmmoText;
+    Ref<platform::Text> FireTypeText;
+    // The scope picture of scoped weapons, with an opacity group and its distance text below.
+    Ref<platform::Image> ScopeImage;
     Ref<platform::SceneObject> TeamScoreboard;
     Ref<platform::SceneObject> FFAScoreboard;
     Ref<platform::SceneObject> KillLimit;
