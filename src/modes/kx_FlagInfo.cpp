@@ -27,6 +27,7 @@ using platform::RpcSender;
 
 const platform::RuntimeLocal<platform::Handle<kx_FlagInfo>> kx_FlagInfo::RedFlag;
 const platform::RuntimeLocal<platform::Handle<kx_FlagInfo>> kx_FlagInfo::BlueFlag;
+const platform::RuntimeLocal<int> kx_FlagInfo::Captures;
 
 namespace {
 constexpr int kFlagNoticeWeapon = 777;
@@ -99,6 +100,7 @@ void kx_FlagInfo::OnReturn() {
 void kx_FlagInfo::OnCapture(platform::ActorNumber m_actor) {
     m_CarryingPlayer = nullptr;
     GetTransform().SetPosition(m_HomePosition);
+    ++Captures.Get();
     platform::NetworkClient* client = Client();
     if (!client || m_actor != client->LocalActor()) return;
     const platform::NetPlayer* local = client->LocalPlayer();
@@ -113,10 +115,9 @@ void kx_FlagInfo::IncreaseScore() {
     if (!local) return;
     const platform::NetRoom* room = client->Room();
     const skirmish::Team team = MatchRoom::PlayerTeam(*local);
-    // A room without the key keeps it absent: no team point, the player's points still count.
-    if (room &&
-        PlayerProperties::GetRoomScore(*room, team == skirmish::Team::Recon ? team : skirmish::Team::Delta)
-            .Ok())
+    // Without a "Team" the point goes to Delta; a room without the key gets none (logged) and
+    // the player's points still count.
+    if (room)
         PlayerProperties::SetTeamScore(*room, team == skirmish::Team::Recon ? team : skirmish::Team::Delta);
     PlayerProperties::PostScore(*local, GetRuntime().Rand().Range(150, 200));
 }

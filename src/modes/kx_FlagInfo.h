@@ -38,6 +38,8 @@ public:
 
     static const platform::RuntimeLocal<platform::Handle<kx_FlagInfo>> RedFlag;
     static const platform::RuntimeLocal<platform::Handle<kx_FlagInfo>> BlueFlag;
+    // Captures this client has applied, for the headless match's summary.
+    static const platform::RuntimeLocal<int> Captures;
 
     skirmish::Team Team = skirmish::Team::Delta;
     float ReturnTime = 20.0f;
