@@ -98,6 +98,10 @@ void kx_FlagInfo::OnReturn() {
 }
 
 void kx_FlagInfo::OnCapture(platform::ActorNumber m_actor) {
+    // The point goes to the team the flag's state says carried it, not to a team the
+    // announcement could name.
+    const kx_PlayerSettings* carrier = Carrier();
+    const skirmish::Team carrierTeam = carrier ? carrier->m_Team() : skirmish::Team::None;
     m_CarryingPlayer = nullptr;
     GetTransform().SetPosition(m_HomePosition);
     ++Captures.Get();
@@ -106,18 +110,16 @@ void kx_FlagInfo::OnCapture(platform::ActorNumber m_actor) {
     const platform::NetPlayer* local = client->LocalPlayer();
     const skirmish::Team team = local ? MatchRoom::PlayerTeam(*local) : skirmish::Team::None;
     Notice(std::string(kx_GameTexts::CaptureTheFlag), std::string(ToString(team)));
-    IncreaseScore();
+    IncreaseScore(carrierTeam != skirmish::Team::None ? carrierTeam : team);
 }
 
-void kx_FlagInfo::IncreaseScore() {
+void kx_FlagInfo::IncreaseScore(skirmish::Team team) {
     platform::NetworkClient* client = Client();
     const platform::NetPlayer* local = client ? client->LocalPlayer() : nullptr;
     if (!local) return;
-    const platform::NetRoom* room = client->Room();
-    const skirmish::Team team = MatchRoom::PlayerTeam(*local);
-    // Without a "Team" the point goes to Delta; a room without the key gets none (logged) and
+    // Without a team the point goes to Delta; a room without the key gets none (logged) and
     // the player's points still count.
-    if (room)
+    if (const platform::NetRoom* room = client->Room())
         PlayerProperties::SetTeamScore(*room, team == skirmish::Team::Recon ? team : skirmish::Team::Delta);
     PlayerProperties::PostScore(*local, GetRuntime().Rand().Range(150, 200));
 }

@@ -68,7 +68,8 @@ public:
     void OnDrop(const glm::vec3& position);
     void OnReturn();
     void OnCapture(platform::ActorNumber m_actor);
-    void IncreaseScore();
+    // One point for `team` and 150 to 199 points for the local player.
+    void IncreaseScore(skirmish::Team team);
 
     // Where the icon goes this frame; none without a rendering camera or behind it.
     std::optional<IconRect> Marker() const { return m_marker; }

@@ -122,6 +122,13 @@ TEST_F(FlagSim, ACarrierBringsTheFlagHomeForOnePointOnEveryClientAndTheLimitEnds
     EXPECT_LE(PlayerScore(2) - before, 199);
     EXPECT_FALSE(f.Clock(0).isFinish);
 
+    // A Recon capture scores for Recon.
+    Take(3, kDeltaFlag, kDeltaHome);
+    Move(3, kReconHome);
+    EXPECT_EQ(TeamScores(PropertiesKeys::Team2Score), Everyone(1));
+    EXPECT_EQ(TeamScores(PropertiesKeys::Team1Score), Everyone(1));
+    EXPECT_EQ(AtHome(kDeltaFlag), Everyone(true));
+
     Take(0, kReconFlag, kReconHome);
     Move(0, kDeltaHome);
     EXPECT_EQ(TeamScores(PropertiesKeys::Team1Score), Everyone(2));
