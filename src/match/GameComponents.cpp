@@ -1,5 +1,6 @@
 #include "match/GameComponents.h"
 
+#include "bots/BotComponents.h"
 #include "hud/CameraComponents.h"
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
@@ -31,6 +32,7 @@ std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
             &RegisterWeaponComponents,
             &RegisterModeComponents,
             &RegisterCameraComponents,
+            &RegisterBotComponents,
             &RegisterLobbyComponents};
 }
 

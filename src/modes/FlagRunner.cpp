@@ -16,7 +16,7 @@ namespace {
 // away and nobody carries it; home while the other side carries it (a runner would only end
 // up holding the second flag, and neither could score); else to the other side's flag.
 const kx_FlagInfo* Goal(const kx_PlayerSettings& self, glm::vec3& to) {
-    const Team team = self.m_Team();
+    const Team team = self.m_Team;
     const kx_FlagInfo* theirs = kx_FlagInfo::GetFlag(team);
     const kx_FlagInfo* ours = kx_FlagInfo::GetFlag(team == Team::Delta ? Team::Recon : Team::Delta);
     if (!theirs || !ours) return nullptr;

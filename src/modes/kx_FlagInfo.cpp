@@ -53,11 +53,11 @@ bool kx_FlagInfo::IsHome() const {
 }
 
 bool kx_FlagInfo::CanBePickedUpBy(const kx_PlayerSettings& logic) const {
-    return flags::CanBePickedUpBy(Team, IsHome(), Carrier() != nullptr, logic.m_Team());
+    return flags::CanBePickedUpBy(Team, IsHome(), Carrier() != nullptr, logic.m_Team);
 }
 
 void kx_FlagInfo::OnPickup(kx_PlayerSettings& logic) {
-    if (logic.m_Team() != Team) {
+    if (logic.m_Team != Team) {
         m_CarryingPlayer = logic;
     } else if (!IsHome()) {
         ReturnFlag();
@@ -101,7 +101,7 @@ void kx_FlagInfo::OnCapture(platform::ActorNumber m_actor) {
     // The point goes to the team the flag's state says carried it, not to a team the
     // announcement could name.
     const kx_PlayerSettings* carrier = Carrier();
-    const skirmish::Team carrierTeam = carrier ? carrier->m_Team() : skirmish::Team::None;
+    const skirmish::Team carrierTeam = carrier ? carrier->m_Team : skirmish::Team::None;
     m_CarryingPlayer = nullptr;
     GetTransform().SetPosition(m_HomePosition);
     ++Captures.Get();
@@ -191,7 +191,7 @@ void kx_FlagInfo::CaptureCall(platform::ActorNumber m_actor, const RpcInfo& info
     claim.carried = carrier != nullptr;
     claim.senderOwnsCarrier =
         m_actor == info.Sender && carrierView && carrierView->OwnerActor() == info.Sender;
-    claim.carrierTeam = carrier ? carrier->m_Team() : skirmish::Team::None;
+    claim.carrierTeam = carrier ? carrier->m_Team : skirmish::Team::None;
     const kx_FlagInfo* base = GetFlag(Team);
     claim.ownFlagAtHome = base && base->IsHome();
     // Receivers see the carrier where its stream last put it; only the carrier's own client

@@ -1,5 +1,6 @@
 // Death of an avatar on every copy: the ragdoll, the kill credit on the killer's client, the
 // death count, kill camera and respawn on the victim's own.
+#include "bots/kx_AIMananger.h"
 #include "hud/kx_GameTexts.h"
 #include "hud/kx_KillCam.h"
 #include "match/MatchRoom.h"
@@ -18,7 +19,6 @@
 #include "player/kx_BodyPart.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
-#include "weapons/kx_ObjectPooling.h"
 
 #include <fmt/format.h>
 
@@ -42,6 +42,10 @@ void kx_PlayerDamageManager::Die(const std::string& killer, bool isHeat, DamageC
     }
     for (platform::Transform* child : GetTransform().Children()) child->Object().SetActive(false);
     const std::string weapon = WeaponText(kx_GameData::Instance(), cause, gunID);
+    // Every copy sees this death; the master keeps the bots' books, so it counts the bot's kill.
+    if (cause == DamageCause::Bot && Client() && Client()->IsMasterClient()) {
+        if (kx_AIMananger* bots = kx_AIMananger::Instance()) bots->SetBotKill(killer);
+    }
     if (mine)
         DieAsOwner(killer, cause, gunID, weapon, sender);
     else
@@ -56,14 +60,7 @@ void kx_PlayerDamageManager::DieAsRemote(bool isHeat, int gunID, const std::stri
 }
 
 void kx_PlayerDamageManager::ShowDeathIcon() {
-    kx_ObjectPooling* pool = kx_ObjectPooling::Instance();
-    if (!pool) return platform::LogError("No object pool in the scene for the death marker");
-    const platform::Transform& t = GetTransform();
-    platform::SceneObject* marker = pool->Instantiate("deathicon", t.Position(), t.Rotation());
-    if (!marker) return;
-    kx_WorldIcon* icon = marker->GetComponent<kx_WorldIcon>();
-    if (!icon) icon = &marker->AddComponent<kx_WorldIcon>();
-    icon->Show(DeathIcon, DeathIconShowTime, 20.0f);
+    kx_WorldIcon::ShowDeathMarker(GetTransform(), DeathIcon, DeathIconShowTime);
 }
 
 void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause cause, int gunID,

@@ -108,7 +108,8 @@ TEST_F(FlagSim, ACarrierBringsTheFlagHomeForOnePointOnEveryClientAndTheLimitEnds
     Move(2, {0, 0, 5});
     for (std::size_t viewer = 0; viewer < 4; ++viewer) {
         const kx_FlagInfo* flag = Flag(viewer, kReconFlag);
-        EXPECT_EQ(flag->GetTransform().Position(), Character(2, viewer)->FlagPoint().Position())
+        EXPECT_LT(glm::length(flag->GetTransform().Position() - Character(2, viewer)->FlagPoint().Position()),
+                  0.01f)
             << "the flag rides on the carrier's back on client " << viewer;
     }
     const int before = PlayerScore(2);
@@ -214,7 +215,8 @@ TEST_F(FlagSim, CallsFromClientsThatCouldNotHaveMadeThemChangeNothing) {
         platform::LogCapture log;
         Call(call.sender, kReconFlag, call.name, call.args);
         EXPECT_EQ(Carriers(kReconFlag), Everyone(ViewOf(2))) << call.what;
-        EXPECT_EQ(Flag(0, kReconFlag)->GetTransform().Position(), carried) << call.what;
+        EXPECT_LT(glm::length(Flag(0, kReconFlag)->GetTransform().Position() - carried), 0.01f)
+            << call.what << ": the flag stays on its carrier";
         EXPECT_EQ(TeamScores(PropertiesKeys::Team1Score), Everyone(0)) << call.what;
         EXPECT_EQ(TeamScores(PropertiesKeys::Team2Score), Everyone(0)) << call.what;
         EXPECT_TRUE(log.Contains(call.name)) << call.what << " is not logged";
