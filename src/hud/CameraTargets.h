@@ -1,9 +1,6 @@
 #pragma once
 // The characters a watching camera may look at: the game manager's registry, without the
-// entries whose character has gone (its player left, or it died and was removed), and the
-// player characters in the scene that the registry has not been told about.
-#include "platform/net/NetTypes.h"
-
+// entries whose character has gone (its player left, or it died and was removed).
 #include <vector>
 
 namespace skirmish::platform {
@@ -14,10 +11,8 @@ namespace skirmish {
 
 class kx_GameManager;
 
-// Other players' characters; the local player's own is left out.
+// Other players' and bots' characters; the local player's own is left out.
 std::vector<platform::Transform*> LiveActors(const kx_GameManager* manager);
-// The character the player `actor` speaks for, or none.
-platform::Transform* CharacterOf(const kx_GameManager* manager, platform::ActorNumber actor);
 // The index `step` places after (or before, for -1) `current` in a list of `count`, wrapping.
 int WrapIndex(int current, int step, int count);
 

@@ -44,7 +44,6 @@ void kx_KillCam::SetTarget(platform::ActorNumber view, DamageCause cause, const 
         if (platform::SceneObject* bot = GetScene().Find(killer)) found = &bot->GetTransform();
     } else if (kx_GameManager* manager = kx_GameManager::Instance(); manager && sender) {
         found = manager->FindActor(*sender);
-        if (!found) found = CharacterOf(manager, view);
     }
     const bool suicide = sender && sender->NickName == LocalName();
     if (found && (cause == DamageCause::Bot || !suicide)) {
