@@ -56,7 +56,8 @@ TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
 TEST(HeadlessMatchE2E, CaptureTheFlagCountsCapturesOverUdp) {
     RelayProcess relay;
     ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
-    const ProgramRun played = RunHeadless(relay.Port(), "TestArena", "--players 4 --mode CTF --max-kills 1", 40);
+    const ProgramRun played =
+        RunHeadless(relay.Port(), "TestArena", "--players 4 --mode CTF --max-kills 1", 40);
     EXPECT_EQ(played.exitCode, 0) << played.output;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(played.output, found, std::regex(R"(match: mode=CTF .* captures=(\d+))")))
