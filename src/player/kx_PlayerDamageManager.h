@@ -123,7 +123,8 @@ private:
     void AddDeath();
     void ShowDeathIcon();
     void DropHeldWeapon();
-    void OpenKillCamera(const std::string& killer, DamageCause cause, platform::ActorNumber sender);
+    void OpenKillCamera(const std::string& killer, DamageCause cause, platform::ActorNumber sender,
+                        const std::string& weapon);
 
     platform::Handle<platform::CharacterController> m_CharacterController;
     platform::Subscription<int> m_pickUp;
