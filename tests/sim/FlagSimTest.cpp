@@ -161,8 +161,10 @@ TEST_F(FlagSim, ACarrierWhoDiesDropsTheFlagWhichGoesHomeByATeamMatesTouchOrByIts
     EXPECT_EQ(AtHome(kReconFlag), Everyone(true));
     EXPECT_EQ(feeds[3].back(), "Obtained at the Delta flag") << "the own flag's touch is noticed too";
 
-    // Taken again and dropped again, it comes home alone when its timer runs out.
+    // Taken again and dropped again, it comes home alone when its timer runs out; the Recon
+    // player who returned it steps away first, or his touch would send it home again.
     ASSERT_TRUE(WaitUnprotected(2));
+    Move(3, kReconHome + glm::vec3(0, 0, 10));
     Take(0, kReconFlag, kReconHome);
     Move(0, field);
     Kill(0);
