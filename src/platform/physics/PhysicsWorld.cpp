@@ -24,6 +24,11 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
+// A kinematic rigid body; character controllers are kinematic objects without a body and stay awake.
+bool IsKinematicBody(const btCollisionObject& object) {
+    return btRigidBody::upcast(&object) && object.isKinematicObject();
+}
+
 }  // namespace
 
 SceneObject& RaycastHit::Object() const {
@@ -45,6 +50,9 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_runtime(runtime), m_bullet(std:
     // Same inputs, same results: no solver randomisation, pairs in a stable order.
     m_bullet->world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
     m_bullet->world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Only bodies that move under physics need their bounds each step; whatever the scene
+    // moves gets its bounds when its pose is pushed.
+    m_bullet->world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -201,8 +209,10 @@ void PhysicsWorld::Build(Collider& collider) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, collider.m_shape.get(), inertia);
         auto body = std::make_unique<btRigidBody>(info);
         if (rb->IsKinematic()) {
+            // Kinematic bodies are the hit zones on animated bones: rays and sweeps must find
+            // them, but the step has nothing to do for them. Asleep, the step skips them.
             body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            body->setActivationState(DISABLE_DEACTIVATION);
+            body->setActivationState(ISLAND_SLEEPING);
         }
         if (!rb->UseGravity()) {
             body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -345,7 +355,7 @@ void PhysicsWorld::PushPose(Collider& collider, bool force) {
     collider.m_body->setInterpolationWorldTransform(pose);
     if (collider.m_inWorld) {
         m_bullet->world.updateSingleAabb(collider.m_body.get());
-        collider.m_body->activate(true);
+        if (!IsKinematicBody(*collider.m_body)) collider.m_body->activate(true);
     }
 }
 

@@ -179,6 +179,40 @@ TEST_F(PhysicsTest, MovedAndDisabledCollidersFollowAtTheNextStep) {
     EXPECT_TRUE(World().Raycast({0, 0, 0}, {0, 0, 1}, 20.0f));
 }
 
+// Kinematic bodies are what animated hit zones are built from: the step leaves them asleep,
+// yet rays must find them where the bone put them, bodies must still land on them, and once
+// switched to physics they must fall.
+TEST_F(PhysicsTest, KinematicBodiesFollowTheirBonesStaySolidAndFallWhenReleased) {
+    auto& bone = Object("Bone", {0, 0, 5});
+    auto& zone = Object("Zone", {0, 0, 5});
+    zone.GetTransform().SetParent(&bone.GetTransform());
+    zone.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    auto& zoneBody = zone.AddComponent<Rigidbody>();
+    zoneBody.SetKinematic(true);
+    auto& crate = Box("Crate", {-10, 3, 5}, {1, 1, 1});
+    crate.Object().AddComponent<Rigidbody>();
+    auto& plinth = Box("Plinth", {-10, 0, 5}, {2, 1, 2});
+    plinth.Object().AddComponent<Rigidbody>().SetKinematic(true);
+
+    for (int i = 1; i <= 120; ++i) {
+        bone.GetTransform().SetPosition({0.05f * i, 0, 5});
+        World().Step(Runtime::kFixedStep);
+        if (i % 40 != 0) continue;
+        const float x = 0.05f * i;
+        const auto hit = World().Raycast({x, 0, 0}, {0, 0, 1}, 20.0f);
+        ASSERT_TRUE(hit) << "step " << i;
+        EXPECT_EQ(hit->collider->Object().Name(), "Zone") << "step " << i;
+        EXPECT_NEAR(hit->distance, 4.5f, 1e-3f) << "step " << i;
+        const auto behind = World().Raycast({x - 0.9f, 0, 0}, {0, 0, 1}, 20.0f);
+        EXPECT_FALSE(behind && behind->collider->Object().Name() == "Zone") << "left behind at step " << i;
+    }
+    EXPECT_NEAR(crate.GetTransform().Position().y, 1.0f, 0.05f) << "the crate rests on the kinematic plinth";
+
+    zoneBody.SetKinematic(false);
+    for (int i = 0; i < 30; ++i) World().Step(Runtime::kFixedStep);
+    EXPECT_LT(zone.GetTransform().Position().y, -1.0f) << "released, the zone falls";
+}
+
 TEST_F(PhysicsTest, ContentFilesNameColliderTypesAndRejectBadFields) {
     LogCapture capture;
     auto built = rt->Content().InstantiateJson(nlohmann::json::parse(R"({"name": "Crate", "layer": "Remote",
