@@ -53,6 +53,9 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_runtime(runtime), m_bullet(std:
     // Only bodies that move under physics need their bounds each step; whatever the scene
     // moves gets its bounds when its pose is pushed.
     m_bullet->world.setForceUpdateAllAabbs(false);
+    // Every animated hit zone moves each step; pairing them all in one pass of the step is
+    // far cheaper than searching both trees for each one as it moves.
+    m_bullet->broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
