@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -85,7 +85,7 @@ void kx_RoundTime::OnDestroy() {
 void kx_RoundTime::Init() {
     const kx_GameManager* manager = kx_GameManager::Instance();
     if (manager && manager->GameMatchState == MatchState::Waiting) {
-        if (MatchHud* hud = MatchHud::Find()) {
+        if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
             const int count = static_cast<int>(MatchRoom::Players().size());
             hud->ShowWaiting(fmt::format(fmt::runtime(kx_GameTexts::WaitingPlayers), count, 2));
         }
@@ -176,8 +176,8 @@ void kx_RoundTime::TimeControll() {
     const float t = std::ceil(CurrentTime);
     const int minutes = static_cast<int>(std::floor(std::fmod(t / 60.0f, 60.0f)));
     const int seconds = static_cast<int>(std::floor(std::fmod(t, 60.0f)));
-    if (MatchHud* hud = MatchHud::Find())
-        MatchHud::SetText(hud->TimeText, fmt::format("{:02}:{:02}", minutes, seconds));
+    if (kx_UIReferences* hud = kx_UIReferences::Instance())
+        kx_UIReferences::SetText(hud->TimeText, fmt::format("{:02}:{:02}", minutes, seconds));
 }
 
 void kx_RoundTime::FinishRound() {
@@ -199,12 +199,12 @@ void kx_RoundTime::FinishRound() {
     const kx_RoomSettings* settings = kx_RoomSettings::Instance();
     const std::string winner = settings ? settings->GetWinnerName() : std::string(kx_GameTexts::NoOneWonName);
     platform::LogInfo("Round {} over for {}, winner: {}", RoundsPlayed, MatchRoom::LocalName(), winner);
-    if (MatchHud* hud = MatchHud::Find()) {
-        MatchHud::SetText(hud->CountdownText, std::to_string(m_countdown));
-        MatchHud::SetText(hud->FinalText, m_RoundStyle == RoundStyle::OneMacht ? kx_GameTexts::FinalOneMatch
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
+        kx_UIReferences::SetText(hud->FinalCountText, std::to_string(m_countdown));
+        kx_UIReferences::SetText(hud->FinalUIText, m_RoundStyle == RoundStyle::OneMacht ? kx_GameTexts::FinalOneMatch
                                                                                : kx_GameTexts::FinalRounds);
-        MatchHud::SetText(hud->WinnerText, Upper(winner + " " + std::string(kx_GameTexts::FinalWinner)));
-        MatchHud::Show(hud->FinalPanel, true);
+        kx_UIReferences::SetText(hud->FinalWinnerText, Upper(winner + " " + std::string(kx_GameTexts::FinalWinner)));
+        kx_UIReferences::Show(hud->FinalUI, true);
         hud->ShowCrosshair(false);
     }
     m_countdownSequence = Every(1.0f, 1.0f, [this] { Countdown(); });
@@ -213,7 +213,7 @@ void kx_RoundTime::FinishRound() {
 
 void kx_RoundTime::Countdown() {
     --m_countdown;
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::SetText(hud->CountdownText, std::to_string(m_countdown));
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::SetText(hud->FinalCountText, std::to_string(m_countdown));
     if (m_countdown > 0) return;
     m_countdownSequence.Cancel();
     m_countdown = kCountdownSeconds;
@@ -239,7 +239,7 @@ void kx_RoundTime::FinishGame() {
         manager->DestroyPlayer(true);
     }
     if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) menu->OnNewRound();
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->FinalPanel, false);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->FinalUI, false);
     m_countdown = kCountdownSeconds;
     if (MatchRoom::IsMaster()) {
         MatchRoom::Client().SetRoomOpen(true);
@@ -258,14 +258,14 @@ void kx_RoundTime::RpcStartTime(int wait) {
         });
         return;
     }
-    if (MatchHud* hud = MatchHud::Find()) hud->ShowWaiting("Starting Match...");
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ShowWaiting("Starting Match...");
     After(delay, [this] { StartTime(); });
 }
 
 void kx_RoundTime::StartTime() {
     GetTime(false);
     Pause = false;
-    if (MatchHud* hud = MatchHud::Find()) hud->HideWaiting();
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->HideWaiting();
     kx_GameManager* manager = kx_GameManager::Instance();
     if (!manager) return;
     Team team = manager->LocalPlayerTeam;

@@ -1,6 +1,6 @@
 #pragma once
 // A room of several clients in the test arena, entered the way the lobby enters a match.
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
@@ -69,8 +69,8 @@ public:
     kx_RoomSettings& Settings(std::size_t i) {
         return *On(i, [] { return kx_RoomSettings::Instance(); });
     }
-    MatchHud& Hud(std::size_t i) {
-        return *On(i, [] { return MatchHud::Find(); });
+    kx_UIReferences& Hud(std::size_t i) {
+        return *On(i, [] { return kx_UIReferences::Instance(); });
     }
     void JoinTeam(std::size_t i, int id) {
         On(i, [&] { Menu(i).JoinTeam(id); });

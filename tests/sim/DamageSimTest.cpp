@@ -141,8 +141,8 @@ TEST_F(DamageSim, AZoneHitRemovesItsDamageAndBonusOnEveryCopy) {
     f.sim.Step(5);
     EXPECT_EQ(Healths(1), (std::vector<float>{79.0f, 79.0f, 79.0f}));
     EXPECT_EQ(PlayerDamageHud::Of(f.sim.Runtime(0)).hits, 1) << "the shooter sees its hit land";
-    MatchHud& hud = f.Hud(1);
-    EXPECT_EQ(MatchHud::GetText(hud.HealthText), "79<size=12>/100</size>");
+    kx_UIReferences& hud = f.Hud(1);
+    EXPECT_EQ(kx_UIReferences::GetText(hud.HealthText), "79<size=12>/100</size>");
     EXPECT_FLOAT_EQ(hud.HealthBar->FillAmount(), 0.79f);
     EXPECT_GT(hud.DamageIndicator->Alpha(), 0.0f) << "the victim is shown where the hit came from";
 

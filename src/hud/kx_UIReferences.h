@@ -16,19 +16,19 @@
 
 namespace skirmish {
 
-class MatchHud : public platform::Component {
+class kx_UIReferences : public platform::Component {
 public:
     template <typename T>
     using Ref = platform::Handle<T>;
 
     Ref<platform::Text> TimeText;
-    Ref<platform::Text> WaitingText;
+    Ref<platform::Text> WaitingPlayersText;
     Ref<platform::Text> Team1ScoreText;
     Ref<platform::Text> Team2ScoreText;
     Ref<platform::Text> FFAScoreText;
-    Ref<platform::Text> CountdownText;
-    Ref<platform::Text> FinalText;
-    Ref<platform::Text> WinnerText;
+    Ref<platform::Text> FinalCountText;
+    Ref<platform::Text> FinalUIText;
+    Ref<platform::Text> FinalWinnerText;
     Ref<platform::Text> NoticeText;
     // The local player's health: its text, its bar, the red overlay of a hit and the arrow to the attacker.
     Ref<platform::Text> HealthText;
@@ -38,14 +38,14 @@ public:
     Ref<platform::SceneObject> TeamScoreboard;
     Ref<platform::SceneObject> FFAScoreboard;
     Ref<platform::SceneObject> KillLimit;
-    Ref<platform::SceneObject> FinalPanel;
+    Ref<platform::SceneObject> FinalUI;
     Ref<platform::SceneObject> Crosshair;
     Ref<platform::SceneObject> PlayerCanvas;
-    Ref<platform::SceneObject> TeamMenu;
+    Ref<platform::SceneObject> JoinBusttons;
     Ref<platform::SceneObject> PauseMenu;
-    Ref<platform::SceneObject> ClassButtons;
-    Ref<platform::SceneObject> AutoTeamWaiting;
-    Ref<platform::SceneObject> Scoreboard;
+    Ref<platform::SceneObject> ClassButtonUI;
+    Ref<platform::SceneObject> AutoTeamUI;
+    Ref<platform::SceneObject> ScoreboardUI;
     Ref<platform::Button> DeltaButton;
     Ref<platform::Button> ReconButton;
     Ref<platform::Button> AllButton;
@@ -54,10 +54,10 @@ public:
     Ref<platform::Button> PauseButton;
     Ref<platform::Button> ChangeTeamButton;
     // One per class, in class order (Assault, Recon, Support, Engineer).
-    std::vector<Ref<platform::Button>> ClassButtonList;
+    std::vector<Ref<platform::Button>> ClassButtons;
 
     // The match HUD of the current scene, or none.
-    static MatchHud* Find();
+    static kx_UIReferences* Instance();
 
     static void SetText(const Ref<platform::Text>& text, std::string_view value);
     static std::string GetText(const Ref<platform::Text>& text);

@@ -1,4 +1,4 @@
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "platform/core/Runtime.h"
 #include "support/TestRuntime.h"
 
@@ -9,24 +9,24 @@ namespace {
 
 using skirmish::testing::TestRuntime;
 
-TEST(MatchHud, TheKeptHudFollowsItsDestructionAndItsSuccessor) {
+TEST(kx_UIReferences, TheKeptHudFollowsItsDestructionAndItsSuccessor) {
     TestRuntime rt;
     TestRuntime other;
     platform::RuntimeScope scope(*rt);
     platform::Scene& scene = rt->GetScene();
-    EXPECT_EQ(MatchHud::Find(), nullptr);
+    EXPECT_EQ(kx_UIReferences::Instance(), nullptr);
     platform::SceneObject& first = scene.CreateObject("Hud");
-    MatchHud& hud = first.AddComponent<MatchHud>();
-    EXPECT_EQ(MatchHud::Find(), &hud);
+    kx_UIReferences& hud = first.AddComponent<kx_UIReferences>();
+    EXPECT_EQ(kx_UIReferences::Instance(), &hud);
     // Each runtime keeps its own.
     {
         platform::RuntimeScope inOther(*other);
-        EXPECT_EQ(MatchHud::Find(), nullptr);
+        EXPECT_EQ(kx_UIReferences::Instance(), nullptr);
     }
     scene.DestroyImmediate(first);
-    EXPECT_EQ(MatchHud::Find(), nullptr);
-    MatchHud& next = scene.CreateObject("Hud").AddComponent<MatchHud>();
-    EXPECT_EQ(MatchHud::Find(), &next);
+    EXPECT_EQ(kx_UIReferences::Instance(), nullptr);
+    kx_UIReferences& next = scene.CreateObject("Hud").AddComponent<kx_UIReferences>();
+    EXPECT_EQ(kx_UIReferences::Instance(), &next);
 }
 
 }  // namespace
