@@ -2,14 +2,17 @@
 // What the bot's weapon, health and the bot manager need of the bot's behaviour: its name and
 // team, its aim point, what it is shooting at, and the reactions to hits and kills. The
 // behaviour component of a bot template derives from this.
+#include "bots/BotsStats.h"
 #include "match/MatchTypes.h"
 #include "match/kx_TovoHelper.h"
+#include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/core/SceneObject.h"
 
 #include <glm/vec3.hpp>
 
 #include <string>
+#include <vector>
 
 namespace skirmish {
 
@@ -32,9 +35,10 @@ public:
     bool ObstacleBetweenTarget = false;
 
     platform::Transform& AimTransform() const;
+    bool HasTarget() const { return static_cast<bool>(Target); }
 
     // Made by the bot manager on the master client, name and team set.
-    virtual void Init() {}
+    virtual void Init();
     // Drop a target that has died (another bot, or a player whose character is gone).
     virtual void CheckTargets();
     // The current target was killed by this bot.
@@ -45,8 +49,26 @@ public:
     virtual void SetTarget(platform::SceneObject& target, bool isPersonal);
     // The health has dropped to nothing on this client: stop moving and thinking.
     virtual void OnDeath();
+    // Whether `object` (a character or a point on it) is dead as a target.
+    static bool TargetIsDead(const platform::SceneObject& object);
+    // The top of the hierarchy `object` is in: the character it belongs to.
+    static const platform::SceneObject& RootObject(const platform::SceneObject& object);
+    static bool SameCharacter(const platform::SceneObject& a, const platform::SceneObject& b) {
+        return &RootObject(a) == &RootObject(b);
+    }
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+protected:
+    // Other clients learn the bot's name and team from the record of its view id.
+    void TakeNameFromRecords(const std::vector<BotsStats>& table);
+
+private:
+    platform::Subscription<const std::vector<BotsStats>&> m_tableReceived;
+    platform::Subscription<const BotsStats&> m_statUpdated;
 };
 
 }  // namespace skirmish

@@ -16,7 +16,7 @@ struct BotsStats {
     std::int32_t Kills = 0;
     std::int32_t Deaths = 0;
     std::int32_t Score = 0;
-    Team Team = Team::None;
+    skirmish::Team Team = skirmish::Team::None;
     std::int32_t ViewID = 0;  // the bot's current object; new at every respawn
 
     friend bool operator==(const BotsStats&, const BotsStats&) = default;

@@ -11,6 +11,7 @@
 #include "platform/net/NetTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
     // The record with the most kills, the earliest on a tie; none for an empty table.
     const BotsStats* GetBotWithMoreKills() const;
     const BotsStats* FindStats(const std::string& name) const;
+    // The bot whose object has or had view `viewID` in this match; "" for none.
+    std::string BotNameOfView(int viewID) const;
     void DeleteBot(const std::string& name);
     // Zero kills, deaths and score for a new round; names, teams and views stay.
     void ResetStats();
@@ -96,6 +99,8 @@ private:
     platform::Subscription<const platform::NetPlayer&> m_playerEntered;
     platform::Subscription<> m_roundEnd;
     bool m_slotsSet = false;
+    // Views of bot objects already replaced by a respawn: a grenade may still land after it.
+    std::map<int, std::string> m_formerViews;
 };
 
 }  // namespace skirmish

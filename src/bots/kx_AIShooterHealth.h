@@ -69,9 +69,13 @@ private:
     void KeepBooks(const glm::vec3& direction);
     void ShowDeathIcon();
     void MakeDamageRepeting();
-    // The view id credited with a burn: the thrower's character, else the local player's.
-    int BurnAttacker(const std::optional<DamageData>& info) const;
-    Team BurnTeam(const std::optional<DamageData>& info) const;
+    struct Attacker {
+        int viewID = -1;
+        bool fromBot = false;
+        Team team = Team::None;
+    };
+    // Who a burn is credited to: the thrower (a player's character or a bot), else the local player.
+    Attacker BurnAttacker(const std::optional<DamageData>& info) const;
 
     platform::Handle<BotAgent> m_agent;
     platform::Subscription<const platform::NetPlayer&> m_playerEntered;

@@ -1,5 +1,6 @@
 #include "match/GameComponents.h"
 
+#include "bots/BotComponents.h"
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "match/kx_TovoCallbacks.h"
@@ -27,6 +28,7 @@ std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
             &RegisterMatchComponents,
             &RegisterPlayerComponents,
             &RegisterWeaponComponents,
+            &RegisterBotComponents,
             &RegisterLobbyComponents};
 }
 

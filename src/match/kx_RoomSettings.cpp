@@ -1,6 +1,7 @@
 #include "match/kx_RoomSettings.h"
 
 #include <fmt/format.h>
+#include "bots/kx_AIMananger.h"
 #include "hud/kx_GameTexts.h"
 #include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
@@ -143,15 +144,25 @@ void kx_RoomSettings::CheckScore() {
     if (m_GameMode == GameMode::FFA) {
         const kx_RoomMenu* menu = kx_RoomMenu::Instance();
         const platform::NetPlayer* star = menu ? menu->GetPlayerStar() : nullptr;
-        if (star && MatchRoom::PlayerInt(*star, PropertiesKeys::KillsKey) >= MaxKills) clock->FinishRound();
+        if (star && MatchRoom::PlayerInt(*star, PropertiesKeys::KillsKey) >= MaxKills)
+            return clock->FinishRound();
+        if (BestBotAtLimit()) clock->FinishRound();
         return;
     }
     if (Team_1_Score >= MaxKills) clock->FinishRound();
     if (Team_2_Score >= MaxKills) clock->FinishRound();
 }
 
+const BotsStats* kx_RoomSettings::BestBotAtLimit() const {
+    const kx_AIMananger* bots = kx_AIMananger::Instance();
+    if (MaxKills < 1 || !bots || !bots->BotsActive) return nullptr;
+    const BotsStats* best = bots->GetBotWithMoreKills();
+    return best && best->Kills >= MaxKills ? best : nullptr;
+}
+
 std::string kx_RoomSettings::GetWinnerName() const {
     if (m_GameMode == GameMode::FFA) {
+        if (const BotsStats* bot = BestBotAtLimit()) return bot->Name;
         const kx_RoomMenu* menu = kx_RoomMenu::Instance();
         return menu ? menu->PlayerStar : std::string();
     }

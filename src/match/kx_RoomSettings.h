@@ -9,6 +9,8 @@
 
 namespace skirmish {
 
+struct BotsStats;
+
 class kx_RoomSettings : public kx_Tickable {
 public:
     int Team_1_Score = 0;
@@ -31,6 +33,8 @@ public:
     void ApplyStoredSettings();
     void CheckScore();
     std::string GetWinnerName() const;
+    // The free-for-all bot with the most kills once it has reached the kill limit.
+    const BotsStats* BestBotAtLimit() const;
     void OnTovoCustomRoomPropertiesChanged(const platform::PropertyMap& changed);
 
     void Awake() override;

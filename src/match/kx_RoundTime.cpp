@@ -1,5 +1,7 @@
 #include "match/kx_RoundTime.h"
 
+#include "bots/kx_AIMananger.h"
+
 #include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
 #include "hud/kx_UIReferences.h"
@@ -231,6 +233,8 @@ void kx_RoundTime::FinishGame() {
     // Scores go back to zero before the new stamp, so no client checks the new round
     // against the old round's scores.
     if (kx_RoomSettings* settings = kx_RoomSettings::Instance()) settings->ResetRoom();
+    // The bots' records start the round again too, or the old kills would end it at once.
+    if (kx_AIMananger* bots = kx_AIMananger::Instance()) bots->ResetStats();
     GetTime(true);
     isFinish = false;
     CurrentTime = static_cast<float>(RoundDuration);

@@ -179,6 +179,11 @@ void kx_PlayerDamageManager::GetDamage(const DamageData& e) {
     SendDamage(e.Damage, e.From, e.Cause, e.Direction, e.isHeadShot, e.GunID);
 }
 
+void kx_PlayerDamageManager::GetBotDamage(const DamageData& e) {
+    if (m_roundOver || dead || protecTime >= 1 || MatchWaiting()) return;
+    SendDamage(e.Damage, e.From, DamageCause::Bot, e.Direction, e.isHeadShot, e.GunID);
+}
+
 void kx_PlayerDamageManager::GetFallDamage(float damage) {
     if (!isMine() || dead || m_roundOver || protecTime >= 1 || MatchWaiting() || !(damage > 0.0f)) return;
     const platform::Transform& t = GetTransform();

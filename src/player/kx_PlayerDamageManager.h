@@ -68,6 +68,9 @@ public:
 
     // Requests damage on this avatar; sent to every client when this copy may take it.
     void GetDamage(const DamageData& e);
+    // A bot's hit, decided on the master client: the local player's friendly-fire rule does not
+    // apply to it, only the bot's own team (checked by the bullet).
+    void GetBotDamage(const DamageData& e);
     void GetFallDamage(float damage) override;
     void Suicide();
     bool KillBySuicide() override;

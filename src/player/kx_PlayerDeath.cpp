@@ -1,5 +1,6 @@
 // Death of an avatar on every copy: the ragdoll, the kill credit on the killer's client, the
 // death count, kill camera and respawn on the victim's own.
+#include "bots/kx_AIMananger.h"
 #include "hud/kx_GameTexts.h"
 #include "match/MatchRoom.h"
 #include "match/PlayerProperties.h"
@@ -42,6 +43,10 @@ void kx_PlayerDamageManager::Die(const std::string& killer, bool isHeat, DamageC
     }
     for (platform::Transform* child : GetTransform().Children()) child->Object().SetActive(false);
     const std::string weapon = WeaponText(kx_GameData::Instance(), cause, gunID);
+    // Every copy sees this death; the master keeps the bots' books, so it counts the bot's kill.
+    if (cause == DamageCause::Bot && Client() && Client()->IsMasterClient()) {
+        if (kx_AIMananger* bots = kx_AIMananger::Instance()) bots->SetBotKill(killer);
+    }
     if (mine)
         DieAsOwner(killer, cause, gunID, weapon, sender);
     else

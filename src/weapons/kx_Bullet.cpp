@@ -13,6 +13,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/net/NetworkClient.h"
+#include "platform/net/NetworkView.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -171,9 +172,14 @@ void kx_Bullet::Push(const platform::RaycastHit& at) {
 }
 
 void kx_Bullet::HitLocalPlayer(const platform::RaycastHit& at) {
-    auto* health = at.Object().GetComponent<kx_PlayerDamageManager>();
-    if (!health || isNetwork || AIFrom.empty()) return;
-    if (!isOneTeamMode() && LocalTeam() == AITeam) return;
+    if (auto* health = at.Object().GetComponent<kx_PlayerDamageManager>()) HitPlayerAsBot(*health);
+}
+
+void kx_Bullet::HitPlayerAsBot(kx_PlayerDamageManager& health) {
+    if (isNetwork || AIFrom.empty()) return;
+    const platform::NetworkView* view = health.photonView();
+    const Team victim = view && view->Owner() ? GetTeamEnum(view->Owner()) : LocalTeam();
+    if (!isOneTeamMode() && victim == AITeam) return;
     DamageData info;
     info.Damage = damage;
     info.Direction = DirectionFrom;
@@ -181,14 +187,19 @@ void kx_Bullet::HitLocalPlayer(const platform::RaycastHit& at) {
     info.Cause = DamageCause::Bot;
     info.GunID = OwnGunID;
     info.isHeadShot = false;
-    health->GetDamage(info);
+    health.GetBotDamage(info);
 }
 
 void kx_Bullet::HitBodyPart(const platform::RaycastHit& at) {
-    if (!AIFrom.empty() || isNetwork) return;
-    if (auto* zone = at.Object().GetComponent<kx_BodyPart>()) {
-        zone->GetDamage(damage, LocalName(), DamageCause::Player, DirectionFrom, OwnGunID);
+    if (isNetwork) return;
+    auto* zone = at.Object().GetComponent<kx_BodyPart>();
+    if (!zone) return;
+    // Bots fire on the master client alone, so their bullets meet the other players' copies.
+    if (!AIFrom.empty()) {
+        if (kx_PlayerDamageManager* health = zone->HealtScript.Get()) HitPlayerAsBot(*health);
+        return;
     }
+    zone->GetDamage(damage, LocalName(), DamageCause::Player, DirectionFrom, OwnGunID);
 }
 
 void kx_Bullet::HitBot(const platform::RaycastHit& at) {

@@ -16,6 +16,8 @@
 
 namespace skirmish {
 
+class kx_PlayerDamageManager;
+
 class kx_Bullet : public kx_Tickable {
 public:
     // How long an unhit bullet flies before it goes back to its pool.
@@ -63,6 +65,7 @@ private:
     void Push(const platform::RaycastHit& at);
     void HitLocalPlayer(const platform::RaycastHit& at);
     void HitBodyPart(const platform::RaycastHit& at);
+    void HitPlayerAsBot(kx_PlayerDamageManager& health);
     void HitBot(const platform::RaycastHit& at);
     void TakeEffect(std::string_view entry, const platform::RaycastHit& at, const glm::quat& rotation);
     Team LocalTeam() const;

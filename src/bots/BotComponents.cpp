@@ -1,0 +1,19 @@
+#include "bots/BotComponents.h"
+
+#include "bots/BotStandAndFight.h"
+#include "bots/kx_AIHitBox.h"
+#include "bots/kx_AIMananger.h"
+#include "bots/kx_AIShooterHealth.h"
+#include "bots/kx_AIShooterWeapon.h"
+
+namespace skirmish {
+
+void RegisterBotComponents(platform::ComponentRegistry& registry) {
+    registry.Register<kx_AIMananger>("kx_AIMananger");
+    registry.Register<kx_AIShooterWeapon>("kx_AIShooterWeapon");
+    registry.Register<kx_AIShooterHealth>("kx_AIShooterHealth");
+    registry.Register<kx_AIHitBox>("kx_AIHitBox");
+    registry.Register<BotStandAndFight>("BotStandAndFight");
+}
+
+}  // namespace skirmish
