@@ -1,20 +1,34 @@
 #pragma once
-// The widgets the match writes until the full HUD exists: clock, waiting text, team scores,
-// round-end countdown and final texts, and the menu's buttons and panels. Every reference
-// may be missing; writes to a missing widget are skipped.
+// The hub of the match HUD: every panel, text and control of the in-match interface, and what
+// they show (menu state, scoreboard, room header, round end, kill feed, notices, pick-up
+// prompt, kill-cam panel, fades). Every reference may be missing; writes to a missing widget
+// are skipped.
+#include "bots/BotsStats.h"
+#include "hud/KillFeedRecords.h"
+#include "hud/kx_KillFeed.h"
+#include "match/EventRecords.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Sequence.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OpacityGroup.h"
 #include "platform/ui/Text.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace skirmish {
+
+class kx_KillCamUI;
+class kx_LocalKillUI;
+class kx_PlayerScoreboardUI;
+class kx_PlayerUIBank;
 
 class kx_UIReferences : public platform::Component {
 public:
@@ -56,8 +70,84 @@ public:
     // One per class, in class order (Assault, Recon, Support, Engineer).
     std::vector<Ref<platform::Button>> ClassButtons;
 
+    // Scoreboard.
+    Ref<platform::SceneObject> Team1Panel;
+    Ref<platform::SceneObject> Team2Panel;
+    Ref<platform::SceneObject> TeamFFAPanel;
+    std::string PlayerScoreboardPrefab = "ScoreboardRow";
+    Ref<platform::SceneObject> TDMScoreboardsRoot;
+    Ref<platform::SceneObject> FFAScoreboardRoot;
+    Ref<platform::SceneObject> ScoreBoardPopUp;
+    Ref<platform::Text> Team1NameText;
+    Ref<platform::Text> Team2NameText;
+    Ref<platform::Text> SpectatorsCountText;
+    // Room header.
+    Ref<platform::Text> RoomNameText;
+    Ref<platform::Text> GameModeText;
+    Ref<platform::Text> MaxPlayerText;
+    Ref<platform::Text> MaxKillsText;
+    // Notices.
+    Ref<platform::Text> SpawnProtectionText;
+    Ref<platform::Text> RespawnCountText;
+    Ref<platform::Text> AFKText;
+    Ref<platform::SceneObject> PingUI;
+    Ref<platform::SceneObject> LeftNotifierPanel;
+    std::string LeftNotifierPrefab = "LeftNotifier";
+    Ref<kx_KillCamUI> KillCamUI;
+    Ref<platform::OpacityGroup> FinalFadeAlpha;
+    Ref<platform::SceneObject> LeaveComfirmUI;
+    // Kill feed.
+    std::string KillfeedPrefab = "KillFeedLine";
+    Ref<platform::SceneObject> KillfeedPanel;
+    std::string LocalKillPrefab = "LocalKillEntry";
+    Ref<platform::SceneObject> LocalKillPanel;
+    Ref<kx_LocalKillUI> LocalKillIndividual;
+
+    enum class RoomMenuState { Scoreboard = 0, Options = 1, Full = 2, Hidde = 3, Init = 4 };
+    RoomMenuState State = RoomMenuState::Init;
+    bool isMenuActive() const { return State != RoomMenuState::Hidde; }
+    bool isScoreboardActive() const { return State == RoomMenuState::Scoreboard; }
+
+    // Every scoreboard row, players and bots, in creation order.
+    std::vector<Ref<kx_PlayerScoreboardUI>> cachePlayerScoreboard;
+    bool botsScoreInstance = false;
+    int MaxRoomPing = 2000;
+    // The pick-up the prompt is about; may be none.
+    const void* CacheGunPickUp = nullptr;
+    std::optional<platform::ActorNumber> PlayerPopUp;
+
     // The match HUD of the current scene, or none.
     static kx_UIReferences* Instance();
+    kx_PlayerUIBank* PlayerBank();
+
+    // Menus.
+    void ShowMenu(bool active);
+    void ShowScoreboard(bool active);
+    void OpenScoreboardPopUp(bool active, const platform::NetPlayer* player);
+    void LeftRoom(bool quit);
+    void CancelLeave();
+
+    // Scoreboard.
+    void UpdateScoreboard();
+    void RemoveUIBot(const std::string& Name);
+    // Child position of each row (indexed like `keys`, the rows' scores in creation order):
+    // highest score on top and, among equal scores, the later row above.
+    static std::vector<int> ScoreboardOrder(const std::vector<int>& keys);
+
+    // Match-driven notices.
+    void SetKillFeed(const KillFeed& feed);
+    void SetLocalKillFeed(const LocalKillInfo& info, kx_KillFeed::LocalKillDisplay display);
+    void SetFinalText(RoundStyle style, const std::string& winner);
+    void SetCountDown(int count);
+    void SetWaitingPlayersText(const std::string& text, bool show);
+    void OnKillCam(bool active, const std::string& killer, int gunID);
+    void OnSpawnCount(int count);
+    void SetAFKCount(float seconds);
+    void AddLeftNotifier(const std::string& text);
+    // The weapon pick-up prompt; `pickup` identifies the pick-up and may be none.
+    void SetPickUp(bool show, int id, const void* pickup, bool equiped);
+    void FinalFade(bool fadein, bool goToLobby, float delay);
+    void SetUpRoomHeader();
 
     static void SetText(const Ref<platform::Text>& text, std::string_view value);
     static std::string GetText(const Ref<platform::Text>& text);
@@ -68,7 +158,40 @@ public:
     void HideWaiting();
     void ShowCrosshair(bool visible) { Show(Crosshair, visible); }
 
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
     void ReadFields(platform::FieldReader& fields) override;
+
+private:
+    void ReadHubFields(platform::FieldReader& fields);
+    void StartScoreboardRefresh(float firstAfter);
+    void StopScoreboardRefresh();
+    void UpdateBotRows();
+    kx_PlayerScoreboardUI* FindRow(const std::string& name) const;
+    kx_PlayerScoreboardUI* MakeRow(const platform::NetPlayer* player, const BotsStats* bot, Team team);
+    platform::SceneObject* PanelFor(Team team) const;
+    void SortRows();
+    void RefreshKickButtons();
+
+    Ref<kx_PlayerUIBank> _PlayerBank;
+    platform::SequenceHandle m_refresh;
+    // Respawn countdown: runs while m_respawnTime > 0.
+    float m_respawnTime = 0.0f;
+    float m_respawnDone = 1.0f;
+    // Fade of FinalFadeAlpha: +1 in, -1 out, 0 idle.
+    int m_fadeDirection = 0;
+    float m_fadeWait = 0.0f;
+    bool m_fadeToLobby = false;
+    platform::Subscription<const platform::NetPlayer&> m_playerLeft;
+    platform::Subscription<const platform::NetPlayer&> m_masterSwitched;
+    platform::Subscription<const platform::NetPlayer&, const platform::PropertyMap&> m_playerProps;
+    platform::Subscription<const platform::PropertyMap&> m_roomProps;
+    platform::Subscription<> m_spawn;
+    platform::Subscription<> m_death;
+    platform::Subscription<> m_roundEnd;
+    platform::Subscription<int> m_pickUp;
 };
 
 }  // namespace skirmish

@@ -1,6 +1,6 @@
 #include "match/MatchComponents.h"
 
-#include "hud/kx_UIReferences.h"
+#include "hud/HudComponents.h"
 #include "match/kx_GameFinish.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
@@ -19,7 +19,7 @@ void RegisterMatchComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_RoundTime>("kx_RoundTime");
     registry.Register<kx_GameFinish>("kx_GameFinish");
     registry.Register<kx_RoomMenu>("kx_RoomMenu");
-    registry.Register<kx_UIReferences>("kx_UIReferences");
+    RegisterHudComponents(registry);
 }
 
 }  // namespace skirmish
