@@ -55,6 +55,10 @@ void kx_KillFeedUI::ReadFields(platform::FieldReader& fields) {
     fields.Read("Alpha", Alpha);
 }
 
+void kx_KillFeedUI::Awake() {
+    if (!Alpha) Alpha = Object().GetComponent<platform::OpacityGroup>();
+}
+
 void kx_KillFeedUI::Init(const KillFeed& line) {
     Fill(KillerText, line.Killer, line.KillerColor);
     Fill(KilledText, line.Killed, line.KilledColor);
@@ -75,6 +79,10 @@ void kx_LocalKillUI::ReadFields(platform::FieldReader& fields) {
     fields.Read("ExtraText", ExtraText);
     fields.Read("Alpha", Alpha);
     fields.Read("KillFeed", KillFeed);
+}
+
+void kx_LocalKillUI::Awake() {
+    if (!Alpha) Alpha = Object().GetComponent<platform::OpacityGroup>();
 }
 
 void kx_LocalKillUI::InitIndividual(const LocalKillInfo& info, float showTime) {

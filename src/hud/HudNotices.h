@@ -45,6 +45,7 @@ public:
 
     void Init(const KillFeed& line);
 
+    void Awake() override;
     void Update() override;
     void ReadFields(platform::FieldReader& fields) override;
 
@@ -67,6 +68,7 @@ public:
     void InitMultiple(const LocalKillInfo& info, bool headshotBonus);
     bool Showing() const { return m_showing; }
 
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
     void ReadFields(platform::FieldReader& fields) override;

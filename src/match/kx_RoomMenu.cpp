@@ -92,7 +92,8 @@ void kx_RoomMenu::Start() {
 void kx_RoomMenu::BindButtons() {
     kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud) return;
-    const auto bind = [this](const kx_UIReferences::Ref<platform::Button>& button, std::function<void()> action) {
+    const auto bind = [this](const kx_UIReferences::Ref<platform::Button>& button,
+                             std::function<void()> action) {
         if (button) m_buttons.emplace_back(button->onClick, std::move(action));
     };
     bind(hud->DeltaButton, [this] { JoinTeam(1); });
@@ -117,7 +118,8 @@ void kx_RoomMenu::OnEnable() {
                      }
                  }};
     m_died = {kx_EventHandler::OnLocalPlayerDeath(), [] {
-                  if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->PlayerCanvas, false);
+                  if (kx_UIReferences* hud = kx_UIReferences::Instance())
+                      kx_UIReferences::Show(hud->PlayerCanvas, false);
               }};
     // The touch pause button opens and closes the pause menu.
     m_touchPause = {kx_TouchHelper::OnPause(), [this] { OnPause(); }};
@@ -163,7 +165,9 @@ void kx_RoomMenu::OnUpdate() {
                                    GetTransform().Rotation());
     }
     if (AutoTeamSelection && !AlredyAuto) AutoTeam();
-    if (kx_UIReferences* hud = kx_UIReferences::Instance(); hud && kx_UIReferences::Visible(hud->JoinBusttons)) RefreshTeamPicker(*hud);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance();
+        hud && kx_UIReferences::Visible(hud->JoinBusttons))
+        RefreshTeamPicker(*hud);
     if (platform::Input* keys = Keys(); keys && isPlaying && keys->GetKeyDown(ChangeClassKey)) {
         const kx_GameData* data = kx_GameData::Instance();
         kx_UIReferences* hud = kx_UIReferences::Instance();
@@ -296,7 +300,8 @@ void kx_RoomMenu::ChooseTeamAgain() {
 void kx_RoomMenu::ChangeClass() {
     const kx_GameManager* manager = kx_GameManager::Instance();
     if (isPlaying && manager && manager->EnterInGamePlay) {
-        if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->ClassButtonUI, false);
+        if (kx_UIReferences* hud = kx_UIReferences::Instance())
+            kx_UIReferences::Show(hud->ClassButtonUI, false);
     }
     m_showbuttons = false;
 }
@@ -367,7 +372,7 @@ void kx_RoomMenu::ScoreboardControl() {
 }
 
 void kx_RoomMenu::ShowScoreboard(bool visible) {
-    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->ScoreboardUI, visible);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ShowScoreboard(visible);
 }
 
 void kx_RoomMenu::SetIMV(bool value) {
