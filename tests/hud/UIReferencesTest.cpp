@@ -9,7 +9,7 @@ namespace {
 
 using skirmish::testing::TestRuntime;
 
-TEST(kx_UIReferences, TheKeptHudFollowsItsDestructionAndItsSuccessor) {
+TEST(UIReferences, TheKeptHudFollowsItsDestructionAndItsSuccessor) {
     TestRuntime rt;
     TestRuntime other;
     platform::RuntimeScope scope(*rt);

@@ -26,10 +26,12 @@ public:
         return f.On(viewer, [&]() -> std::optional<ShownLine> {
             platform::SceneObject* panel = f.Hud(viewer).KillfeedPanel.Get();
             if (!panel || panel->GetTransform().Children().empty()) return std::nullopt;
-            const auto* line = panel->GetTransform().Children().front()->Object().GetComponent<kx_KillFeedUI>();
+            const auto* line =
+                panel->GetTransform().Children().front()->Object().GetComponent<kx_KillFeedUI>();
             if (!line) return std::nullopt;
-            return ShownLine{line->KillerText->GetText(), line->WeaponText->GetText(), line->KilledText->GetText(),
-                             line->KillTypeImage->ActiveSelf(), line->KillerText->color, line->KilledText->color};
+            return ShownLine{line->KillerText->GetText(), line->WeaponText->GetText(),
+                             line->KilledText->GetText(), line->KillTypeImage->ActiveSelf(),
+                             line->KillerText->color,     line->KilledText->color};
         });
     }
     std::size_t LineCount(std::size_t viewer) {
@@ -109,9 +111,7 @@ TEST_F(KillFeedSim, ALineTheSenderCouldNotHaveSentIsDroppedEverywhere) {
                                  std::string("Delta"), 0, 30});
     });
     // P2 announces its own fall: that is its to tell.
-    f.On(2, [&] {
-        kx_KillFeed::Find()->OnKillFeed("P2", "", "Death by Fall", "Recon", 5, 20);
-    });
+    f.On(2, [&] { kx_KillFeed::Find()->OnKillFeed("P2", "", "Death by Fall", "Recon", 5, 20); });
     f.sim.Step(5);
     EXPECT_EQ(LineCount(1), before + 1);
     ASSERT_TRUE(NewestLine(1).has_value());

@@ -12,7 +12,8 @@ namespace {
 class ScoreboardSim : public DamageSim {
 public:
     // The row names of a panel on client `viewer`, top to bottom.
-    std::vector<std::string> Rows(std::size_t viewer, platform::Handle<platform::SceneObject> kx_UIReferences::*panel) {
+    std::vector<std::string> Rows(std::size_t viewer,
+                                  platform::Handle<platform::SceneObject> kx_UIReferences::*panel) {
         return f.On(viewer, [&] {
             std::vector<std::string> names;
             kx_UIReferences& hud = f.Hud(viewer);
@@ -27,13 +28,16 @@ public:
     }
     std::vector<std::string> Delta(std::size_t viewer) { return Rows(viewer, &kx_UIReferences::Team1Panel); }
     std::vector<std::string> Recon(std::size_t viewer) { return Rows(viewer, &kx_UIReferences::Team2Panel); }
-    std::string Row(std::size_t player) { return f.sim.Net(player).NickName() + std::to_string(f.sim.Net(player).LocalActor()); }
+    std::string Row(std::size_t player) {
+        return f.sim.Net(player).NickName() + std::to_string(f.sim.Net(player).LocalActor());
+    }
     // The rows on client `viewer` that offer a kick button.
     std::vector<std::string> Kickable(std::size_t viewer) {
         return f.On(viewer, [&] {
             std::vector<std::string> names;
             for (const auto& row : f.Hud(viewer).cachePlayerScoreboard)
-                if (row && row->KickButton && row->KickButton->Object().ActiveSelf()) names.push_back(row->Object().Name());
+                if (row && row->KickButton && row->KickButton->Object().ActiveSelf())
+                    names.push_back(row->Object().Name());
             std::sort(names.begin(), names.end());
             return names;
         });
@@ -43,7 +47,8 @@ public:
 TEST_F(ScoreboardSim, RowsFollowScoresAndTeamsOnEveryClient) {
     Enter(RoomSetup{}, kDelta);  // P0 and P2 in Delta, P1 in Recon
     for (std::size_t viewer = 0; viewer < 3; ++viewer) {
-        EXPECT_EQ(Delta(viewer), (std::vector<std::string>{Row(2), Row(0)})) << "equal scores: the later row on top";
+        EXPECT_EQ(Delta(viewer), (std::vector<std::string>{Row(2), Row(0)}))
+            << "equal scores: the later row on top";
         EXPECT_EQ(Recon(viewer), (std::vector<std::string>{Row(1)}));
     }
     while (Copy(1, 0) && !Copy(1, 0)->dead) {
