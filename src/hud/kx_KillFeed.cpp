@@ -131,7 +131,7 @@ KillFeed kx_KillFeed::BuildLine(const std::string& killer, const std::string& ki
     if (mode != GameMode::FFA && data) {
         const std::string local = LocalName();
         const auto pick = [&](const std::string& name, const glm::vec4& teamColor) {
-            return name == local ? SelfColor : teamColor;
+            return !name.empty() && name == local ? SelfColor : teamColor;
         };
         if (team == ToString(Team::Delta)) {
             line.KillerColor = pick(killer, data->Team1Color);
