@@ -1,6 +1,7 @@
 #include "hud/HudComponents.h"
 
 #include "hud/HudNotices.h"
+#include "hud/kx_ClampIcon.h"
 #include "hud/kx_DrawName.h"
 #include "hud/kx_KillCamUI.h"
 #include "hud/kx_KillFeed.h"
@@ -26,6 +27,7 @@ void RegisterHudComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_UCrosshairInfo>("kx_UCrosshairInfo");
     registry.Register<kx_KillCamUI>("kx_KillCamUI");
     registry.Register<kx_DrawName>("kx_DrawName");
+    registry.Register<kx_ClampIcon>("kx_ClampIcon");
 }
 
 }  // namespace skirmish

@@ -1,11 +1,18 @@
 // The HUD's readouts computed from plain values: crosshair styles and hit marker, the
 // ammunition text, the damage direction, the scoreboard order and the name tag.
+#include "hud/kx_ClampIcon.h"
 #include "hud/kx_DrawName.h"
 #include "hud/kx_PlayerUIBank.h"
 #include "hud/kx_UCrosshair.h"
 #include "hud/kx_UIReferences.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Screen.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PrimitiveColliders.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Overlay.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
 #include "player/kx_DamageIndicator.h"
 #include "support/TestRuntime.h"
@@ -166,6 +173,51 @@ TEST(NameTag, TeamMatesShowNameAndHealthAndFarOnesOnlyAnIcon) {
     EXPECT_TRUE(tag.Layout({400.0f, 300.0f, -1.0f}, 100.0f, 100.0f).Empty()) << "behind the camera";
     tag.ShowHealthBar = false;
     EXPECT_FALSE(tag.Layout(at, 100.0f, 100.0f).healthBack.has_value());
+}
+
+TEST(NameTag, AnEnemysTagShowsOnlyWhileNothingStandsInBetween) {
+    TestRuntime rt{{&platform::RegisterPhysicsComponents, &platform::RegisterRenderComponents}};
+    platform::Scene& scene = rt->GetScene();
+    platform::SceneObject* wall = nullptr;
+    {
+        platform::Scene::BuildScope build(scene);
+        platform::SceneObject& eye = scene.CreateObject("Camera");
+        eye.SetTag("MainCamera");
+        eye.AddComponent<platform::Camera>();
+        eye.GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
+        platform::SceneObject& enemy = scene.CreateObject("Enemy");
+        enemy.GetTransform().SetPosition({0.0f, 1.0f, 20.0f});
+        kx_DrawName& tag = enemy.AddComponent<kx_DrawName>();
+        tag.RequireSight = true;
+        tag.SetName("Enemy");
+        wall = &scene.CreateObject("Wall");
+        wall->GetTransform().SetPosition({0.0f, 1.0f, 10.0f});
+        wall->AddComponent<platform::BoxCollider>().SetSize({6.0f, 6.0f, 0.5f});
+        wall->SetActive(false);
+    }
+    const auto shown = [&] {
+        rt.Run(2);
+        for (const platform::OverlayLabel& label : platform::Overlay::Of(*rt).Labels())
+            if (label.text == "Enemy") return true;
+        return false;
+    };
+    EXPECT_TRUE(shown()) << "in plain sight";
+    wall->SetActive(true);
+    EXPECT_FALSE(shown()) << "behind a wall";
+}
+
+TEST(DeathMarker, AMarkerAtTheSideSticksInsideTheScreenAndOneBehindIsNotDrawn) {
+    const glm::vec2 screen{1280.0f, 720.0f};
+    const struct {
+        glm::vec3 at;
+        std::optional<glm::vec2> drawn;
+    } cases[] = {
+        {{640, 360, 5}, glm::vec2(640, 360)},   {{-300, 360, 5}, glm::vec2(12, 360)},
+        {{2000, 900, 5}, glm::vec2(1268, 708)}, {{640, -50, 5}, glm::vec2(640, 12)},
+        {{640, 360, -5}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kx_ClampIcon::Clamped(c.at, screen), c.drawn) << c.at.x << "," << c.at.y;
 }
 
 }  // namespace
