@@ -16,11 +16,6 @@
 namespace skirmish {
 namespace {
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 void Fill(const platform::Handle<platform::Text>& text, const std::string& value) {
     if (platform::Text* t = text.Get()) t->SetText(value);
 }
@@ -92,12 +87,12 @@ void kx_LocalKillUI::InitIndividual(const LocalKillInfo& info, float showTime) {
     const kx_GameData* data = kx_GameData::Instance();
     const int perKill = data ? data->ScoreReward.ScorePerKill : 0;
     const int perHead = data ? data->ScoreReward.ScorePerHeadShot : 0;
-    const std::string headShot = Upper(std::string(kx_GameTexts::HeadShot));
+    const std::string headShot = UpperText(std::string(kx_GameTexts::HeadShot));
     Fill(NameText, info.Killed);
     Fill(ValueText, info.HeadShot ? headShot : std::string(kx_GameTexts::KillingInAction));
-    Fill(ExtraText, info.HeadShot ? fmt::format("{0} <b>+{1}</b>\n{2} +{3}", Upper(info.Weapon), perKill,
+    Fill(ExtraText, info.HeadShot ? fmt::format("{0} <b>+{1}</b>\n{2} +{3}", UpperText(info.Weapon), perKill,
                                                 headShot, perHead)
-                                  : fmt::format("{0} <b>+{1}</b>", Upper(info.Weapon), perKill));
+                                  : fmt::format("{0} <b>+{1}</b>", UpperText(info.Weapon), perKill));
     m_multiple = false;
     Object().SetActive(true);
     if (platform::OpacityGroup* alpha = Alpha.Get()) alpha->SetAlpha(1.0f);

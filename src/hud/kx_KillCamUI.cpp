@@ -14,13 +14,6 @@
 #include <cmath>
 
 namespace skirmish {
-namespace {
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-}  // namespace
-
 void kx_KillCamUI::ReadFields(platform::FieldReader& fields) {
     fields.Read("KillerNameText", KillerNameText);
     fields.Read("KillerHealthText", KillerHealthText);
@@ -33,12 +26,12 @@ void kx_KillCamUI::Show(const std::string& killer, int gunID) {
     const kx_GameData* data = kx_GameData::Instance();
     if (const kx_GunInfo* gun = data ? data->GetWeapon(gunID) : nullptr) {
         if (platform::Image* image = GunImage.Get()) image->sprite = gun->GunIcon;
-        if (platform::Text* name = GunNameText.Get()) name->SetText(Upper(gun->Name));
+        if (platform::Text* name = GunNameText.Get()) name->SetText(UpperText(gun->Name));
     }
     if (platform::Text* name = KillerNameText.Get()) name->SetText(killer);
     if (platform::Text* spectating = KillCamSpectatingText.Get())
-        spectating->SetText(
-            fmt::format("<size=8>{0}:</size>\n{1}", Upper(std::string(kx_GameTexts::Spectating)), killer));
+        spectating->SetText(fmt::format("<size=8>{0}:</size>\n{1}",
+                                        UpperText(std::string(kx_GameTexts::Spectating)), killer));
     platform::Text* health = KillerHealthText.Get();
     if (!health) return;
     health->SetText("");

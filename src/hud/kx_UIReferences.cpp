@@ -28,11 +28,6 @@ namespace {
 // Many match components write to the HUD every frame; the scene is searched once, not each time.
 const platform::SceneInstance<kx_UIReferences> g_hud;
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 constexpr float kLeftNotifierTime = 7.0f;
 }  // namespace
 
@@ -76,6 +71,10 @@ void kx_UIReferences::HideWaiting() {
 
 void kx_UIReferences::Awake() {
     if (MatchRoom::InRoom()) SetUpRoomHeader();
+    if (kx_PlayerUIBank* bank = PlayerBank(); bank && bank->PickUpUI) {
+        if (platform::Button* button = bank->PickUpUI->GetComponent<platform::Button>())
+            button->onClick.Subscribe([this] { OnPickUpClicked(); });
+    }
 }
 
 void kx_UIReferences::OnEnable() {
@@ -126,8 +125,8 @@ void kx_UIReferences::SetUpRoomHeader() {
     const platform::NetRoom* room = MatchRoom::Client().Room();
     if (!room) return;
     const GameMode mode = MatchRoom::RoomMode();
-    SetText(RoomNameText, Upper(room->Name));
-    SetText(GameModeText, Upper(PlayerProperties::GetName(mode)));
+    SetText(RoomNameText, UpperText(room->Name));
+    SetText(GameModeText, UpperText(PlayerProperties::GetName(mode)));
     const int max = room->MaxPlayers;
     SetText(MaxPlayerText, mode == GameMode::FFA ? fmt::format("1 VS {0}", max - 1)
                                                  : fmt::format("{0} VS {1}", max / 2, max / 2));
@@ -135,8 +134,8 @@ void kx_UIReferences::SetUpRoomHeader() {
     if (auto kills = MatchRoom::RoomInt("RoomMaxKills"))
         SetText(MaxKillsText, fmt::format("{0} KILLS", *kills));
     if (const kx_GameData* data = kx_GameData::Instance()) {
-        SetText(Team1NameText, Upper(data->Team1Name));
-        SetText(Team2NameText, Upper(data->Team2Name));
+        SetText(Team1NameText, UpperText(data->Team1Name));
+        SetText(Team2NameText, UpperText(data->Team2Name));
     }
     const bool teams = mode != GameMode::FFA;
     Show(TDMScoreboardsRoot, teams);
@@ -188,7 +187,7 @@ void kx_UIReferences::SetFinalText(RoundStyle style, const std::string& winner) 
     Show(FinalUI, true);
     SetText(FinalUIText,
             style == RoundStyle::OneMacht ? kx_GameTexts::FinalOneMatch : kx_GameTexts::FinalRounds);
-    SetText(FinalWinnerText, Upper(fmt::format("{0} {1}", winner, kx_GameTexts::FinalWinner)));
+    SetText(FinalWinnerText, UpperText(fmt::format("{0} {1}", winner, kx_GameTexts::FinalWinner)));
 }
 
 void kx_UIReferences::SetCountDown(int count) {
@@ -233,10 +232,10 @@ void kx_UIReferences::AddLeftNotifier(const std::string& text) {
         return platform::LogWarning("Notice template \"{}\": {}", LeftNotifierPrefab,
                                     made.Error().ToString());
     if (kx_UILeftNotifier* notice = made.Value()->GetComponent<kx_UILeftNotifier>())
-        notice->SetInfo(Upper(text), kLeftNotifierTime);
+        notice->SetInfo(UpperText(text), kLeftNotifierTime);
 }
 
-void kx_UIReferences::SetPickUp(bool show, int id, const void* pickup, bool equiped) {
+void kx_UIReferences::SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped) {
     CacheGunPickUp = pickup;
     kx_PlayerUIBank* bank = PlayerBank();
     if (!bank) return;
@@ -244,13 +243,21 @@ void kx_UIReferences::SetPickUp(bool show, int id, const void* pickup, bool equi
     const kx_GunInfo* gun = data ? data->GetWeapon(id) : nullptr;
     if (!show || !gun) return Show(bank->PickUpUI, false);
     const std::string_view format = equiped ? kx_GameTexts::PickUpWeaponEquipped : kx_GameTexts::PickUpWeapon;
-    SetText(bank->PickUpText, Upper(fmt::format(fmt::runtime(format), gun->Name)));
+    SetText(bank->PickUpText, UpperText(fmt::format(fmt::runtime(format), gun->Name)));
     Show(bank->PickUpUI, true);
     if (platform::SceneObject* icon = bank->PickUpIconUI.Get()) {
         if (platform::Image* image = icon->GetComponentInChildren<platform::Image>(true))
             image->sprite = gun->GunIcon;
         icon->SetActive(!gun->GunIcon.empty());
     }
+}
+
+void kx_UIReferences::OnPickUpClicked() {
+    // A second tap, or a tap before the answer came, must not ask for the same weapon again.
+    if (!CacheGunPickUp || CacheGunPickUp == m_sentPickUp) return;
+    m_sentPickUp = CacheGunPickUp;
+    if (kx_PlayerUIBank* bank = PlayerBank()) Show(bank->PickUpUI, false);
+    OnPickUpRequested.Raise(*CacheGunPickUp);
 }
 
 void kx_UIReferences::FinalFade(bool fadein, bool goToLobby, float delay) {

@@ -25,6 +25,7 @@
 
 namespace skirmish {
 
+class kx_GunPickUp;
 class kx_KillCamUI;
 class kx_LocalKillUI;
 class kx_PlayerScoreboardUI;
@@ -113,7 +114,9 @@ public:
     bool botsScoreInstance = false;
     int MaxRoomPing = 2000;
     // The pick-up the prompt is about; may be none.
-    const void* CacheGunPickUp = nullptr;
+    kx_GunPickUp* CacheGunPickUp = nullptr;
+    // The prompt's button asks for its pick-up here, once per pick-up.
+    platform::Event<kx_GunPickUp&> OnPickUpRequested;
     std::optional<platform::ActorNumber> PlayerPopUp;
 
     // The match HUD of the current scene, or none.
@@ -144,8 +147,9 @@ public:
     void OnSpawnCount(int count);
     void SetAFKCount(float seconds);
     void AddLeftNotifier(const std::string& text);
-    // The weapon pick-up prompt; `pickup` identifies the pick-up and may be none.
-    void SetPickUp(bool show, int id, const void* pickup, bool equiped);
+    // The weapon pick-up prompt; `pickup` may be none.
+    void SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped);
+    void OnPickUpClicked();
     void FinalFade(bool fadein, bool goToLobby, float delay);
     void SetUpRoomHeader();
 
@@ -176,6 +180,7 @@ private:
     void RefreshKickButtons();
 
     Ref<kx_PlayerUIBank> _PlayerBank;
+    kx_GunPickUp* m_sentPickUp = nullptr;
     platform::SequenceHandle m_refresh;
     // Respawn countdown: runs while m_respawnTime > 0.
     float m_respawnTime = 0.0f;

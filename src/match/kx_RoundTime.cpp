@@ -31,11 +31,6 @@ namespace {
 
 const platform::RuntimeLocal<platform::Handle<kx_RoundTime>> g_instance;
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 }  // namespace
 
 kx_RoundTime* kx_RoundTime::Instance() {
@@ -202,11 +197,8 @@ void kx_RoundTime::FinishRound() {
     const std::string winner = settings ? settings->GetWinnerName() : std::string(kx_GameTexts::NoOneWonName);
     platform::LogInfo("Round {} over for {}, winner: {}", RoundsPlayed, MatchRoom::LocalName(), winner);
     if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
-        kx_UIReferences::SetText(hud->FinalCountText, std::to_string(m_countdown));
-        kx_UIReferences::SetText(hud->FinalUIText, m_RoundStyle == RoundStyle::OneMacht ? kx_GameTexts::FinalOneMatch
-                                                                               : kx_GameTexts::FinalRounds);
-        kx_UIReferences::SetText(hud->FinalWinnerText, Upper(winner + " " + std::string(kx_GameTexts::FinalWinner)));
-        kx_UIReferences::Show(hud->FinalUI, true);
+        hud->SetCountDown(m_countdown);
+        hud->SetFinalText(m_RoundStyle, winner);
         hud->ShowCrosshair(false);
     }
     m_countdownSequence = Every(1.0f, 1.0f, [this] { Countdown(); });
@@ -215,7 +207,7 @@ void kx_RoundTime::FinishRound() {
 
 void kx_RoundTime::Countdown() {
     --m_countdown;
-    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::SetText(hud->FinalCountText, std::to_string(m_countdown));
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->SetCountDown(m_countdown);
     if (m_countdown > 0) return;
     m_countdownSequence.Cancel();
     m_countdown = kCountdownSeconds;

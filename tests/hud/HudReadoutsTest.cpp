@@ -68,7 +68,9 @@ TEST(Crosshair, AnIdOutsideTheStylesChangesNothing) {
         platform::LogCapture log;
         f.crosshair->Change(c.id);
         EXPECT_EQ(f.crosshair->currentCross, c.current) << "id " << c.id;
-        if (c.logged) EXPECT_TRUE(log.Contains(c.logged)) << "id " << c.id;
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << "id " << c.id;
+        }
     }
 }
 
@@ -127,7 +129,9 @@ TEST(DamageIndicator, TheArrowTurnsTowardTheAttacker) {
     for (const auto& c : cases) {
         const float turn = kx_DamageIndicator::RotationFor(c.from, glm::vec3(0.0f), forward);
         EXPECT_NEAR(std::abs(turn), std::abs(c.degrees), 1e-3f) << c.from.x << "," << c.from.z;
-        if (std::abs(c.degrees) == 90.0f) EXPECT_EQ(turn > 0.0f, c.degrees > 0.0f) << "side " << c.from.x;
+        if (std::abs(c.degrees) == 90.0f) {
+            EXPECT_EQ(turn > 0.0f, c.degrees > 0.0f) << "side " << c.from.x;
+        }
     }
 }
 
