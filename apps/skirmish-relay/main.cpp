@@ -88,12 +88,16 @@ int main(int argc, char** argv) {
     const EnetRelayCounters& dropped = host->Counters();
     LogInfo(
         "Relay stopping: {} rooms, {} connections, {} bad packets, {} peers cut off, {} oversized messages, "
-        "{} links without hello, {} evicted waiting, {} refused by address, {} refused full; "
-        "{} unreliable messages sent in {} datagrams",
+        "{} links without hello, {} evicted waiting, {} refused by address, {} refused full, "
+        "handshakes never completed: {} past the hello time, {} ended for a new connect; "
+        "{} unreliable messages sent in {} datagrams, {} of them in {} system calls, {} lost to a full "
+        "socket "
+        "buffer",
         host->Relay().RoomCount(), host->Relay().ConnectionCount(), host->Relay().BadPackets(),
         host->Relay().DisconnectedPeers(), dropped.oversizedMessages, dropped.helloTimeouts,
-        dropped.evictedWaiting, dropped.refusedByAddress, dropped.refusedFull, dropped.messagesBatched,
-        dropped.datagramsSent);
+        dropped.evictedWaiting, dropped.refusedByAddress, dropped.refusedFull, dropped.handshakeTimeouts,
+        dropped.evictedHandshakes, dropped.messagesBatched, dropped.datagramsSent, dropped.tickDatagrams,
+        dropped.tickSendCalls, dropped.tickDatagramsLost);
     host.reset();
     return 0;
 }

@@ -49,6 +49,7 @@ void BM_RelayLobbyJoinBurst(benchmark::State& state) {
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.limits.roomListIntervalSeconds = static_cast<double>(state.range(1)) / 1000.0;
+    options.limits.maxConnectionsPerAddress = static_cast<std::size_t>(count);  // all on 127.0.0.1
     auto host = platform::EnetRelayHost::Open(options);
     if (!host) {
         state.SkipWithError("no relay");

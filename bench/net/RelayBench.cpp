@@ -126,6 +126,7 @@ void BM_RelayRoute(benchmark::State& state) {
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.maxClients = kClients + 8;
+    options.limits.maxConnectionsPerAddress = options.maxClients;  // every client is on 127.0.0.1
     // The benchmark sends as fast as the relay takes it, far past any player's rate.
     options.limits.messagesPerSecond = 1e9;
     options.limits.messageBurst = 1e9;

@@ -262,9 +262,10 @@ private:
     }
 
     void Measure(const VariantArray& args) {
-        if (args.size() < 4 || !args[3].Is<VariantArray>()) return;
+        // Sender, view id, sequence, send time, values.
+        if (args.size() < 5 || !args[4].Is<VariantArray>()) return;
         // One array per observer; the player stream's holds the compact state.
-        const VariantArray& values = *args[3].TryGet<VariantArray>();
+        const VariantArray& values = *args[4].TryGet<VariantArray>();
         const VariantArray* observed = values.empty() ? nullptr : values[0].TryGet<VariantArray>();
         const Bytes* state = observed && !observed->empty() ? (*observed)[0].TryGet<Bytes>() : nullptr;
         if (!state || state->size() < sizeof(std::int64_t)) return;
@@ -341,6 +342,7 @@ void BM_RelayUdpRooms(benchmark::State& state) {
         // counts only what the rooms that formed should carry.
         const bool ready = shared.joined.load() >= clients * 99 / 100;
         double busy = 0.0;
+        double kernelBusy = 0.0;     // the part of it in the kernel
         double generatorBusy = 0.0;  // the busiest generator thread
         if (ready) {
             const auto start = Clock::now() + kWarmUp;
@@ -349,10 +351,12 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             shared.streaming = true;
             std::this_thread::sleep_until(start);
             const double cpu0 = server.CpuSeconds();
+            const double kernel0 = server.KernelSeconds();
             const std::vector<double> generators0 = generatorCpu();
             std::this_thread::sleep_until(start + kMeasured);
             const double seconds = std::chrono::duration<double>(kMeasured).count();
             busy = (server.CpuSeconds() - cpu0) / seconds;
+            kernelBusy = (server.KernelSeconds() - kernel0) / seconds;
             const std::vector<double> generators1 = generatorCpu();
             for (std::size_t g = 0; g < generators1.size(); ++g)
                 generatorBusy = std::max(generatorBusy, (generators1[g] - generators0[g]) / seconds);
@@ -385,6 +389,7 @@ void BM_RelayUdpRooms(benchmark::State& state) {
             if (seen >= expected * 99 / 100 && p99 == kBuckets * 0.5) p99 = (b + 1) * 0.5;
         }
         state.counters["relayBusy"] = busy;
+        state.counters["relayKernel"] = kernelBusy;
         state.counters["p99ms"] = p99;
         state.counters["onTime"] =
             expected ? static_cast<double>(onTime) / static_cast<double>(expected) : 0.0;
@@ -394,6 +399,10 @@ void BM_RelayUdpRooms(benchmark::State& state) {
         state.counters["players"] = shared.joined.load();
         state.counters["sockets"] = static_cast<double>(relay->SocketCount());
         state.counters["carried"] = busy < 0.9 && p99 <= kLateMs;
+        const platform::EnetRelayCounters& sent = relay->Counters();
+        state.counters["datagramsPerCall"] =
+            sent.tickSendCalls ? static_cast<double>(sent.tickDatagrams) / sent.tickSendCalls : 0.0;
+        state.counters["lostAtSend"] = static_cast<double>(sent.tickDatagramsLost);
         state.counters["updatesPerDatagram"] =
             relay->Counters().datagramsSent
                 ? static_cast<double>(relay->Counters().messagesBatched) / relay->Counters().datagramsSent
@@ -401,10 +410,12 @@ void BM_RelayUdpRooms(benchmark::State& state) {
     }
 }
 // The default tick and a longer one; a 1 ms tick sends nearly every update in a datagram of
-// its own, as the relay did before it gathered them, for comparison on the same machine.
+// its own, as the relay did before it gathered them (though still many datagrams a system
+// call), for comparison on the same machine.
 BENCHMARK(BM_RelayUdpRooms)
     ->ArgNames({"clients", "tickMs"})
     ->ArgsProduct({{1024, 1536, 2048, 3072, 4096}, {20, 40}})
+    ->Args({1792, 20})
     ->Args({512, 1})
     ->Args({1024, 1})
     ->Iterations(1)

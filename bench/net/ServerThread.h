@@ -3,8 +3,13 @@
 // time that thread has used, so a figure can say how busy the server was.
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace skirmish::bench {
@@ -23,6 +28,7 @@ public:
     template <typename F>
     explicit ServerThread(F body)
         : m_thread([this, body] {
+              m_tid = gettid();
               while (!m_stop.load(std::memory_order_relaxed)) body();
           }) {}
     ~ServerThread() {
@@ -33,8 +39,23 @@ public:
     ServerThread& operator=(const ServerThread&) = delete;
 
     double CpuSeconds() { return ThreadCpuSeconds(m_thread); }
+    // Of those, the seconds spent in the kernel, in the kernel's clock ticks.
+    double KernelSeconds() const {
+        std::ifstream file("/proc/self/task/" + std::to_string(m_tid.load()) + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // The name in brackets may hold spaces; the fields after it are plain.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) return 0.0;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 15) return std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+        return 0.0;
+    }
 
 private:
+    std::atomic<pid_t> m_tid{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -11,6 +11,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/TerrainCollider.h"
 #include "player/WalkScene.h"
 #include "weapons/kx_Bullet.h"
 
@@ -181,12 +182,53 @@ void BM_Crowd16(benchmark::State& state) {
 }
 BENCHMARK(BM_Crowd16);
 
-// 200 live bullets advancing one frame on Outpost: one ray each, plus the hit and a fresh
-// shot for the few that strike something this frame.
-void BM_BulletStep(benchmark::State& state) {
+// The rays alone of 200 bullets in one frame on Outpost: each covers two steps of a 300 units/s
+// shot (10 units), from eye height over the ground, nearly level.
+void BM_BulletRays(benchmark::State& state) {
     SetConsoleLogEnabled(false);
     LoadedMap map("Outpost");
     RuntimeScope scope(*map.runtime);
+    const auto* terrain = map.runtime->GetScene().FindObjectOfType<TerrainCollider>();
+    if (!terrain) return state.SkipWithError("Outpost has no terrain");
+    auto& physics = map.runtime->System<PhysicsWorld>();
+    struct Ray {
+        glm::vec3 from, direction;
+    };
+    std::vector<Ray> rays;
+    Random random(11);
+    for (int i = 0; i < 200; ++i) {
+        const float x = random.Range(-40.0f, 40.0f), z = random.Range(-40.0f, 40.0f);
+        const glm::quat aim = EulerToQuat({random.Range(-5.0f, 5.0f), random.Range(0.0f, 360.0f), 0.0f});
+        rays.push_back({{x, terrain->SurfaceHeight(x, z) + 1.6f, z}, aim * glm::vec3(0, 0, 1)});
+    }
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        for (const Ray& ray : rays) {
+            auto hit = physics.Raycast(ray.from, ray.direction, 10.0f);
+            hits += hit.has_value();
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rays.size()));
+    state.counters["s/ray"] = benchmark::Counter(static_cast<double>(state.iterations() * rays.size()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["hit%"] =
+        100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations() * rays.size());
+}
+BENCHMARK(BM_BulletRays)->Unit(benchmark::kMicrosecond);
+
+// 200 live bullets advancing one frame on Outpost: one ray each, and the hit's effects for the
+// few that strike something this frame. Shots leave from eye height over the ground, nearly
+// level, so their rays run close to the terrain as real fire does. Spent bullets are fired
+// again (about one in twelve each frame); with the argument 0 that firing, the gun's work, is
+// timed too, with 1 it is left out.
+void BM_BulletStep(benchmark::State& state) {
+    const bool timeFiring = state.range(0) == 0;
+    SetConsoleLogEnabled(false);
+    LoadedMap map("Outpost");
+    RuntimeScope scope(*map.runtime);
+    const auto* terrain = map.runtime->GetScene().FindObjectOfType<TerrainCollider>();
+    if (!terrain) return state.SkipWithError("Outpost has no terrain");
     constexpr int kBullets = 200;
     constexpr float kFrame = 1.0f / 60.0f;
     constexpr int kFramesInMap = 20;  // 100 units at 300 units/s
@@ -194,7 +236,8 @@ void BM_BulletStep(benchmark::State& state) {
     std::vector<skirmish::kx_Bullet*> bullets;
     auto arm = [&](skirmish::kx_Bullet& bullet) {
         bullet.Object().SetActive(true);
-        const glm::vec3 from(random.Range(-40.0f, 40.0f), 1.6f, random.Range(-40.0f, 40.0f));
+        const float x = random.Range(-40.0f, 40.0f), z = random.Range(-40.0f, 40.0f);
+        const glm::vec3 from(x, terrain->SurfaceHeight(x, z) + 1.6f, z);
         const float yaw = random.Range(0.0f, 360.0f);
         bullet.GetTransform().SetPositionAndRotation(from,
                                                      EulerToQuat({random.Range(-5.0f, 5.0f), yaw, 0.0f}));
@@ -215,10 +258,13 @@ void BM_BulletStep(benchmark::State& state) {
     std::int64_t hits = 0;
     std::uint64_t frame = 0;
     for (auto _ : state) {
+        for (skirmish::kx_Bullet* bullet : bullets) {
+            bullet->Step(kFrame);
+            hits += bullet->hasHit;
+        }
+        if (!timeFiring) state.PauseTiming();
+        // Shots that hit or left the map are fired again, so the rays keep crossing it.
         for (std::size_t i = 0; i < bullets.size(); ++i) {
-            bullets[i]->Step(kFrame);
-            hits += bullets[i]->hasHit;
-            // Shots that hit or left the map are fired again, so the rays keep crossing it.
             if (bullets[i]->hasHit || ++age[i] > kFramesInMap) {
                 arm(*bullets[i]);
                 age[i] = 0;
@@ -226,6 +272,7 @@ void BM_BulletStep(benchmark::State& state) {
         }
         // The frame's end drops the flight timers the new shots replaced, as a running game does.
         map.runtime->Sequences().RunDue(map.runtime->Time(), ++frame);
+        if (!timeFiring) state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kBullets);
     state.counters["s/bullet"] =
@@ -233,7 +280,8 @@ void BM_BulletStep(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["hit%"] =
         100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations() * kBullets);
+    state.SetLabel(timeFiring ? "travel and firing" : "travel");
 }
-BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

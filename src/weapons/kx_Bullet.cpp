@@ -129,8 +129,10 @@ void kx_Bullet::Step(float dt) {
     dir = newPos - oldPos;
     const float distance = glm::length(dir);
     if (distance > 0.0f) {
-        auto found = platform::PhysicsWorld::Current().Raycast(
-            oldPos, dir / distance, distance, HittableLayers, platform::QueryTriggers::Ignore);
+        // Found once: a bullet casts a ray every frame, and the world lives as long as the runtime.
+        if (!m_physics) m_physics = &GetRuntime().System<platform::PhysicsWorld>();
+        auto found = m_physics->Raycast(oldPos, dir / distance, distance, HittableLayers,
+                                        platform::QueryTriggers::Ignore);
         if (found) {
             hit = *found;
             newPos = hit.point;

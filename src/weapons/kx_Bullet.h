@@ -14,6 +14,10 @@
 #include <string>
 #include <string_view>
 
+namespace skirmish::platform {
+class PhysicsWorld;
+}
+
 namespace skirmish {
 
 class kx_PlayerDamageManager;
@@ -71,6 +75,7 @@ private:
     Team LocalTeam() const;
 
     glm::vec3 m_forward{0.0f, 0.0f, 1.0f};
+    platform::PhysicsWorld* m_physics = nullptr;
     platform::SequenceHandle m_flight;
 };
 

@@ -67,6 +67,23 @@ protected:
         ASSERT_TRUE(Until([&] { return sim.Net(i).InRoom(); })) << "client " << i << " could not join";
     }
 
+    // Ann creates a room and Bob joins it; false, with a failure, when either cannot.
+    bool TwoInARoom(std::size_t& ann, std::size_t& bob, const std::string& room = "Arena") {
+        ann = Connected("Ann");
+        sim.Net(ann).CreateRoom(room, {});
+        if (!Until([&] { return sim.Net(ann).InRoom(); })) {
+            ADD_FAILURE() << "Ann could not create " << room;
+            return false;
+        }
+        bob = Connected("Bob");
+        sim.Net(bob).JoinRoom(room);
+        if (!Until([&] { return sim.Net(bob).InRoom(); })) {
+            ADD_FAILURE() << "Bob could not join " << room;
+            return false;
+        }
+        return true;
+    }
+
     RelayProcess relay;
     sim::SimHarness sim;
     std::function<void()> alongside;

@@ -87,12 +87,9 @@ TEST_F(RelaySlotsE2E, IdleLinksDoNotLockARealClientOut) {
     alongside = [&] { flood.Pump(); };
     Until([] { return false; }, 0.5);
 
-    const std::size_t ann = Connected("Ann");
-    sim.Net(ann).CreateRoom("Arena", {});
-    ASSERT_TRUE(Until([&] { return sim.Net(ann).InRoom(); }))
-        << "a real client could not get in during the flood";
-    const std::size_t bob = Connected("Bob");
-    Join(bob, "Arena");
+    std::size_t ann = 0;
+    std::size_t bob = 0;
+    ASSERT_TRUE(TwoInARoom(ann, bob)) << "real clients could not get in during the flood";
 
     // Past the hello time, idle links are being ended; the players stay.
     Until([] { return false; }, 2.0);
@@ -212,6 +209,12 @@ TEST_F(RelayTickE2E, StreamUpdatesTravelGatheredPerTick) {
         std::regex_search(output, counts, std::regex(R"((\d+) unreliable messages sent in (\d+) datagrams)")))
         << output;
     EXPECT_GT(std::stod(counts[1]), 2.0 * std::stod(counts[2])) << counts[0];
+    // The clients took datagrams the relay built itself beside ENet, and none was lost.
+    ASSERT_TRUE(
+        std::regex_search(output, counts, std::regex(R"((\d+) of them in \d+ system calls, (\d+) lost)")))
+        << output;
+    EXPECT_GT(std::stoi(counts[1]), 0) << counts[0];
+    EXPECT_EQ(std::stoi(counts[2]), 0) << counts[0];
 }
 
 class RelaySocketsE2E : public RelayE2E {

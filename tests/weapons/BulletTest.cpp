@@ -4,10 +4,12 @@
 
 #include "bots/kx_AIHitBox.h"
 #include "match/GameComponents.h"
+#include "match/kx_GameData.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/TrailRenderer.h"
 #include "weapons/kx_Bullet.h"
 #include "weapons/kx_ObjectPooling.h"
 
@@ -148,6 +150,32 @@ TEST_F(BulletFlight, OnlyTheRealCopyPushesALooseBody) {
     Fly(real, 1.0f / 60.0f, 10);
     rt.Run(2);
     EXPECT_GT(body.Velocity().z, 0.0f);
+}
+
+TEST_F(BulletFlight, ItsTrailGoesForGoodWhenTracersAreOff) {
+    kx_GameData* data = kx_GameData::Instance();
+    ASSERT_NE(data, nullptr);
+    auto& ring =
+        std::ranges::find(pool->PoolObjectList, "bullet", &kx_ObjectPooling::PoolObject::Name)->PoolList;
+    for (auto& bullet : ring) bullet->AddComponent<platform::TrailRenderer>();
+    auto hasTrail = [](kx_Bullet& bullet) {
+        return bullet.Object().GetComponent<platform::TrailRenderer>() != nullptr;
+    };
+
+    data->BulletTracer = true;
+    kx_Bullet& first = Fire(300.0f);
+    rt.Run(1);
+    EXPECT_TRUE(hasTrail(first)) << "tracers on: the trail stays";
+    data->BulletTracer = false;
+    kx_Bullet& second = Fire(300.0f);
+    rt.Run(1);
+    EXPECT_FALSE(hasTrail(second)) << "tracers off: the trail goes";
+    data->BulletTracer = true;
+    EXPECT_EQ(&Fire(300.0f), &first);
+    EXPECT_EQ(&Fire(300.0f), &second);
+    rt.Run(1);
+    EXPECT_TRUE(hasTrail(first));
+    EXPECT_FALSE(hasTrail(second)) << "tracers on again: a removed trail does not come back";
 }
 
 }  // namespace

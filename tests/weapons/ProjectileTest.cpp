@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PrimitiveColliders.h"
+#include "platform/render/ParticleSystem.h"
 #include "weapons/kx_Blast.h"
 #include "weapons/kx_DamageArea.h"
 #include "weapons/kx_Projectile.h"
@@ -86,6 +87,30 @@ TEST_F(Throw, AMolotovLeavesAFireInTheThrowersName) {
     ASSERT_TRUE(area->cacheInformation.has_value());
     EXPECT_EQ(area->cacheInformation->From, "Bot Ada");
     EXPECT_EQ(area->m_Type, AreaType::Repeting);
+}
+
+TEST_F(Throw, ASmokeLeavesACloudForAWhileThatHurtsNobody) {
+    for (bool onHit : {false, true}) {
+        SCOPED_TRACE(onHit ? "impact" : "fuse");
+        kx_Projectile& smoke = Launch(ProjectileType::Smoke, onHit, "SmokeExplosion", false);
+        if (onHit)
+            Strike(smoke);
+        else
+            rt.RunFor(3.1f);
+        platform::Handle<platform::SceneObject> cloud = rt->GetScene().Find("SmokeExplosion");
+        ASSERT_TRUE(cloud) << "the smoke is where the projectile was";
+        EXPECT_EQ(Made<kx_Blast>(), nullptr);
+        EXPECT_EQ(Made<kx_DamageArea>(), nullptr);
+        auto* plume = cloud->GetComponentInChildren<platform::ParticleSystem>();
+        ASSERT_NE(plume, nullptr);
+        rt.RunFor(10.0f);
+        EXPECT_TRUE(plume->IsPlaying()) << "it keeps billowing";
+        EXPECT_GT(plume->Particles().size(), 40u);
+        rt.RunFor(6.0f);
+        EXPECT_FALSE(plume->IsPlaying()) << "then it thins out";
+        rt.RunFor(4.5f);
+        EXPECT_FALSE(cloud) << "and goes";
+    }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <enet/enet.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace skirmish::platform {
 namespace {
@@ -25,10 +27,18 @@ constexpr std::size_t kTickPhases = 4;
 // Events handled between looks at the clock, which is not free either.
 constexpr int kEventsBetweenClockReads = 32;
 
-// Where ENet's receive hook, which carries no pointer of its own, leaves what it found while
-// this thread reads a relay's socket.
-thread_local std::vector<ENetPeer*>* t_oversized = nullptr;
-thread_local std::size_t t_messageLimit = 0;
+// How often peers still in ENet's handshake are looked over.
+constexpr double kHandshakeSweepSeconds = 0.1;
+
+// The relay whose sockets this thread is reading: ENet's receive hook carries no pointer of
+// its own.
+thread_local EnetRelayHost* t_draining = nullptr;
+
+bool DatagramWaiting(ENetSocket socket) {
+    int bytes = 0;
+    pollfd ready{socket, POLLIN, 0};
+    return ioctl(socket, FIONREAD, &bytes) == 0 ? bytes > 0 : poll(&ready, 1, 0) > 0;
+}
 
 // A socket bound to `address` that other sockets of this process may share.
 ENetSocket SharedSocket(const ENetAddress& address) {
@@ -103,7 +113,7 @@ std::unique_ptr<EnetRelayHost> EnetRelayHost::Open(const EnetRelayOptions& optio
         enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
         // Half-open links from one address count too: ENet ignores their connects past this.
         host->duplicatePeers = options.limits.maxConnectionsPerAddress;
-        host->intercept = &EnetRelayHost::InterceptOversized;
+        host->intercept = &EnetRelayHost::InterceptReceived;
         hosts.push_back(host);
     }
     std::unique_ptr<EnetRelayHost> relay(new EnetRelayHost(std::move(hosts), options));
@@ -115,7 +125,9 @@ EnetRelayHost::EnetRelayHost(std::vector<ENetHost*> hosts, const EnetRelayOption
     : m_hosts(std::move(hosts)),
       m_relay(*this, options.limits),
       m_options(options),
-      m_start(std::chrono::steady_clock::now()) {}
+      m_start(std::chrono::steady_clock::now()) {
+    for (ENetHost* host : m_hosts) m_handshakes.emplace_back(host->peerCount);
+}
 
 EnetRelayHost::~EnetRelayHost() {
     // Tell every client at once; nobody is left to wait for their answers.
@@ -136,14 +148,28 @@ int EnetRelayHost::Service(std::uint32_t timeoutMs) {
         WaitForTraffic(
             std::min<std::uint32_t>(timeoutMs, static_cast<std::uint32_t>(std::ceil(untilTick * 1000.0))));
     m_backlog = false;
+    PaceTurn(timeoutMs);
     int handled = 0;
     // Each socket takes its turn first, so one busy socket cannot starve the others.
     ++m_turn;
     for (std::size_t i = 0; i < m_hosts.size(); ++i) handled += Drain(m_hosts[(m_turn + i) % m_hosts.size()]);
     if (Now() >= m_nextTick) Tick();
     // Replies and calls leave now; only the gathered unreliable messages wait for the tick.
-    for (ENetHost* host : m_hosts) enet_host_flush(host);
+    // ENet sends its own acknowledgements and pings while reading: a flush is only for what
+    // the relay handed it.
+    if (m_enetQueued) {
+        for (ENetHost* host : m_hosts) enet_host_flush(host);
+        m_enetQueued = false;
+    }
     return handled;
+}
+
+void EnetRelayHost::PaceTurn(std::uint32_t timeoutMs) {
+    const double now = Now();
+    const double wait =
+        std::min({m_lastTurn + m_options.turnSeconds, m_nextTick, now + timeoutMs / 1000.0}) - now;
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    m_lastTurn = std::max(now, m_lastTurn + m_options.turnSeconds);
 }
 
 void EnetRelayHost::WaitForTraffic(std::uint32_t timeoutMs) {
@@ -157,8 +183,7 @@ void EnetRelayHost::WaitForTraffic(std::uint32_t timeoutMs) {
 int EnetRelayHost::Drain(ENetHost* host) {
     int handled = 0;
     ENetEvent event;
-    t_oversized = &m_oversized;
-    t_messageLimit = m_options.limits.maxMessageBytes;
+    t_draining = this;
     int result = enet_host_service(host, &event, 0);
     while (result > 0) {
         ++handled;
@@ -190,17 +215,28 @@ int EnetRelayHost::Drain(ENetHost* host) {
             break;
         }
         result = enet_host_check_events(host, &event);
-        if (result == 0) result = enet_host_service(host, &event, 0);
+        // Reading again walks every peer; only worth it when a datagram is waiting.
+        if (result == 0 && DatagramWaiting(host->socket)) result = enet_host_service(host, &event, 0);
     }
     if (!m_oversized.empty()) DropOversized();
-    t_oversized = nullptr;
+    t_draining = nullptr;
     if (result < 0) LogWarning("The relay's socket reported an error");
     return handled;
 }
 
-int EnetRelayHost::InterceptOversized(ENetHost* host, ENetEvent*) {
-    if (!t_oversized) return 0;
-    auto found = FindOversizedMessage(host->receivedData, host->receivedDataLength, t_messageLimit);
+int EnetRelayHost::InterceptReceived(ENetHost* host, ENetEvent*) {
+    EnetRelayHost* relay = t_draining;
+    if (!relay) return 0;
+    if (auto connectId = FindConnectRequest(host->receivedData, host->receivedDataLength)) {
+        relay->MakeRoomForConnect(*host, *connectId);
+        return 0;  // ENet itself takes the connect
+    }
+    return relay->CutOffOversized(host);
+}
+
+int EnetRelayHost::CutOffOversized(ENetHost* host) {
+    const std::size_t limit = m_options.limits.maxMessageBytes;
+    auto found = FindOversizedMessage(host->receivedData, host->receivedDataLength, limit);
     if (!found || found->peerId >= host->peerCount) return 0;
     ENetPeer* peer = &host->peers[found->peerId];
     // Only a link of this sender: a forged peer id must not end someone else's.
@@ -208,10 +244,10 @@ int EnetRelayHost::InterceptOversized(ENetHost* host, ENetEvent*) {
         peer->address.port != host->receivedAddress.port || IdOf(peer) == 0) {
         return 0;
     }
-    if (std::find(t_oversized->begin(), t_oversized->end(), peer) == t_oversized->end()) {
+    if (std::find(m_oversized.begin(), m_oversized.end(), peer) == m_oversized.end()) {
         LogWarning("Relay cuts off connection {}: a message of {} bytes, over the limit of {}", IdOf(peer),
-                   found->bytes, t_messageLimit);
-        t_oversized->push_back(peer);
+                   found->bytes, limit);
+        m_oversized.push_back(peer);
     }
     return 1;  // the datagram is dropped whole; its sender is about to go
 }
@@ -236,9 +272,13 @@ void EnetRelayHost::Tick() {
     std::erase_if(m_batched, [&](ConnectionId id) {
         if (id % kTickPhases != phase) return false;
         auto it = m_links.find(id);
-        if (it != m_links.end()) FlushBatch(it->second);
+        if (it != m_links.end()) FlushBatch(it->second, true);
         return true;
     });
+    m_tickSender.Flush();
+    m_counters.tickDatagrams = m_tickSender.Datagrams();
+    m_counters.tickSendCalls = m_tickSender.SystemCalls();
+    m_counters.tickDatagramsLost = m_tickSender.Refused();
     const double step = m_options.tickSeconds / kTickPhases;
     m_nextTick += step;
     // After a stall, start afresh rather than run a burst of ticks to catch up.
@@ -247,17 +287,25 @@ void EnetRelayHost::Tick() {
 
     m_relay.Update(now);
     DropSilentLinks();
+    if (now >= m_nextSweep) {
+        SweepHandshakes(now);
+        m_nextSweep = now + kHandshakeSweepSeconds;
+    }
 
     // Floods would flood the log: one line per tick says what the transport turned away.
     if (m_counters.helloTimeouts != m_logged.helloTimeouts ||
         m_counters.evictedWaiting != m_logged.evictedWaiting ||
         m_counters.refusedByAddress != m_logged.refusedByAddress ||
-        m_counters.refusedFull != m_logged.refusedFull) {
+        m_counters.refusedFull != m_logged.refusedFull ||
+        m_counters.handshakeTimeouts != m_logged.handshakeTimeouts ||
+        m_counters.evictedHandshakes != m_logged.evictedHandshakes) {
         LogWarning(
             "Relay dropped links: {} without a hello within {} s, {} evicted waiting for one, {} over {} "
-            "from one address, {} with every slot taken (in all since start)",
+            "from one address, {} with every slot taken; handshakes never completed: {} past the hello "
+            "time, {} ended for a new connect (in all since start)",
             m_counters.helloTimeouts, m_options.limits.helloTimeoutSeconds, m_counters.evictedWaiting,
-            m_counters.refusedByAddress, m_options.limits.maxConnectionsPerAddress, m_counters.refusedFull);
+            m_counters.refusedByAddress, m_options.limits.maxConnectionsPerAddress, m_counters.refusedFull,
+            m_counters.handshakeTimeouts, m_counters.evictedHandshakes);
         m_logged = m_counters;
     }
 }
@@ -280,6 +328,7 @@ void EnetRelayHost::Accept(ENetPeer* peer) {
     // whole ticks of them for every peer as soon as the relay's own load raised round trips.
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                  ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    m_enetQueued = true;  // the peer is told of it
     const ConnectionId id = m_nextId++;
     if (m_nextId == 0) m_nextId = 1;  // 0 is never a link
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
@@ -311,6 +360,59 @@ bool EnetRelayHost::MakeRoom() {
     ++m_counters.evictedWaiting;
     Drop(oldest, EnetCloseCause::SlotsFull);
     return true;
+}
+
+double EnetRelayHost::HandshakeSince(std::size_t socket, const ENetPeer& peer, double now) const {
+    const Handshake& seen = m_handshakes[socket][static_cast<std::size_t>(&peer - m_hosts[socket]->peers)];
+    return seen.open && seen.connectId == peer.connectID ? seen.since : now;
+}
+
+void EnetRelayHost::SweepHandshakes(double now) {
+    for (std::size_t s = 0; s < m_hosts.size(); ++s) {
+        ENetHost* host = m_hosts[s];
+        for (std::size_t p = 0; p < host->peerCount; ++p) {
+            ENetPeer& peer = host->peers[p];
+            Handshake& seen = m_handshakes[s][p];
+            // The relay's side of a handshake waits here for the acknowledgement of its answer.
+            if (peer.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+                seen.open = false;
+            } else if (!seen.open || seen.connectId != peer.connectID) {
+                seen = {peer.connectID, now, true};
+            } else if (now - seen.since >= m_options.limits.helloTimeoutSeconds) {
+                // What ENet does itself when the handshake times out: no event, the slot is free.
+                enet_peer_reset(&peer);
+                seen.open = false;
+                ++m_counters.handshakeTimeouts;
+            }
+        }
+    }
+}
+
+void EnetRelayHost::MakeRoomForConnect(ENetHost& host, std::uint32_t connectId) {
+    const auto socket =
+        static_cast<std::size_t>(std::find(m_hosts.begin(), m_hosts.end(), &host) - m_hosts.begin());
+    if (socket >= m_hosts.size()) return;
+    const double now = Now();
+    ENetPeer* oldest = nullptr;
+    double oldestSince = now;
+    for (std::size_t p = 0; p < host.peerCount; ++p) {
+        ENetPeer& peer = host.peers[p];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED) return;  // ENet has a slot for it
+        if (peer.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) continue;
+        // A connect sent again for a handshake under way needs no new slot.
+        if (peer.connectID == connectId && peer.address.host == host.receivedAddress.host &&
+            peer.address.port == host.receivedAddress.port)
+            return;
+        const double since = HandshakeSince(socket, peer, now);
+        if (!oldest || since < oldestSince) {
+            oldest = &peer;
+            oldestSince = since;
+        }
+    }
+    if (!oldest) return;  // every slot holds a link
+    enet_peer_reset(oldest);
+    m_handshakes[socket][static_cast<std::size_t>(oldest - host.peers)].open = false;
+    ++m_counters.evictedHandshakes;
 }
 
 void EnetRelayHost::DropSilentLinks() {
@@ -358,19 +460,23 @@ void EnetRelayHost::SendTo(ConnectionId connection, const Bytes& packet, Channel
         ++m_counters.messagesBatched;
         return;
     }
+    SendThroughEnet(link.peer, packet, channel);
+}
+
+void EnetRelayHost::SendThroughEnet(ENetPeer* peer, const Bytes& packet, Channel channel) {
     ENetPacket* out = enet_packet_create(packet.data(), packet.size(), EnetFlagsOf(channel));
     if (!out) return;
     // A packet the peer does not take is still ours to free.
-    if (enet_peer_send(link.peer, EnetChannelOf(channel), out) < 0) enet_packet_destroy(out);
+    if (enet_peer_send(peer, EnetChannelOf(channel), out) < 0) enet_packet_destroy(out);
+    m_enetQueued = true;
 }
 
-void EnetRelayHost::FlushBatch(Link& link) {
+void EnetRelayHost::FlushBatch(Link& link, bool inTick) {
     if (link.batch.Empty()) return;
     const Bytes datagram = link.batch.Take();
-    ENetPacket* out = enet_packet_create(datagram.data(), datagram.size(), EnetFlagsOf(Channel::Unreliable));
-    if (!out) return;
     ++m_counters.datagramsSent;
-    if (enet_peer_send(link.peer, EnetChannelOf(Channel::Unreliable), out) < 0) enet_packet_destroy(out);
+    if (inTick && m_tickSender.Queue(*link.peer, EnetChannelOf(Channel::Unreliable), datagram)) return;
+    SendThroughEnet(link.peer, datagram, Channel::Unreliable);
 }
 
 void EnetRelayHost::Close(ConnectionId connection) {
@@ -381,6 +487,7 @@ void EnetRelayHost::Close(ConnectionId connection) {
     FlushBatch(it->second);
     Forget(peer);  // its disconnect event, when it comes, is no news to the relay
     enet_peer_disconnect_later(peer, static_cast<enet_uint32>(EnetCloseCause::ClosedByRelay));
+    m_enetQueued = true;
 }
 
 }  // namespace skirmish::platform

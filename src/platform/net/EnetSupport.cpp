@@ -114,6 +114,19 @@ std::optional<OversizedMessage> FindOversizedMessage(const std::uint8_t* datagra
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> FindConnectRequest(const std::uint8_t* datagram, std::size_t size) {
+    if (size < sizeof(enet_uint16)) return std::nullopt;
+    const enet_uint16 peerField = ReadNet<enet_uint16>(datagram);
+    if (peerField & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return std::nullopt;
+    if ((peerField & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID) return std::nullopt;
+    const std::size_t at = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME)
+                               ? sizeof(ENetProtocolHeader)
+                               : offsetof(ENetProtocolHeader, sentTime);
+    if (at + sizeof(ENetProtocolConnect) > size) return std::nullopt;
+    if ((datagram[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return std::nullopt;
+    return ReadNet<enet_uint32>(datagram + at + offsetof(ENetProtocolConnect, connectID));
+}
+
 std::uint8_t EnetChannelOf(Channel channel) {
     return channel == Channel::Reliable ? kEnetReliableChannel : kEnetUnreliableChannel;
 }

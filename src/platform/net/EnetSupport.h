@@ -49,6 +49,10 @@ struct OversizedMessage {
 std::optional<OversizedMessage> FindOversizedMessage(const std::uint8_t* datagram, std::size_t size,
                                                      std::size_t limit);
 
+// The connect ID of a datagram that asks for a new link (ENet's connect command, sent before
+// the sender has a peer id); none for any other datagram.
+std::optional<std::uint32_t> FindConnectRequest(const std::uint8_t* datagram, std::size_t size);
+
 std::uint8_t EnetChannelOf(Channel channel);
 std::uint32_t EnetFlagsOf(Channel channel);
 

@@ -85,7 +85,28 @@ Heightmap Heightmap::Generate(const HeightmapSettings& s, std::string* error) {
     auto [lo, hi] = std::minmax_element(map.m_samples.begin(), map.m_samples.end());
     map.m_min = *lo;
     map.m_max = *hi;
+    map.MeasureBlocks();
     return map;
+}
+
+void Heightmap::MeasureBlocks() {
+    const int cells = m_resolution - 1;
+    m_blocksPerSide = (cells + kBlockCells - 1) / kBlockCells;
+    m_blockHeights.assign(static_cast<std::size_t>(m_blocksPerSide) * m_blocksPerSide,
+                          glm::vec2(m_max, m_min));
+    for (int z = 0; z < m_resolution; ++z) {
+        for (int x = 0; x < m_resolution; ++x) {
+            const float h = Sample(x, z);
+            // A sample on a block's border belongs to the blocks on both sides.
+            for (int bz : {(z - 1) / kBlockCells, z / kBlockCells}) {
+                for (int bx : {(x - 1) / kBlockCells, x / kBlockCells}) {
+                    if (bz < 0 || bx < 0 || bz >= m_blocksPerSide || bx >= m_blocksPerSide) continue;
+                    glm::vec2& range = m_blockHeights[static_cast<std::size_t>(bz) * m_blocksPerSide + bx];
+                    range = glm::vec2(std::min(range.x, h), std::max(range.y, h));
+                }
+            }
+        }
+    }
 }
 
 glm::vec2 Heightmap::CellSize() const {

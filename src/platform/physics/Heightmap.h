@@ -3,8 +3,10 @@
 // where buildings and spawn points stand. The same settings always give the same heights,
 // so the collider, the navigation mesh and the renderer agree without a stored file.
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@ struct HeightmapFlat {
     float radius = 5.0f;     // fully flat inside
     float blend = 5.0f;      // width of the slope back to the noise
     float height = 0.0f;
+};
+
+// Where a segment crosses the surface, in the heightmap's own frame.
+struct HeightmapRayHit {
+    float fraction = 0.0f;               // 0 at the segment's start, 1 at its end
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};  // faces the side the segment came from
 };
 
 struct HeightmapSettings {
@@ -31,6 +39,8 @@ class Heightmap {
 public:
     static constexpr int kMinResolution = 2;
     static constexpr int kMaxResolution = 1025;
+    // Cells per side of the blocks whose height ranges let rays skip ground they pass clear of.
+    static constexpr int kBlockCells = 8;
 
     // Empty when the settings are out of range; `error` says why.
     static Heightmap Generate(const HeightmapSettings& settings, std::string* error = nullptr);
@@ -47,9 +57,23 @@ public:
     // Local height at local (x, z), interpolated on the same triangles the collider uses;
     // clamped to the edges outside.
     float HeightAt(float x, float z) const;
+    // The first crossing of the segment `from`-`to` (local x, height, local z) with the
+    // surface's triangles, from either side. A segment that only touches a triangle's plane at
+    // an end, or lies in it, does not cross it. Walks only the cells under the segment.
+    std::optional<HeightmapRayHit> Raycast(const glm::vec3& from, const glm::vec3& to) const;
 
 private:
+    // The nearest crossing inside cell (i, j), which the segment (in grid units) spans from
+    // `enter` to `exit`.
+    std::optional<HeightmapRayHit> CrossCell(const glm::vec3& gridFrom, const glm::vec3& gridDelta, int i,
+                                             int j, float enter, float exit) const;
+
+    void MeasureBlocks();
+
     std::vector<float> m_samples;
+    // Lowest and highest sample of each block, row-major like the samples.
+    std::vector<glm::vec2> m_blockHeights;
+    int m_blocksPerSide = 0;
     int m_resolution = 0;
     glm::vec2 m_size{0.0f};
     float m_min = 0.0f;

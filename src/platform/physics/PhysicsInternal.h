@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldRayTest.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -120,6 +121,7 @@ struct PhysicsWorld::Bullet {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     std::vector<Collider*> pending;
+    physics_detail::WorldRayTest rays;
 };
 
 }  // namespace skirmish::platform

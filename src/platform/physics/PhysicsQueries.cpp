@@ -26,7 +26,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
     ClosestRay callback(from, to, QueryFilter{layerMask, triggers});
-    m_bullet->world.rayTest(from, to, callback);
+    m_bullet->rays.Run(m_bullet->broadphase, from, to, callback);
     if (!callback.hasHit()) return std::nullopt;
     return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld,
                    callback.m_closestHitFraction * maxDistance, callback.m_collisionObject);
@@ -41,7 +41,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
     AllRays callback(from, to, QueryFilter{layerMask, triggers});
-    m_bullet->world.rayTest(from, to, callback);
+    m_bullet->rays.Run(m_bullet->broadphase, from, to, callback);
     // Meshes report each triangle crossed; keep the nearest per collider.
     std::map<const Collider*, RaycastHit> nearest;
     for (int i = 0; i < callback.m_collisionObjects.size(); ++i) {

@@ -46,6 +46,12 @@ protected:
         box.GetTransform().SetPosition(fwd * (length * 0.5f) - up * 0.1f);
         return box;
     }
+    // A terrain collider with its corner at `corner`.
+    platform::TerrainCollider& Terrain(const glm::vec3& corner, const platform::HeightmapSettings& settings) {
+        auto& terrain = Object("Terrain", corner).AddComponent<platform::TerrainCollider>();
+        terrain.SetSettings(settings);
+        return terrain;
+    }
     platform::CharacterController& Character(const glm::vec3& foot, int layer = platform::layers::Player) {
         auto& object = Object("Player", foot + glm::vec3(0, 1.0f, 0), layer);
         object.SetTag("Player");

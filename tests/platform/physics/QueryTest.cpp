@@ -211,16 +211,12 @@ namespace {
 using namespace platform;
 
 TEST_F(PhysicsTest, TerrainColliderMatchesTheHeightsItWasGivenEverywhere) {
-    auto& object = Object("Terrain", {-30, 2, -30});
-    auto& terrain = object.AddComponent<TerrainCollider>();
-    HeightmapSettings settings;
-    settings.size = {60, 60};
-    settings.resolution = 33;
-    settings.height = 12;
-    settings.seed = 99;
-    settings.frequency = 4;
-    settings.flats = {{{30, 30}, 6, 4, 5.0f}};
-    terrain.SetSettings(settings);
+    auto& terrain = Terrain({-30, 2, -30}, {.size = {60, 60},
+                                            .resolution = 33,
+                                            .height = 12,
+                                            .seed = 99,
+                                            .frequency = 4,
+                                            .flats = {{{30, 30}, 6, 4, 5.0f}}});
     Random random(3);
     for (int i = 0; i < 200; ++i) {
         const float x = random.Range(-29.5f, 29.5f), z = random.Range(-29.5f, 29.5f);
