@@ -1,7 +1,6 @@
 #include "hud/kx_PlayerUIBank.h"
 
 #include "platform/core/Fields.h"
-#include "weapons/kx_Gun.h"
 
 #include <fmt/format.h>
 #include <glm/common.hpp>
@@ -54,11 +53,6 @@ void kx_PlayerUIBank::UpdateWeaponState(int bulletsLeft, int bulletsPerClip, int
         clip->SetText(fmt::format("/ {0}", numberOfClips));
         clip->color = color;
     }
-}
-
-void kx_PlayerUIBank::UpdateWeaponState(const kx_Gun& gun) {
-    UpdateWeaponState(gun.bulletsLeft, gun.bulletsPerClip, gun.numberOfClips,
-                      gun.Info.Type == GunType::Knife);
 }
 
 void kx_PlayerUIBank::SetFireType(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // The local player's own HUD elements: health, ammunition, fire mode, the pick-up prompt and
 // the speaker icon. The hub finds it below the HUD on first use.
+#include "match/MatchTypes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/ui/Image.h"
@@ -12,8 +13,6 @@
 #include <string>
 
 namespace skirmish {
-
-class kx_Gun;
 
 class kx_PlayerUIBank : public platform::Component {
 public:
@@ -32,7 +31,12 @@ public:
 
     // The readout of the weapon in hand. A knife has no magazine and shows dashes.
     void UpdateWeaponState(int bulletsLeft, int bulletsPerClip, int numberOfClips, bool isKnife);
-    void UpdateWeaponState(const kx_Gun& gun);
+    // The gun in hand (kx_Gun): its magazine, reserve and type.
+    template <typename Gun>
+    void UpdateWeaponState(const Gun& gun) {
+        UpdateWeaponState(gun.bulletsLeft, gun.bulletsPerClip, gun.numberOfClips,
+                          gun.Info.Type == GunType::Knife);
+    }
     void SetFireType(const std::string& text);
     glm::vec4 AmmoTextColorGradient(float fill) const;
 
