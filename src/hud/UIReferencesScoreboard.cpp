@@ -18,6 +18,30 @@
 #include <numeric>
 
 namespace skirmish {
+namespace {
+
+// Builds `templateName` under `panel` (the newest on top when asked) and returns its component
+// T; a missing template, or one without T, is logged and gives none.
+template <typename T>
+T* MakeUnder(const std::string& templateName, platform::SceneObject* panel, bool onTop) {
+    if (!panel) return nullptr;
+    platform::Runtime& runtime = platform::Runtime::Current();
+    auto made = runtime.Content().Instantiate(templateName, &panel->GetTransform());
+    if (!made) {
+        platform::LogWarning("HUD template \"{}\": {}", templateName, made.Error().ToString());
+        return nullptr;
+    }
+    if (onTop) made.Value()->GetTransform().SetAsFirstSibling();
+    T* component = made.Value()->GetComponent<T>();
+    if (!component) {
+        platform::LogWarning("HUD template \"{}\" lacks its {}", templateName,
+                             platform::TypeInfoOf<T>().name);
+        runtime.GetScene().Destroy(*made.Value());
+    }
+    return component;
+}
+
+}  // namespace
 
 void kx_UIReferences::StartScoreboardRefresh(float firstAfter) {
     m_refresh.Cancel();
@@ -42,22 +66,17 @@ platform::SceneObject* kx_UIReferences::PanelFor(Team team) const {
 
 kx_PlayerScoreboardUI* kx_UIReferences::MakeRow(const platform::NetPlayer* player, const BotsStats* bot,
                                                 Team team) {
-    platform::SceneObject* panel = PanelFor(team);
-    if (!panel) return nullptr;
-    auto made = GetRuntime().Content().Instantiate(PlayerScoreboardPrefab, &panel->GetTransform());
-    if (!made) {
-        platform::LogWarning("Scoreboard row template \"{}\": {}", PlayerScoreboardPrefab,
-                             made.Error().ToString());
-        return nullptr;
-    }
-    kx_PlayerScoreboardUI* row = made.Value()->GetComponent<kx_PlayerScoreboardUI>();
-    if (!row) {
-        GetScene().Destroy(*made.Value());
-        return nullptr;
-    }
+    kx_PlayerScoreboardUI* row =
+        MakeUnder<kx_PlayerScoreboardUI>(PlayerScoreboardPrefab, PanelFor(team), false);
+    if (!row) return nullptr;
     row->Init(player, *this, bot);
     cachePlayerScoreboard.emplace_back(*row);
     return row;
+}
+
+void kx_UIReferences::RemoveUIPlayer(kx_PlayerScoreboardUI& row) {
+    std::erase_if(cachePlayerScoreboard, [&row](const auto& r) { return r.Get() == &row; });
+    GetScene().Destroy(row.Object());
 }
 
 void kx_UIReferences::UpdateScoreboard() {
@@ -71,10 +90,7 @@ void kx_UIReferences::UpdateScoreboard() {
         }
         if (kx_PlayerScoreboardUI* row = FindRow(kx_PlayerScoreboardUI::RowName(*player))) {
             // A row that no longer fits (team changed) goes; the next pass makes it again.
-            if (!row->Refresh()) {
-                std::erase_if(cachePlayerScoreboard, [row](const auto& r) { return r.Get() == row; });
-                GetScene().Destroy(row->Object());
-            }
+            if (!row->Refresh()) RemoveUIPlayer(*row);
             continue;
         }
         MakeRow(player, nullptr, team);
@@ -100,10 +116,7 @@ void kx_UIReferences::UpdateBotRows() {
 }
 
 void kx_UIReferences::RemoveUIBot(const std::string& Name) {
-    kx_PlayerScoreboardUI* row = FindRow(Name);
-    if (!row) return;
-    std::erase_if(cachePlayerScoreboard, [row](const auto& r) { return r.Get() == row; });
-    GetScene().Destroy(row->Object());
+    if (kx_PlayerScoreboardUI* row = FindRow(Name)) RemoveUIPlayer(*row);
 }
 
 std::vector<int> kx_UIReferences::ScoreboardOrder(const std::vector<int>& keys) {
@@ -148,13 +161,12 @@ void kx_UIReferences::RefreshKickButtons() {
 }
 
 void kx_UIReferences::SetKillFeed(const KillFeed& feed) {
-    if (!KillfeedPanel) return;
-    auto made = GetRuntime().Content().Instantiate(KillfeedPrefab, &KillfeedPanel->GetTransform());
-    if (!made)
-        return platform::LogWarning("Kill feed template \"{}\": {}", KillfeedPrefab, made.Error().ToString());
-    // The newest line is on top.
-    made.Value()->GetTransform().SetAsFirstSibling();
-    if (kx_KillFeedUI* line = made.Value()->GetComponent<kx_KillFeedUI>()) line->Init(feed);
+    kx_KillFeedUI* line = MakeUnder<kx_KillFeedUI>(KillfeedPrefab, KillfeedPanel.Get(), true);
+    if (!line) return;
+    line->Init(feed);
+    // Only the newest lines stay, so a busy feed never runs down over the touch controls.
+    const auto& lines = KillfeedPanel->GetTransform().Children();
+    for (std::size_t i = KillfeedMaxLines; i < lines.size(); ++i) GetScene().Destroy(lines[i]->Object());
 }
 
 void kx_UIReferences::SetLocalKillFeed(const LocalKillInfo& info, kx_KillFeed::LocalKillDisplay display) {
@@ -164,18 +176,17 @@ void kx_UIReferences::SetLocalKillFeed(const LocalKillInfo& info, kx_KillFeed::L
         if (notice) notice->InitIndividual(info, feed ? feed->IndividualShowTime : 3.0f);
         return;
     }
-    if (!LocalKillPanel) return;
-    const auto entry = [&](bool bonus) {
-        auto made = GetRuntime().Content().Instantiate(LocalKillPrefab, &LocalKillPanel->GetTransform());
-        if (!made)
-            return platform::LogWarning("Kill notice template \"{}\": {}", LocalKillPrefab,
-                                        made.Error().ToString());
-        made.Value()->GetTransform().SetAsFirstSibling();
-        if (kx_LocalKillUI* notice = made.Value()->GetComponent<kx_LocalKillUI>())
-            notice->InitMultiple(info, bonus);
-    };
-    if (info.HeadShot) entry(true);
-    entry(false);
+    // The kill entry ends up above its bonus entry.
+    for (const bool bonus : {true, false}) {
+        if (bonus && !info.HeadShot) continue;
+        if (auto* entry = MakeUnder<kx_LocalKillUI>(LocalKillPrefab, LocalKillPanel.Get(), true))
+            entry->InitMultiple(info, bonus);
+    }
+}
+
+void kx_UIReferences::AddLeftNotifier(const std::string& text) {
+    if (auto* notice = MakeUnder<kx_UILeftNotifier>(LeftNotifierPrefab, LeftNotifierPanel.Get(), false))
+        notice->SetInfo(UpperText(text), kLeftNotifierTime);
 }
 
 }  // namespace skirmish

@@ -27,8 +27,6 @@ namespace skirmish {
 namespace {
 // Many match components write to the HUD every frame; the scene is searched once, not each time.
 const platform::SceneInstance<kx_UIReferences> g_hud;
-
-constexpr float kLeftNotifierTime = 7.0f;
 }  // namespace
 
 kx_UIReferences* kx_UIReferences::Instance() {
@@ -80,11 +78,8 @@ void kx_UIReferences::Awake() {
 void kx_UIReferences::OnEnable() {
     platform::NetworkClient& client = MatchRoom::Client();
     m_playerLeft = {client.OnPlayerLeftRoom, [this](const platform::NetPlayer& player) {
-                        if (kx_PlayerScoreboardUI* row = FindRow(kx_PlayerScoreboardUI::RowName(player))) {
-                            std::erase_if(cachePlayerScoreboard,
-                                          [row](const auto& r) { return r.Get() == row; });
-                            GetScene().Destroy(row->Object());
-                        }
+                        if (kx_PlayerScoreboardUI* row = FindRow(kx_PlayerScoreboardUI::RowName(player)))
+                            RemoveUIPlayer(*row);
                     }};
     m_masterSwitched = {client.OnMasterClientSwitched,
                         [this](const platform::NetPlayer&) { RefreshKickButtons(); }};
@@ -223,16 +218,6 @@ void kx_UIReferences::OnSpawnCount(int count) {
 void kx_UIReferences::SetAFKCount(float seconds) {
     SetText(AFKText, fmt::format(fmt::runtime(kx_GameTexts::AFKWarning), fmt::format("{:.2f}", seconds)));
     if (AFKText) AFKText->Object().SetActive(seconds > 0.0f);
-}
-
-void kx_UIReferences::AddLeftNotifier(const std::string& text) {
-    if (!LeftNotifierPanel) return;
-    auto made = GetRuntime().Content().Instantiate(LeftNotifierPrefab, &LeftNotifierPanel->GetTransform());
-    if (!made)
-        return platform::LogWarning("Notice template \"{}\": {}", LeftNotifierPrefab,
-                                    made.Error().ToString());
-    if (kx_UILeftNotifier* notice = made.Value()->GetComponent<kx_UILeftNotifier>())
-        notice->SetInfo(UpperText(text), kLeftNotifierTime);
 }
 
 void kx_UIReferences::SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped) {

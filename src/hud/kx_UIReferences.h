@@ -99,6 +99,8 @@ public:
     Ref<platform::SceneObject> LeaveComfirmUI;
     // Kill feed.
     std::string KillfeedPrefab = "KillFeedLine";
+    std::size_t KillfeedMaxLines = 4;
+    static constexpr float kLeftNotifierTime = 7.0f;
     Ref<platform::SceneObject> KillfeedPanel;
     std::string LocalKillPrefab = "LocalKillEntry";
     Ref<platform::SceneObject> LocalKillPanel;
@@ -132,6 +134,7 @@ public:
 
     // Scoreboard.
     void UpdateScoreboard();
+    void RemoveUIPlayer(kx_PlayerScoreboardUI& row);
     void RemoveUIBot(const std::string& Name);
     // Child position of each row (indexed like `keys`, the rows' scores in creation order):
     // highest score on top and, among equal scores, the later row above.

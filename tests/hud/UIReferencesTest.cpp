@@ -1,6 +1,9 @@
+#include "hud/HudComponents.h"
+#include "hud/HudNotices.h"
 #include "hud/kx_UIReferences.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/UiComponents.h"
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +53,20 @@ TEST(UIReferences, ThePickUpButtonAsksOncePerPickUp) {
     hud.SetPickUp(true, 0, b, false);
     hud.OnPickUpClicked();
     EXPECT_EQ(asked, (std::vector<kx_GunPickUp*>{a, b}));
+}
+
+TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
+    TestRuntime rt{{&platform::RegisterUiComponents, &RegisterHudComponents}};
+    platform::Scene::BuildScope build(rt->GetScene());
+    platform::SceneObject& object = rt->GetScene().CreateObject("Hud");
+    kx_UIReferences& hud = object.AddComponent<kx_UIReferences>();
+    hud.KillfeedPanel = rt->GetScene().CreateObject("Panel", &object.GetTransform());
+    for (int i = 0; i < 6; ++i) hud.SetKillFeed({"K" + std::to_string(i), "V", "M4A1 [Killed]"});
+    rt.Run(1);
+    std::vector<std::string> killers;
+    for (platform::Transform* child : hud.KillfeedPanel->GetTransform().Children())
+        killers.push_back(child->Object().GetComponent<kx_KillFeedUI>()->KillerText->GetText());
+    EXPECT_EQ(killers, (std::vector<std::string>{"K5", "K4", "K3", "K2"}));
 }
 
 }  // namespace
