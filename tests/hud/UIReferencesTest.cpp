@@ -1,6 +1,7 @@
 #include "hud/HudComponents.h"
 #include "hud/HudNotices.h"
 #include "hud/kx_UIReferences.h"
+#include "match/kx_GameData.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/UiComponents.h"
@@ -67,6 +68,29 @@ TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
     for (platform::Transform* child : hud.KillfeedPanel->GetTransform().Children())
         killers.push_back(child->Object().GetComponent<kx_KillFeedUI>()->KillerText->GetText());
     EXPECT_EQ(killers, (std::vector<std::string>{"K5", "K4", "K3", "K2"}));
+}
+
+TEST(UIReferences, TheRespawnCountdownRunsDownToZeroAndNoFurther) {
+    TestRuntime rt{{&platform::RegisterUiComponents}};
+    kx_UIReferences* made = nullptr;
+    {
+        platform::Scene::BuildScope build(rt->GetScene());
+        platform::SceneObject& object = rt->GetScene().CreateObject("Hud");
+        made = &object.AddComponent<kx_UIReferences>();
+        made->RespawnCountText =
+            rt->GetScene().CreateObject("Respawn", &object.GetTransform()).AddComponent<platform::Text>();
+    }
+    kx_UIReferences& hud = *made;
+    ASSERT_EQ(kx_GameData::Instance()->PlayerRespawnTime, 5.0f);
+    hud.OnKillCam(true, "Someone", 0);
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 60 * 7; ++frame) {
+        rt.Run(1);
+        const std::string text = hud.RespawnCountText->GetText();
+        if (shown.empty() || shown.back() != text) shown.push_back(text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"RESPAWN IN: 4", "RESPAWN IN: 3", "RESPAWN IN: 2",
+                                               "RESPAWN IN: 1", "RESPAWN IN: 0"}));
 }
 
 }  // namespace
