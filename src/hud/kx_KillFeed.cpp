@@ -93,12 +93,12 @@ void kx_KillFeed::OnJoined() {
 bool kx_KillFeed::SenderMayAnnounce(const platform::NetPlayer& sender, const std::string& killer,
                                     const std::string& killed) {
     if (sender.NickName == killer) return true;
-    const platform::NetPlayer* master = MatchRoom::Client().MasterClient();
-    if (master && master->ActorNumber == sender.ActorNumber) return true;
-    if (sender.NickName != killed) return false;
+    // A player's kill is told by that player alone.
     for (const platform::NetPlayer* player : MatchRoom::Players())
         if (player->NickName == killer) return false;
-    return true;
+    // A bot's kill: the master speaks for the bots, a victim for its own death.
+    const platform::NetPlayer* master = MatchRoom::Client().MasterClient();
+    return sender.NickName == killed || (master && master->ActorNumber == sender.ActorNumber);
 }
 
 void kx_KillFeed::OnRemoteFeed(const std::string& killer, const std::string& killed, const std::string& how,

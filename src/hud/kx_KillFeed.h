@@ -43,8 +43,8 @@ public:
     void NewLocalKill(const LocalKillInfo& localKill);
     void LocalDisplayDone();
 
-    // Whether `sender` could have announced this line: its own kill or notice, its own death at
-    // the hands of someone who is not a player (a bot), or the master speaking for the bots.
+    // Whether `sender` could have announced this line: its own kill or notice; a kill by someone
+    // who is not a player (a bot) only from the master, which owns the bots, or from its victim.
     static bool SenderMayAnnounce(const platform::NetPlayer& sender, const std::string& killer,
                                   const std::string& killed);
     // The colours of a line's two names on this client.

@@ -102,14 +102,19 @@ TEST_F(KillFeedSim, ALineTheSenderCouldNotHaveSentIsDroppedEverywhere) {
     Enter();
     platform::LogCapture log;
     const std::size_t before = LineCount(1);
-    // P2 claims that P0 killed P1: neither its own kill nor its own death.
-    f.On(2, [&] {
-        kx_KillFeed* feed = kx_KillFeed::Find();
-        ASSERT_NE(feed, nullptr);
-        feed->photonView()->Rpc("AddNewKillFeed", RpcTarget::Others,
-                                {std::string("P0"), std::string("P1"), std::string("M4A1 [Killed]"),
-                                 std::string("Delta"), 0, 30});
-    });
+    // P2 claims that P0 killed P1, and the master that P1 killed P2: a player's kill is told by
+    // that player alone.
+    const auto forge = [&](std::size_t sender, const char* killer, const char* victim) {
+        f.On(sender, [&] {
+            kx_KillFeed* feed = kx_KillFeed::Find();
+            ASSERT_NE(feed, nullptr);
+            feed->photonView()->Rpc("AddNewKillFeed", RpcTarget::Others,
+                                    {std::string(killer), std::string(victim), std::string("M4A1 [Killed]"),
+                                     std::string("Delta"), 0, 30});
+        });
+    };
+    forge(2, "P0", "P1");
+    forge(0, "P1", "P2");
     // P2 announces its own fall: that is its to tell.
     f.On(2, [&] { kx_KillFeed::Find()->OnKillFeed("P2", "", "Death by Fall", "Recon", 5, 20); });
     f.sim.Step(5);
@@ -117,6 +122,7 @@ TEST_F(KillFeedSim, ALineTheSenderCouldNotHaveSentIsDroppedEverywhere) {
     ASSERT_TRUE(NewestLine(1).has_value());
     EXPECT_EQ(NewestLine(1)->killer, "P2");
     EXPECT_TRUE(log.Contains("AddNewKillFeed from P2 dropped"));
+    EXPECT_TRUE(log.Contains("AddNewKillFeed from P0 dropped"));
 }
 
 }  // namespace
