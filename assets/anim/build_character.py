@@ -322,6 +322,10 @@ def first_person_clips():
     c["fp_reload_start"] = moves(0.35, [(0, z, o), (1.0, *down)])
     c["fp_reload_insert"] = moves(0.45, [(0, *down), (0.4, [0.02, -0.075, 0.02], [30, 10, 30]), (1.0, *down)])
     c["fp_reload_end"] = moves(0.4, [(0, *down), (1.0, z, o)])
+    # Wind up, then the arm swings forward; the grenade leaves the hand at the top of the swing.
+    c["fp_throw"] = moves(0.7, [(0, z, o), (0.35, [0.03, 0.06, -0.12], [-35, 0, 10]),
+                                (0.55, [0, 0.02, 0.1], [25, 0, -5]), (1.0, z, o)])
+    c["fp_throw"]["events"] = [{"time": 0.38, "function": "ThrowProjectile"}]
     # The camera's own small moves: the head animator sits on the camera's parent.
     c["head_take_gun"] = moves(0.6, [(0, z, o), (0.35, [0, -0.02, 0], [6, 0, 0]), (1.0, z, o)], bone="Camera")
     c["head_switch_gun"] = moves(0.5, [(0, z, o), (0.4, [0, -0.015, 0], [5, 0, -2]), (1.0, z, o)], bone="Camera")
@@ -431,15 +435,20 @@ def character_controller():
     params += [{"name": "Hit", "type": "Trigger"}, {"name": "Grenade", "type": "Trigger"}]
     return {"name": "Character", "parameters": params, "layers": [base, upper, hit]}
 
-def first_person_weapon_controller():
+def first_person_weapon_controller(name="FirstPersonWeapon", fire="fp_fire", aim_fire="fp_fire_aimed"):
     states = [{"name": n, "clip": c} for n, c in (
         ("Idle", "fp_idle"), ("Walk", "fp_walk"), ("Run", "fp_run"), ("Draw", "fp_draw"), ("Hide", "fp_hide"),
-        ("Fire", "fp_fire"), ("AimFire", "fp_fire_aimed"), ("QuickFire", "fp_fire_quick"), ("Reload", "fp_reload"),
-        ("StartReload", "fp_reload_start"), ("Insert", "fp_reload_insert"), ("AfterReload", "fp_reload_end"))]
+        ("Fire", fire), ("AimFire", aim_fire), ("QuickFire", "fp_fire_quick"), ("Reload", "fp_reload"),
+        ("StartReload", "fp_reload_start"), ("Insert", "fp_reload_insert"), ("AfterReload", "fp_reload_end"),
+        ("EndReload", "fp_reload_end"))]
     transitions = [t(s, "Idle", 0.1, exit_time=1.0) for s in ("Draw", "Fire", "AimFire", "QuickFire", "Reload",
-                                                               "AfterReload")]
-    return {"name": "FirstPersonWeapon", "layers": [{"name": "Base", "defaultState": "Idle", "states": states,
-                                                     "transitions": transitions}]}
+                                                               "AfterReload", "EndReload")]
+    return {"name": name, "layers": [{"name": "Base", "defaultState": "Idle", "states": states,
+                                      "transitions": transitions}]}
+
+def first_person_throw_controller():
+    """Grenades and molotovs: their fire is the throw, which carries the release event."""
+    return first_person_weapon_controller("FirstPersonThrow", "fp_throw", "fp_throw")
 
 def first_person_head_controller():
     states = [{"name": "Idle"}, {"name": "TakeGun", "clip": "head_take_gun"},
@@ -463,13 +472,18 @@ def main():
         write("anim/clips/%s.json" % name, data_clip)
     write("anim/controllers/Character.json", character_controller())
     write("anim/controllers/FirstPersonWeapon.json", first_person_weapon_controller())
+    write("anim/controllers/FirstPersonThrow.json", first_person_throw_controller())
     write("anim/controllers/FirstPersonHead.json", first_person_head_controller())
     write("templates/CharacterBodyDelta.json", rig_template("CharacterBodyDelta", data["Team1Color"]))
     write("templates/CharacterBodyRecon.json", {"template": "CharacterBodyDelta", "name": "CharacterBodyRecon",
                                                 "overrides": recoloured("", data["Team2Color"])})
-    # The second team's player is the first one's in the second team's colours.
-    write("templates/Player2.json", {"template": "Player1", "name": "Player2",
-                                     "overrides": recoloured("Body/", data["Team2Color"])})
+    # The second team's player is the first one's in the second team's colours, down to the
+    # sleeves of its first-person arms (one gun per catalogue weapon, assets/weapons/build_guns.py).
+    overrides = recoloured("Body/", data["Team2Color"])
+    for weapon in data["AllWeapons"]:
+        gun = "CameraRoot/Head/Camera/WeaponCamera/Weapons/Gun_" + "".join(c for c in weapon["Name"] if c.isalnum())
+        overrides[gun] = {"kx_Gun": {"SleeveTeam": 2}}
+    write("templates/Player2.json", {"template": "Player1", "name": "Player2", "overrides": overrides})
     write("templates/BotTeam1.json", bot_template("BotTeam1", "CharacterBodyDelta"))
     write("templates/BotTeam2.json", bot_template("BotTeam2", "CharacterBodyRecon"))
 

@@ -302,6 +302,7 @@ void kx_UIReferences::ReadFields(platform::FieldReader& fields) {
     fields.Read("FinalUIText", FinalUIText);
     fields.Read("FinalWinnerText", FinalWinnerText);
     fields.Read("NoticeText", NoticeText);
+    fields.Read("ScopeImage", ScopeImage);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);

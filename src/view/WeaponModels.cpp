@@ -108,6 +108,11 @@ Handle<SceneObject> AttachFirstPersonWeapon(Camera& eye, std::string_view weapon
     return model;
 }
 
+void AddFirstPersonHands(Transform& weapon, int team) {
+    if (weapon.Find("Hand.R")) return;
+    AddHands(weapon.Object().GetScene(), weapon, team);
+}
+
 Handle<SceneObject> AttachThirdPersonWeapon(Transform& hand, std::string_view weaponName) {
     Handle<SceneObject> model = Build(hand.Object().GetRuntime(), weaponName, hand);
     if (SceneObject* live = model.Get()) live->SetLayerRecursively(hand.Object().Layer());

@@ -33,6 +33,8 @@ struct FirstPersonWeaponOptions {
 platform::Handle<platform::SceneObject> AttachFirstPersonWeapon(platform::Camera& eye,
                                                                 std::string_view weaponName,
                                                                 const FirstPersonWeaponOptions& options = {});
+// Both hands and forearms on a first-person weapon model (once: a model that has them is left alone).
+void AddFirstPersonHands(platform::Transform& weapon, int team);
 // The weapon in a character's right hand bone ("Hand.R"), gripped at the model's origin.
 platform::Handle<platform::SceneObject> AttachThirdPersonWeapon(platform::Transform& hand,
                                                                 std::string_view weaponName);

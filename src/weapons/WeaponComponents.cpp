@@ -4,8 +4,12 @@
 #include "weapons/kx_Blast.h"
 #include "weapons/kx_Bullet.h"
 #include "weapons/kx_DamageArea.h"
+#include "weapons/kx_Gun.h"
 #include "weapons/kx_ObjectPooling.h"
 #include "weapons/kx_Projectile.h"
+#include "weapons/kx_Recoil.h"
+#include "weapons/kx_SniperScope.h"
+#include "weapons/kx_WeaponAnimation.h"
 
 namespace skirmish {
 
@@ -16,6 +20,10 @@ void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_Blast>("kx_Blast");
     registry.Register<kx_DamageArea>("kx_DamageArea");
     registry.Register<kx_Projectile>("kx_Projectile");
+    registry.Register<kx_Gun>("kx_Gun");
+    registry.Register<kx_Recoil>("kx_Recoil");
+    registry.Register<kx_WeaponAnimation>("kx_WeaponAnimation");
+    registry.Register<kx_SniperScope>("kx_SniperScope");
 }
 
 }  // namespace skirmish

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skirmish {
@@ -32,6 +33,9 @@ class kx_SyncWeapon;
 class kx_TouchHelper;
 class kx_WeaponAnimation;
 
+// Automatic, burst and single: the firearm types the fire-mode switch moves between.
+bool IsFireModeType(GunType type);
+
 class kx_Gun : public kx_GunBase {
 public:
     // Authored on each weapon's template.
@@ -46,9 +50,9 @@ public:
     std::string BulletName = "bullet";
     std::string grenade;      // projectile template of a grenade weapon
     std::string muzzleFlash;  // effect template
-    platform::Handle<platform::Transform> muzzlePoint;
-    std::string shell;  // effect template
-    platform::Handle<platform::Transform> shellPoint;
+    platform::Handle<platform::SceneObject> muzzlePoint;
+    std::string shell;                                   // effect template
+    platform::Handle<platform::SceneObject> shellPoint;  // where shells leave
     std::vector<platform::Handle<platform::SceneObject>> OnAmmoLauncher;
     bool ThrowByAnimation = false;
     glm::vec3 AimPosition{0.0f};
@@ -78,6 +82,9 @@ public:
     float decreaseSpreadPerSec = 0.5f;
     float RecoilAmount = 5.0f;
     float RecoilSpeed = 2.0f;
+    // The weapon model the hands hold, and the team colour of the sleeves.
+    platform::Handle<platform::SceneObject> Model;
+    int SleeveTeam = 1;
 
     // Run-time state.
     AmmunitionType AmmoType = AmmunitionType::Bullets;
@@ -126,6 +133,19 @@ public:
     float BaseSpread() const;
     int GetCompactClips() const;
 
+    // A reload waits to start or runs.
+    bool ReloadRunning() const;
+    // "AUTO", "SEMI", "SINGLE", or "--" for a grenade or the knife.
+    std::string_view FireTypeName() const;
+    // Magazine and reserve as the HUD shows them; empty for the knife.
+    std::string AmmoText() const;
+    // The upper-body state for the current flags.
+    PlayerFPState CurrentFPState() const;
+    // Rounds, pellets included, handed to the pool since creation.
+    int ShotsFired() const { return m_shotsFired; }
+    // The last ammunition notice shown.
+    std::string LastNotice;
+
     // The camera that aims (the player's), found at set-up.
     platform::Camera* PlayerCamera() const { return m_playerCamera.Get(); }
     // The last bullet or projectile this gun sent.
@@ -141,9 +161,12 @@ private:
     // Firing (kx_GunFire.cpp).
     void InputUpdate();
     void HandleAutoFire(bool fire);
+    // One pull of the trigger for the gun's type: a tap of the button, or the aim assist's fire.
     void FireByType(bool fromTap);
-    template <typename ShotFn>
-    void RunFireClock(ShotFn&& shot);
+    // Resets the clock after a rest; true when a shot is due.
+    bool RestartClockAfterRest();
+    // Runs `shot` once per due interval; returns how many ran.
+    int RunFireClock(const std::function<void()>& shot, bool needsRound = true);
     void MachineGun_Fire();
     void ShotGun_Fire();
     void Sniper_Fire();
@@ -157,11 +180,14 @@ private:
     void FireOneShot();
     void FillBulletSettings();
     void GetBulletPosition(glm::vec3& position, glm::quat& rotation, glm::vec3& aimPoint) const;
+    glm::vec3 MuzzlePosition() const;
+    glm::quat ParentRotation() const;
     void PlayFireAudio();
     void DelayFireSound();
-    void AfterShot();
     void EjectShell();
     void PlayMuzzleFlash();
+    void ReplayEffect(platform::Handle<platform::SceneObject>& kept, const std::string& name,
+                      platform::SceneObject* point);
     void Kick();
     void Shake();
     void GrenadeModelVisibility();
@@ -169,19 +195,29 @@ private:
     // Reloading (kx_GunReload.cpp).
     platform::Sequence ReloadSequence(float waitTime);
     platform::Sequence ReloadSoundSequence();
-    void FinishTimedReload();
+    void EndReload();
+    int ShellsToLoad() const;
+    void PlaySound(const std::string& clip);
 
     // Aiming and state (kx_GunAim.cpp).
     void Aim(float dt);
     void UpdateSpread();
     void SyncState();
+
+    // Drawing, the HUD and the companions (kx_Gun.cpp).
     void SetFireTypeName();
     void DrawWeapon();
     void DrawComplete();
+    bool IsCrouching() const;
+    void ShowNotice(const std::string& text);
+    void StopGunSequences();
 
     // The weapon manager's head animation; does nothing until that manager routes it.
     void HeadAnimation(int state, float speed = 1.0f);
-    // The scene's aim assist: true while it wants the gun to fire; none until it exists.
+    // The weapon manager's head animator state ("Sniper").
+    void PlayHeadState(std::string_view state);
+    // The scene's aim assist, routed by the weapon manager: present, and wanting the gun to fire.
+    bool HasAutoFire() const { return false; }
     bool AutoFireWants() const { return false; }
 
     kx_WeaponAnimation* Animation();
@@ -199,7 +235,16 @@ private:
     platform::Handle<platform::Camera> m_weaponCamera;
     platform::Handle<kx_WeaponAnimation> m_animation;
     platform::Handle<platform::SceneObject> m_instancedBullet;
+    platform::Handle<platform::SceneObject> m_flashEffect;
+    platform::Handle<platform::SceneObject> m_shellEffect;
     bool m_animationLooked = false;
+    // The magazine of a whole-magazine reload was taken; a resumed reload does not take another.
+    bool m_clipTaken = false;
+    // A grenade left the hand since the quick throw began.
+    bool m_grenadeThrown = false;
+    // A quick throw is under way: its grenade is replaced when the weapon goes, not by a reload.
+    bool m_quickThrow = false;
+    int m_shotsFired = 0;
 
     glm::vec3 DefaultPos{0.0f};
     glm::vec3 CurrentPos{0.0f};

@@ -11,10 +11,13 @@
 #include "match/kx_RoundTime.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkClient.h"
+#include "platform/net/NetworkView.h"
+#include "player/kx_PlayerDamageManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace skirmish::testing {
 
@@ -29,6 +32,7 @@ struct RoomSetup {
 class MatchFixture {
 public:
     explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{.seed = seed}) {}
+    explicit MatchFixture(MatchSimulation::Options options) : sim(std::move(options)) {}
 
     static RoomSettings Settings(const RoomSetup& setup) {
         RoomSettings room;
@@ -71,6 +75,16 @@ public:
     }
     kx_UIReferences& Hud(std::size_t i) {
         return *On(i, [] { return kx_UIReferences::Instance(); });
+    }
+    // The network view id of `owner`'s avatar, -1 while it has none.
+    int AvatarViewId(std::size_t owner) {
+        platform::SceneObject* avatar = Manager(owner).OurPlayer.Get();
+        return avatar ? avatar->GetComponent<platform::NetworkView>()->ViewID() : -1;
+    }
+    // Client `viewer`'s copy of `owner`'s avatar.
+    kx_PlayerDamageManager* AvatarCopy(std::size_t owner, std::size_t viewer) {
+        platform::NetworkView* view = sim.Net(viewer).FindView(AvatarViewId(owner));
+        return view ? view->Object().GetComponent<kx_PlayerDamageManager>() : nullptr;
     }
     void JoinTeam(std::size_t i, int id) {
         On(i, [&] { Menu(i).JoinTeam(id); });

@@ -68,14 +68,9 @@ public:
         }
         return true;
     }
-    int ViewOf(std::size_t owner) {
-        platform::SceneObject* avatar = f.Manager(owner).OurPlayer.Get();
-        return avatar ? avatar->GetComponent<platform::NetworkView>()->ViewID() : -1;
-    }
-    // Client `viewer`'s copy of `owner`'s avatar.
+    int ViewOf(std::size_t owner) { return f.AvatarViewId(owner); }
     kx_PlayerDamageManager* Copy(std::size_t owner, std::size_t viewer) {
-        platform::NetworkView* view = f.sim.Net(viewer).FindView(ViewOf(owner));
-        return view ? view->Object().GetComponent<kx_PlayerDamageManager>() : nullptr;
+        return f.AvatarCopy(owner, viewer);
     }
     std::vector<float> Healths(std::size_t owner) {
         std::vector<float> out;
