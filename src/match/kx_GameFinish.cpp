@@ -77,16 +77,17 @@ void kx_GameFinish::CollectData() {
     kx_UIReferences::SetText(PlayerNameText, local->NickName);
     kx_UIReferences::SetText(KillsText, line(kx_GameTexts::Kills, s.kills));
     kx_UIReferences::SetText(DeathsText, line(kx_GameTexts::Deaths, s.deaths));
-    kx_UIReferences::SetText(ScoreText, line(kx_GameTexts::Score, s.score - headshots * rewards.ScorePerHeadShot));
+    kx_UIReferences::SetText(ScoreText,
+                             line(kx_GameTexts::Score, s.score - headshots * rewards.ScorePerHeadShot));
     kx_UIReferences::SetText(WinScoreText, fmt::format(fmt::runtime(kx_GameTexts::WinMatch), s.winBonus));
     kx_UIReferences::SetText(KDRText, fmt::format("{0}\n<size=10>KDR</size>", s.kdr));
     kx_UIReferences::SetText(TimePlayedText,
-                      fmt::format("{0} <b>{1:02}:{2:02}</b> +{3}", Upper(kx_GameTexts::TimePlayed),
-                                  s.timePlayed / 60, s.timePlayed % 60, s.timeBonus));
+                             fmt::format("{0} <b>{1:02}:{2:02}</b> +{3}", Upper(kx_GameTexts::TimePlayed),
+                                         s.timePlayed / 60, s.timePlayed % 60, s.timeBonus));
     kx_UIReferences::SetText(HeadshotsText, fmt::format("{0} <b>{1}</b> +{2}", Upper(kx_GameTexts::HeadShot),
-                                                 headshots, headshots * rewards.ScorePerHeadShot));
-    kx_UIReferences::SetText(TotalScoreText,
-                      fmt::format("{0}\n<size=9>{1}</size>", s.total, Upper(kx_GameTexts::TotalScore)));
+                                                        headshots, headshots * rewards.ScorePerHeadShot));
+    kx_UIReferences::SetText(
+        TotalScoreText, fmt::format("{0}\n<size=9>{1}</size>", s.total, Upper(kx_GameTexts::TotalScore)));
     kx_UIReferences::SetText(CoinsText, fmt::format("+{0}\n<size=9>COINS</size>", s.coins));
     if (s.coins >= 1 && data) {
         data->VirtualCoins.SetCoins(s.coins, local->NickName);

@@ -121,7 +121,7 @@ void kx_RoomSettings::OnUpdate() {
     const kx_RoomMenu* menu = kx_RoomMenu::Instance();
     if (hud && menu)
         kx_UIReferences::SetText(hud->FFAScoreText,
-                          fmt::format(fmt::runtime(kx_GameTexts::PlayerStart), menu->PlayerStar));
+                                 fmt::format(fmt::runtime(kx_GameTexts::PlayerStart), menu->PlayerStar));
 }
 
 void kx_RoomSettings::OnTovoCustomRoomPropertiesChanged(const platform::PropertyMap& changed) {

@@ -97,7 +97,8 @@ TEST(MatchFlow, TdmScoreLimitEndsTheRoundWithTheWinnersName) {
     f.On(2, [&] { f.sim.Net(2).SetRoomProperties({{"Team2Score", platform::Variant(5)}}); });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.AllFinished(); }, 2.0f));
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(kx_UIReferences::GetText(f.Hud(i).FinalWinnerText), "RECON WON THIS ROUND!") << "client " << i;
+        EXPECT_EQ(kx_UIReferences::GetText(f.Hud(i).FinalWinnerText), "RECON WON THIS ROUND!")
+            << "client " << i;
         EXPECT_EQ(kx_UIReferences::GetText(f.Hud(i).Team2ScoreText), "5");
     }
 }

@@ -28,7 +28,8 @@ TEST(MatchMenuLayout, EveryMenuStateLeavesItsButtonsTappable) {
         const char* name;
         std::function<void(kx_UIReferences&)> open, close;
     } states[] = {
-        {"pause menu", [&](kx_UIReferences&) { f.Menu(0).OnPause(); }, [&](kx_UIReferences&) { f.Menu(0).OnPause(); }},
+        {"pause menu", [&](kx_UIReferences&) { f.Menu(0).OnPause(); },
+         [&](kx_UIReferences&) { f.Menu(0).OnPause(); }},
         {"class buttons", [](kx_UIReferences& hud) { kx_UIReferences::Show(hud.ClassButtonUI, true); },
          [](kx_UIReferences& hud) { kx_UIReferences::Show(hud.ClassButtonUI, false); }},
         {"change team",

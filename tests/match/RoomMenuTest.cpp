@@ -213,7 +213,9 @@ protected:
         });
         f.sim.Step(1);
     }
-    bool Shown(const kx_UIReferences::Ref<platform::SceneObject>& panel) { return kx_UIReferences::Visible(panel); }
+    bool Shown(const kx_UIReferences::Ref<platform::SceneObject>& panel) {
+        return kx_UIReferences::Visible(panel);
+    }
     MatchFixture f;
 };
 
