@@ -119,19 +119,10 @@ void kx_FirstPersonController::PlayFootStepAudio(bool /*b*/) {
     kx_FootStepsLibrary* library = FootStepLibrary.Get();
     platform::AudioSource* source = m_AudioSource.Get();
     if (!library || !source) return;
-    std::vector<std::string>* clips = &library->m_FootstepSounds;
-    if (isClimbing) {
-        clips = &library->MetalStepSounds;
-    } else {
-        platform::PhysicsWorld& world = GetRuntime().System<platform::PhysicsWorld>();
-        const std::uint32_t mask = platform::kAllLayers & ~platform::LayerBit(Object().Layer());
-        if (auto hit = world.Raycast(GetTransform().Position(), glm::vec3(0.0f, -1.0f, 0.0f), kFootRayLength,
-                                     mask, platform::QueryTriggers::Ignore)) {
-            if (hit->Tag() == "Water") clips = &library->WatertepSounds;
-            if (hit->Tag() == "Metal") clips = &library->MetalStepSounds;
-        }
-    }
-    const std::string clip = kx_FootStepsLibrary::PickNext(*clips, GetRuntime().Rand());
+    const std::uint32_t mask = platform::kAllLayers & ~platform::LayerBit(Object().Layer());
+    std::vector<std::string>& clips =
+        library->ClipsFor(isClimbing, GetRuntime(), GetTransform().Position(), kFootRayLength, mask);
+    const std::string clip = kx_FootStepsLibrary::PickNext(clips, GetRuntime().Rand());
     if (!clip.empty()) source->PlayOneShot(clip);
 }
 

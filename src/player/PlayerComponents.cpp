@@ -11,8 +11,12 @@
 #include "player/kx_JumpPlatform.h"
 #include "player/kx_KillCamera.h"
 #include "player/kx_Ladder.h"
+#include "player/kx_NetworkGun.h"
+#include "player/kx_PlayerAnimations.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_PlayerSettings.h"
+#include "player/kx_PlayerSync.h"
+#include "player/kx_PlayerVoice.h"
 #include "player/kx_SyncWeapon.h"
 #include "player/kx_TouchBloquer.h"
 #include "player/kx_TouchHelper.h"
@@ -41,6 +45,10 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_KillCamera>("kx_KillCamera");
     registry.Register<kx_WorldIcon>("kx_WorldIcon");
     registry.Register<kx_SyncWeapon>("kx_SyncWeapon");
+    registry.Register<kx_PlayerSync>("kx_PlayerSync");
+    registry.Register<kx_NetworkGun>("kx_NetworkGun");
+    registry.Register<kx_PlayerAnimations>("kx_PlayerAnimations");
+    registry.Register<kx_PlayerVoice>("kx_PlayerVoice");
 }
 
 }  // namespace skirmish

@@ -189,8 +189,10 @@ void kx_FirstPersonController::MoveOnGround() {
 
     desiredMove = body.Forward() * m_Input.y + body.Right() * m_Input.x;
     // Follow the slope underfoot; the player's own layer is left out so the capsule never
-    // reports itself.
-    const std::uint32_t mask = platform::kAllLayers & ~platform::LayerBit(Object().Layer());
+    // reports itself, and other bodies' hit zones too: a leg is no slope, and its side would
+    // take all the motion away from anyone walking into (or through) another player.
+    const std::uint32_t mask = platform::kAllLayers & ~platform::LayerBit(Object().Layer()) &
+                               ~platform::LayerBit(platform::layers::Ragdoll);
     if (auto hit = world.SphereCast(body.Position(), cc.Radius() * 0.5f, glm::vec3(0.0f, -1.0f, 0.0f),
                                     cc.Height() * 0.5f, mask, platform::QueryTriggers::Ignore)) {
         desiredMove = ProjectOnPlane(desiredMove, hit->normal);

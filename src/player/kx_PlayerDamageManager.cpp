@@ -20,6 +20,8 @@
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
 #include "player/kx_DamageIndicator.h"
+#include "player/kx_PlayerAnimations.h"
+#include "player/kx_PlayerSync.h"
 
 #include <fmt/format.h>
 #include <glm/glm.hpp>
@@ -56,6 +58,7 @@ void kx_PlayerDamageManager::ReadFields(platform::FieldReader& fields) {
 
 void kx_PlayerDamageManager::Awake() {
     m_CharacterController = Object().GetComponent<platform::CharacterController>();
+    m_teamRuleElsewhere = Object().GetComponent<kx_PlayerSync>() != nullptr;
     Indicator = Object().GetComponent<kx_DamageIndicator>();
     if (!BodyManager) BodyManager = Object().GetComponentInChildren<kx_BodyPartManager>(true);
     if (!BodyManager) {
@@ -295,8 +298,11 @@ void kx_PlayerDamageManager::DamageFeedback(float damage, DamageCause cause, con
             kx_EventHandler::PlayerLocalShakeEvent(ShakeAmount, ShakeTime, 0.25f, false);
             if (kx_DamageIndicator* indicator = Indicator.Get()) indicator->AttackFrom(direction);
             TimeToRegenerate = StartRegenerateIn;
-        } else if (info.SenderPlayer && info.SenderPlayer->NickName == LocalName()) {
-            PlayerDamageHud::Of(GetRuntime()).OnHit();
+        } else {
+            // Everyone else sees the body flinch.
+            if (auto* body = Object().GetComponent<kx_PlayerAnimations>()) body->OnGetHit();
+            if (info.SenderPlayer && info.SenderPlayer->NickName == LocalName())
+                PlayerDamageHud::Of(GetRuntime()).OnHit();
         }
     }
     PlayHitSound(cause);
@@ -350,7 +356,12 @@ void kx_PlayerDamageManager::ApplyTeamRule() {
 
 void kx_PlayerDamageManager::Update() {
     if (dead) return;
-    if (!isMine()) return ApplyTeamRule();
+    if (!isMine()) {
+        // The player's network side decides team mates for the whole copy, from its own
+        // once-a-second look-up; a bare avatar reads the teams here.
+        if (!m_teamRuleElsewhere) ApplyTeamRule();
+        return;
+    }
     const float dt = GetRuntime().DeltaTime();
     FadeOverlay(dt);
     Regenerate(dt);

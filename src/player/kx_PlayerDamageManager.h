@@ -132,6 +132,7 @@ private:
     platform::SequenceHandle m_protectCount;
     std::vector<platform::SequenceHandle> m_repeating;
     bool m_roundOver = false;
+    bool m_teamRuleElsewhere = false;
     // The health the other copies were last told.
     float m_lastSentHealth = 100.0f;
 };

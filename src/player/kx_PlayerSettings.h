@@ -1,10 +1,13 @@
 #pragma once
 // Splits a player character into what its owner sees (first-person camera and arms) and what
 // everyone else sees (the third-person body), when the character starts; remote copies are
-// tagged "Remote" and leave the raycast layers to their hit zones.
-#include "platform/core/Component.h"
+// tagged "Remote" and leave the raycast layers to their hit zones. The game manager's actor
+// registry hears of every copy that comes and goes.
+#include "match/MatchTypes.h"
+#include "match/kx_TovoHelper.h"
 #include "platform/core/Handle.h"
 
+#include <string>
 #include <vector>
 
 namespace skirmish {
@@ -13,20 +16,32 @@ namespace platform {
 class SceneObject;
 }
 
-class kx_PlayerSettings : public platform::Component {
+class kx_PlayerSettings : public kx_TovoHelper {
 public:
     static constexpr const char* LocalTag = "Player";
     static constexpr const char* RemoteTag = "Remote";
 
+    Team m_Team = Team::All;
+    // Component types on the character that work only on the owner's client, and only on the
+    // other clients (the movement controller and the first-person weapons are local only).
+    std::vector<std::string> LocalOnlyScripts;
+    std::vector<std::string> RemoteOnlyScripts;
     // Shown only on the owner's client, and only on the other clients.
     std::vector<platform::Handle<platform::SceneObject>> LocalObjects;
     std::vector<platform::Handle<platform::SceneObject>> RemoteObjects;
+    platform::Handle<platform::SceneObject> PlayerCamera;
+    platform::Handle<platform::SceneObject> FlagPosition;
 
     // The character belongs to this client (always so outside a room).
     bool isLocal() const;
 
     void ReadFields(platform::FieldReader& fields) override;
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    void DisableScripts(const std::vector<std::string>& typeNames);
+    bool m_announced = false;
 };
 
 }  // namespace skirmish

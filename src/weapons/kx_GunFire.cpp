@@ -418,21 +418,7 @@ void kx_Gun::PlayMuzzleFlash() {
 
 void kx_Gun::ReplayEffect(platform::Handle<platform::SceneObject>& kept, const std::string& name,
                           platform::SceneObject* point) {
-    // Made once and restarted per shot: building an effect from its template every round costs
-    // more than the rest of the shot.
-    if (!kept) {
-        platform::Transform& at = point ? point->GetTransform() : GetTransform();
-        kept = platform::PlayEffect(GetRuntime(), name, at.Position(), at.Rotation(), &at);
-        for (auto* particles : kept ? kept->GetComponentsInChildren<platform::ParticleSystem>(true)
-                                    : std::vector<platform::ParticleSystem*>{}) {
-            particles->destroyWhenDone = false;
-        }
-        return;
-    }
-    for (auto* particles : kept->GetComponentsInChildren<platform::ParticleSystem>()) {
-        particles->Stop(false);
-        particles->Play();
-    }
+    platform::ReplayEffect(GetRuntime(), kept, name, point ? point->GetTransform() : GetTransform());
 }
 
 void kx_Gun::Kick() {

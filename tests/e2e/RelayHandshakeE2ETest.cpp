@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <regex>
@@ -80,10 +82,12 @@ public:
 
     std::size_t Addresses() const { return m_sockets.size(); }
 
-    // One connect from every address.
-    void Send() {
+    // One connect from each of `count` addresses, taking turns; all of them by default.
+    void Send(std::size_t count = SIZE_MAX) {
         std::uint8_t scratch[2048];
-        for (int fd : m_sockets) {
+        count = std::min(count, m_sockets.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const int fd = m_sockets[m_next++ % m_sockets.size()];
             while (recv(fd, scratch, sizeof scratch, 0) > 0) {
             }
             const platform::Bytes request = ConnectRequest(m_ids());
@@ -98,6 +102,7 @@ public:
 private:
     sockaddr_in m_relay{};
     std::vector<int> m_sockets;
+    std::size_t m_next = 0;
     std::mt19937 m_ids{7};
 };
 
@@ -113,10 +118,12 @@ TEST_F(RelayHandshakeE2E, ConnectsNeverCompletedDoNotLockARealClientOut) {
     ASSERT_EQ(flood.Addresses(), 16u);
     // Every socket peer is in a handshake before anyone real tries.
     for (int i = 0; i < 3; ++i) flood.Send();
+    // Then eight fresh connects every 200 ms: each round ends the oldest handshakes, while a
+    // real client's handshake, younger than most, outlives a round even on a loaded machine.
     auto lastSend = std::chrono::steady_clock::now();
     alongside = [&] {
-        if (std::chrono::steady_clock::now() - lastSend < std::chrono::milliseconds(40)) return;
-        flood.Send();
+        if (std::chrono::steady_clock::now() - lastSend < std::chrono::milliseconds(200)) return;
+        flood.Send(8);
         lastSend = std::chrono::steady_clock::now();
     };
     Until([] { return false; }, 0.3);

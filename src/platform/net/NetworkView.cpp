@@ -83,9 +83,9 @@ void NetworkView::RpcTo(std::string_view name, ActorNumber actor, VariantArray a
 }
 
 void NetworkView::AddObserver(Component& owner, std::vector<VariantType> types, StreamWriter writer,
-                              StreamReader reader) {
+                              StreamReader reader, bool anyValues) {
     m_observers.push_back({Handle<Component>(owner), std::move(types), std::move(writer),
-                           std::make_shared<const StreamReader>(std::move(reader))});
+                           std::make_shared<const StreamReader>(std::move(reader)), anyValues});
 }
 
 bool NetworkView::SenderAllowed(RpcSender allowed, ActorNumber sender) const {
@@ -182,7 +182,7 @@ void NetworkView::ReadStream(const VariantArray& chunks, const StreamInfo& info)
     // All parts are checked first: half an update would leave the copy in a state no sender had.
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const VariantArray* values = chunks[i].TryGet<VariantArray>();
-        if (!values || !TypesMatch(m_observers[i].types, *values)) {
+        if (!values || (!m_observers[i].anyValues && !TypesMatch(m_observers[i].types, *values))) {
             LogWarning("Dropped a stream update of view {} from actor {}: part {} ({}) does not fit",
                        m_viewId, info.Sender, i,
                        values ? TypeList(*values) : std::string(VariantTypeName(chunks[i].Type())));

@@ -84,6 +84,12 @@ public:
             Signature::Wrap(std::move(reader)));
     }
 
+    // A stream with more than one form (a compact one and its fall-back): the reader is given
+    // whatever values arrived and checks them itself.
+    void ObserveValues(Component& owner, StreamWriter writer, StreamReader reader) {
+        AddObserver(owner, {}, std::move(writer), std::move(reader), true);
+    }
+
     void ReadFields(FieldReader& fields) override;
     void OnEnable() override;
     void OnDestroy() override;
@@ -114,12 +120,13 @@ private:
         std::vector<VariantType> types;
         StreamWriter writer;
         std::shared_ptr<const StreamReader> reader;
+        bool anyValues = false;
     };
 
     void AddRpc(Component& owner, std::string name, std::vector<VariantType> argTypes, RpcSender allowed,
                 RpcHandler handler);
     void AddObserver(Component& owner, std::vector<VariantType> types, StreamWriter writer,
-                     StreamReader reader);
+                     StreamReader reader, bool anyValues = false);
     NetworkClient* Client() const;
     bool SenderAllowed(RpcSender allowed, ActorNumber sender) const;
 

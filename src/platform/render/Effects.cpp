@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Tracer.h"
 
 namespace skirmish::platform {
@@ -16,6 +17,21 @@ Handle<SceneObject> PlayEffect(Runtime& runtime, std::string_view name, const gl
         return {};
     }
     return made.Value();
+}
+
+void ReplayEffect(Runtime& runtime, Handle<SceneObject>& kept, std::string_view name, Transform& at) {
+    if (!kept) {
+        kept = PlayEffect(runtime, name, at.Position(), at.Rotation(), &at);
+        if (SceneObject* made = kept.Get()) {
+            for (auto* particles : made->GetComponentsInChildren<ParticleSystem>(true))
+                particles->destroyWhenDone = false;
+        }
+        return;
+    }
+    for (auto* particles : kept->GetComponentsInChildren<ParticleSystem>()) {
+        particles->Stop(false);
+        particles->Play();
+    }
 }
 
 Handle<SceneObject> FireTracer(Runtime& runtime, const glm::vec3& from, const glm::vec3& to,

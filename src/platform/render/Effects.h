@@ -19,6 +19,9 @@ class Transform;
 Handle<SceneObject> PlayEffect(Runtime& runtime, std::string_view name, const glm::vec3& position,
                                const glm::quat& rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
                                Transform* parent = nullptr);
+// An effect made once under `at` and restarted on each later call (a muzzle flash fired every
+// shot): building it from its template each time costs more than the rest of the shot.
+void ReplayEffect(Runtime& runtime, Handle<SceneObject>& kept, std::string_view name, Transform& at);
 // A bullet's streak from the muzzle to where the shot landed.
 Handle<SceneObject> FireTracer(Runtime& runtime, const glm::vec3& from, const glm::vec3& to,
                                std::string_view name = "FX_BulletTracer");

@@ -1,0 +1,123 @@
+// One client frame of a full match of sixteen, as the master client sees it: its own player
+// walking and firing, fifteen remote players streamed, drawn from their buffers, animated and
+// replaying their shots, the round clock and the HUD; no rendering.
+#include "match/MatchSimulation.h"
+#include "match/kx_EventHandler.h"
+#include "match/kx_GameData.h"
+#include "match/kx_GameManager.h"
+#include "match/kx_RoomMenu.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "player/kx_SyncWeapon.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace skirmish;
+
+// Its own function, so profiles can tell the master's frame from the others'.
+[[gnu::noinline]] void MasterFrame(platform::Runtime& runtime, float dt) {
+    runtime.Tick(dt);
+}
+
+constexpr int kPlayers = 16;
+
+class FullMatch {
+public:
+    FullMatch() {
+        platform::SetConsoleLogEnabled(false);
+        RoomSettings room;
+        room.levelName = "Outpost";
+        room.customSceneName = "Outpost";
+        room.timeRoom = 600;
+        room.maxPlayers = kPlayers;
+        for (int i = 0; i < kPlayers; ++i) {
+            const std::size_t client = sim.AddClient("P" + std::to_string(i));
+            ok &= sim.Connect(client);
+            ok &= i == 0 ? sim.CreateRoom(client, "Bench", room) : sim.JoinRoom(client, "Bench");
+            sim.Step(2);
+        }
+        for (int i = 0; i < kPlayers; ++i) {
+            sim.With(i, [&] {
+                if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) menu->JoinTeam(i % 2 + 1);
+            });
+        }
+        ok &= sim.StepUntil([&] { return AllSpawned(); }, 10.0f);
+        ok &= !sim.MapFailed();
+        if (!ok) return;
+        rifle = sim.With(0, [] { return kx_GameData::Instance()->GetWeaponID("M4A1"); });
+        for (int i = 0; i < kPlayers; ++i) {
+            sim.With(i, [&] { kx_EventHandler::ChangeWeaponEvent(rifle); });
+            holders.push_back(sim.With(i, [&] {
+                platform::SceneObject& avatar = *kx_GameManager::Instance()->OurPlayer.Get();
+                platform::Scene::BuildScope build(avatar.GetScene());
+                return platform::Handle<kx_SyncWeapon>(
+                    avatar.GetScene()
+                        .CreateObject("WeaponHolder", &avatar.GetTransform())
+                        .AddComponent<kx_SyncWeapon>());
+            }));
+        }
+        // Everyone walks; the drawing delay and the buffers settle.
+        for (int frame = 0; frame < 120; ++frame) Frame();
+    }
+    bool AllSpawned() {
+        for (int i = 0; i < kPlayers; ++i) {
+            if (!sim.With(i,
+                          [] { return kx_GameManager::Instance() && kx_GameManager::Instance()->OurPlayer; }))
+                return false;
+        }
+        return true;
+    }
+    // One frame of every client; returns the seconds the master's took.
+    double Frame() {
+        ++frames;
+        for (int i = 0; i < kPlayers; ++i) Drive(i);
+        for (int i = 1; i < kPlayers; ++i) sim.Runtime(i).Tick(kFrame);
+        const auto start = std::chrono::steady_clock::now();
+        MasterFrame(sim.Runtime(0), kFrame);
+        const auto took = std::chrono::steady_clock::now() - start;
+        return std::chrono::duration<double>(took).count();
+    }
+    // Walks a square of two seconds a side and fires three rounds a second.
+    void Drive(int i) {
+        sim.With(i, [&] {
+            auto& input = platform::Input::Of(sim.Runtime(i));
+            const SDL_Keycode keys[] = {SDLK_w, SDLK_d, SDLK_s, SDLK_a};
+            const int leg = (frames / 120 + i) % 4;
+            if (frames % 120 == 0) {
+                input.KeyUp(keys[(leg + 3) % 4]);
+                input.KeyDown(keys[leg]);
+            }
+            kx_SyncWeapon* holder = holders[static_cast<std::size_t>(i)].Get();
+            if (!holder) return;
+            const bool firing = (frames + i) % 20 == 0;
+            holder->SetFPState(firing ? PlayerFPState::Firing : PlayerFPState::Idle);
+            if (firing)
+                holder->Firing(GunType::Machinegun, holder->GetTransform().Position() + glm::vec3(0, 0, 30));
+        });
+    }
+
+    static constexpr float kFrame = 1.0f / 60.0f;
+    MatchSimulation sim{MatchSimulation::Options{}};
+    std::vector<platform::Handle<kx_SyncWeapon>> holders;
+    int rifle = 0;
+    long frames = 0;
+    bool ok = true;
+};
+
+void BM_ClientFrame16(benchmark::State& state) {
+    static std::unique_ptr<FullMatch> match = std::make_unique<FullMatch>();
+    if (!match->ok) {
+        state.SkipWithError("the sixteen players did not enter the match");
+        return;
+    }
+    for (auto _ : state) state.SetIterationTime(match->Frame());
+}
+BENCHMARK(BM_ClientFrame16)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
