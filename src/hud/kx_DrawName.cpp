@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Overlay.h"
 #include "player/kx_PlayerDamageManager.h"
+#include "player/kx_PlayerVoice.h"
 
 #include <glm/geometric.hpp>
 
@@ -99,6 +100,8 @@ void kx_DrawName::LateUpdate() {
     float health = botHealth;
     float maxHealth = 100.0f;
     if (!isBot) {
+        if (const kx_PlayerVoice* voice = Object().GetComponentInParent<kx_PlayerVoice>())
+            isTalking = voice->IsSpeaking();
         if (const kx_PlayerDamageManager* body = Object().GetComponentInParent<kx_PlayerDamageManager>()) {
             health = body->health;
             maxHealth = body->maxHealth;

@@ -50,7 +50,7 @@ public:
     bool isFinish = false;
     // An enemy's tag: drawn only while nothing stands between the camera and the body.
     bool RequireSight = false;
-    // Set by the voice side while the owner talks.
+    // The owner talks on voice chat: read from a player's voice each frame, set by hand otherwise.
     bool isTalking = false;
     // A bot's health, written by its health component; players read their damage manager.
     float botHealth = 100.0f;
