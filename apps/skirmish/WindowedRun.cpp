@@ -59,8 +59,9 @@ void LoadFirstScene(Runtime& runtime, const std::string& asked) {
     if (scene == "Combat") return BuildCombatScene(runtime);
     if (IsHudShowcase(scene)) return BuildHudShowcase(runtime, scene);
     if (std::filesystem::exists(runtime.Content().AssetPath("scenes/" + scene + ".json"))) {
-        // A map opened straight from the command line plays in an offline practice room.
-        if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene, true))
+        // A map opened straight from the command line plays in an offline practice room, with
+        // bots to play against.
+        if (scene != "MainMenu" && !EnterPracticeRoom(runtime, scene, true, true))
             LogError("No practice room for {}", scene);
         if (Status loaded = runtime.Content().LoadScene(scene); loaded) return;
         LogError("The {} scene does not load; showing the test range instead", scene);

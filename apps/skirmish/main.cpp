@@ -106,6 +106,12 @@ int main(int argc, char** argv) {
          !HasArgument(argc, argv, "--version") && !help);
     if (HasArgument(argc, argv, "--hash-password")) return HashPassword();
     if (headless && !HasArgument(argc, argv, "--seconds")) {
+        // Started bare without a display (`make run` on a server): one player against bots, as
+        // the window's quick match would give.
+        if (argc == 1) {
+            const char* const bare[] = {argv[0], "--players", "1", "--bots", "7", "--mode", "TDM"};
+            return skirmish::HeadlessMatchMain(7, bare, std::cout, std::cerr);
+        }
         return skirmish::HeadlessMatchMain(argc, argv, std::cout, std::cerr);
     }
     CLI::App app{"Skirmish: a multiplayer first-person shooter (--headless --help lists the match options)"};

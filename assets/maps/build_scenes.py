@@ -62,6 +62,11 @@ def ladder(name, x, z, y, top, facing_z):
         "TopCollider": f"{name}/TopTrigger", "BottomCollider": f"{name}/BottomTrigger"}}
     return obj(name, [x, y, z], "Ladder", None, [-90, 0, 0], [climb], children)
 
+def cover_point(name, pos):
+    # Covers named "CoverCrouch..." stand behind something low: the bot crouches there.
+    return obj(name, pos, "CoverPoint", None, None,
+               [{"type": "kx_AICoverPoint", "fields": {"Crouch": "Crouch" in name}}])
+
 def jump_pad(name, pos, force=15.0):
     pad = box(name, pos, [2, 1.0, 2], "JumpPlatform", trigger=True, layer="Trigger")
     pad["components"].append({"type": "kx_JumpPlatform", "fields": {"JumpForce": force}})
@@ -132,7 +137,7 @@ def outpost():
     covers = [("Cover1", (-4, -9.5)), ("CoverCrouch2", (-6, -17)), ("Cover3", (14, -5.5)), ("CoverCrouch4", (8, -19)),
               ("Cover5", (-16, -7.5)), ("Cover6", (0, 17.5)), ("Cover7", (-18, 15.5)), ("Cover8", (18, 17.5)),
               ("Cover9", (10, 5)), ("CoverCrouch10", (-55, -63.5)), ("CoverCrouch11", (55, 63.5))]
-    objs += [marker(n, (x, H, z), "CoverPoint") for n, (x, z) in covers]
+    objs += [cover_point(n, (x, H, z)) for n, (x, z) in covers]
     kits = [(-8, 0), (8, -6), (-52, -48), (52, 48), (45, -42)]
     objs += [marker(f"KitPoint{i+1}", (x, H, z), "KitPoint") for i, (x, z) in enumerate(kits)]
     objs.append(marker("FlagDelta", (-55, H, -55), "FlagPoint"))
@@ -180,7 +185,7 @@ def ridge():
         if abs(x) < 12 and abs(z) < 12: return T
         if abs(abs(x) - 32) < 5 or z > 40: return M
         return L
-    objs += [marker(n, (x, level(x, z), z), "CoverPoint") for n, (x, z) in covers]
+    objs += [cover_point(n, (x, level(x, z), z)) for n, (x, z) in covers]
     kits = [(0, 4), (-60, -5), (60, 5), (0, 58), (-3, -50)]
     objs += [marker(f"KitPoint{i+1}", (x, level(x, z), z), "KitPoint") for i, (x, z) in enumerate(kits)]
     objs.append(marker("FlagDelta", (-60, L, 0), "FlagPoint"))

@@ -10,12 +10,14 @@
 namespace skirmish {
 
 void BotAgent::Awake() {
+    kx_Tickable::Awake();
     if (!AimTarget) {
         if (platform::Transform* aim = GetTransform().Find("AimTarget")) AimTarget = aim->Object();
     }
 }
 
 void BotAgent::OnEnable() {
+    kx_Tickable::OnEnable();
     m_tableReceived = {kx_AIMananger::OnMaterStatsReceived(),
                        [this](const std::vector<BotsStats>& table) { TakeNameFromRecords(table); }};
     m_statUpdated = {kx_AIMananger::OnBotStatUpdate(),
@@ -25,6 +27,7 @@ void BotAgent::OnEnable() {
 void BotAgent::OnDisable() {
     m_tableReceived = {};
     m_statUpdated = {};
+    kx_Tickable::OnDisable();
 }
 
 void BotAgent::Start() {
@@ -41,6 +44,7 @@ void BotAgent::TakeNameFromRecords(const std::vector<BotsStats>& table) {
         AIName = stat.Name;
         AITeam = stat.Team;
         if (!kx_AIShooterHealth::HasDeathMarker(Object().Name())) Object().SetName(AIName);
+        OnIdentityKnown();
         return;
     }
 }

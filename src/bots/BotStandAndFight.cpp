@@ -2,6 +2,7 @@
 
 #include "bots/kx_AIMananger.h"
 #include "bots/kx_AIShooterWeapon.h"
+#include "match/kx_EventHandler.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Layers.h"
 #include "platform/core/MathUtil.h"
@@ -30,10 +31,31 @@ void BotStandAndFight::ReadFields(platform::FieldReader& fields) {
     fields.Read("SearchPeriod", SearchPeriod);
 }
 
+void BotStandAndFight::OnEnable() {
+    BotAgent::OnEnable();
+    // Nobody fights once the round is over.
+    m_roundEnd = {kx_EventHandler::OnRoundEnd(), [this] {
+                      m_roundOver = true;
+                      m_search.Cancel();
+                      Target.Reset();
+                  }};
+}
+
+void BotStandAndFight::OnDisable() {
+    BotAgent::OnDisable();
+    m_roundEnd = {};
+}
+
 void BotStandAndFight::Start() {
     BotAgent::Start();
     m_weapon = Object().GetComponent<kx_AIShooterWeapon>();
     if (Client() && Client()->IsMasterClient())
+        m_search = Every(SearchPeriod, SearchPeriod, [this] { Search(); });
+}
+
+void BotStandAndFight::OnNewRound() {
+    m_roundOver = false;
+    if (!death && Client() && Client()->IsMasterClient() && !m_search.Running())
         m_search = Every(SearchPeriod, SearchPeriod, [this] { Search(); });
 }
 
@@ -105,7 +127,7 @@ void BotStandAndFight::Aim() {
 }
 
 void BotStandAndFight::Update() {
-    if (death || !Client() || !Client()->IsMasterClient()) return;
+    if (death || m_roundOver || !Client() || !Client()->IsMasterClient()) return;
     Aim();
     if (Target && !ObstacleBetweenTarget) {
         if (kx_AIShooterWeapon* weapon = m_weapon.Get()) weapon->Fire(kx_AIShooterWeapon::FireReason::Normal);

@@ -17,9 +17,12 @@ public:
     // The nearest enemy aim point in sight, or none.
     platform::SceneObject* FindTarget() const;
 
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnDeath() override;
+    void OnNewRound() override;
     void ReadFields(platform::FieldReader& fields) override;
 
 private:
@@ -29,6 +32,8 @@ private:
 
     platform::Handle<kx_AIShooterWeapon> m_weapon;
     platform::SequenceHandle m_search;
+    platform::Subscription<> m_roundEnd;
+    bool m_roundOver = false;
 };
 
 }  // namespace skirmish

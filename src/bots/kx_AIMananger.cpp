@@ -9,6 +9,7 @@
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomSettings.h"
+#include "match/kx_SpawnPoint.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -153,7 +154,15 @@ void kx_AIMananger::SpawnBot(BotAgent* agent, Team team) {
     } else if (!agent && TeamMode()) {
         point = manager->GetAnTeamSpawnPoint(team, true);
     }
-    const glm::vec3 position = point ? point->Position() : glm::vec3(0.0f);
+    // Spread over the point's space as players are, or bots made together would stand inside
+    // one another.
+    glm::vec3 position = point ? point->Position() : glm::vec3(0.0f);
+    if (point) {
+        const kx_SpawnPoint* marker = point->Object().GetComponent<kx_SpawnPoint>();
+        const glm::vec3 offset =
+            GetRuntime().Rand().InsideUnitSphere() * (marker ? marker->SpawnSpace : 3.0f);
+        position += glm::vec3(offset.x, 0.0f, offset.z);
+    }
     const glm::quat rotation = point ? point->Rotation() : glm::quat(1, 0, 0, 0);
     platform::Handle<platform::SceneObject> made = client->Instantiate(prefab, position, rotation, 0);
     BotAgent* bot = made ? made->GetComponent<BotAgent>() : nullptr;
@@ -266,6 +275,8 @@ void kx_AIMananger::SyncBotStat(const std::string& botName, int value, int cmd) 
             const kx_GameData* data = kx_GameData::Instance();
             stats->Kills += 1;
             stats->Score += data ? data->ScoreReward.ScorePerKill : 0;
+            // Every client ends the round at a bot's kill limit, not only the master.
+            if (kx_RoomSettings* settings = kx_RoomSettings::Instance()) settings->CheckScore();
             break;
         }
         case static_cast<int>(StatCommand::Death):
@@ -324,8 +335,9 @@ void kx_AIMananger::SetBotDeath(const std::string& killed) {
     SendStat(killed, 0, StatCommand::Death);
 }
 
-void kx_AIMananger::ResetStats() {
+void kx_AIMananger::NewRound() {
     for (BotsStats& stats : BotsStatistics) stats.Kills = stats.Deaths = stats.Score = 0;
+    for (BotAgent* bot : GetScene().FindObjectsOfType<BotAgent>()) bot->OnNewRound();
 }
 
 void kx_AIMananger::OnBotDeath(BotAgent& agent, const std::string& /*killer*/) {

@@ -70,8 +70,9 @@ public:
     // The bot whose object has or had view `viewID` in this match; "" for none.
     std::string BotNameOfView(int viewID) const;
     void DeleteBot(const std::string& name);
-    // Zero kills, deaths and score for a new round; names, teams and views stay.
-    void ResetStats();
+    // A new round in the same scene: kills, deaths and scores start from zero (names, teams and
+    // views stay) and the bots take up the fight again.
+    void NewRound();
 
     void SyncBotStat(const std::string& botName, int value, int cmd);
     void SyncAllBotsStats(const std::string& stats);

@@ -1,6 +1,7 @@
 #include "bots/kx_AIShooterHealth.h"
 
 #include "bots/BotAgent.h"
+#include "bots/kx_AIAnimation.h"
 #include "bots/kx_AIHitBox.h"
 #include "bots/kx_AIMananger.h"
 #include "hud/kx_KillNotifier.h"
@@ -22,9 +23,11 @@
 #include "player/kx_BodyPart.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
-#include "weapons/kx_ObjectPooling.h"
 
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
+
+#include <algorithm>
 
 namespace skirmish {
 
@@ -62,23 +65,17 @@ void kx_AIShooterHealth::Awake() {
     }
 }
 
-void kx_AIShooterHealth::OnDisable() {
-    CancelRepetingDamage();
-}
-
 void kx_AIShooterHealth::ArmHitZones() {
     // The rig is shared with the players, whose zones answer to the player's damage manager; a
     // bot's zones are tagged for bots and pass their hits to this health.
-    for (platform::Ragdoll* rig : Object().GetComponentsInChildren<platform::Ragdoll>(true)) {
-        for (platform::Collider* zone : rig->HitZones()) {
-            platform::SceneObject& bone = zone->Object();
-            if (!bone.CompareTag(kx_BodyPartManager::HitBoxTag) && !bone.CompareTag("AI")) continue;
-            bone.SetTag("AI");
-            kx_AIHitBox* box = bone.GetComponent<kx_AIHitBox>();
-            if (!box) box = &bone.AddComponent<kx_AIHitBox>();
-            box->AI = this;
-            box->isHead = box->isHead || bone.Name() == "Head";
-        }
+    for (platform::Collider* zone : Object().GetComponentsInChildren<platform::Collider>(true)) {
+        platform::SceneObject& bone = zone->Object();
+        if (!bone.CompareTag(kx_BodyPartManager::HitBoxTag) && !bone.CompareTag("AI")) continue;
+        bone.SetTag("AI");
+        kx_AIHitBox* box = bone.GetComponent<kx_AIHitBox>();
+        if (!box) box = &bone.AddComponent<kx_AIHitBox>();
+        box->AI = this;
+        box->isHead = box->isHead || bone.Name() == "Head";
     }
 }
 
@@ -111,24 +108,56 @@ void kx_AIShooterHealth::DoDamage(int damage, const std::string& wn, const glm::
         view->Rpc("RpcDoDamage", RpcTarget::All, {damage, wn, direction, vi, fromBot, ishead});
 }
 
-bool kx_AIShooterHealth::SenderMayDamage(int viewID, bool fromBot, const RpcInfo& info) const {
+std::optional<std::string> kx_AIShooterHealth::DamageRejection(int damage, const std::string& wn, int viewID,
+                                                               bool fromBot, bool ishead,
+                                                               const RpcInfo& info) const {
     const platform::NetworkClient* client = Client();
     const platform::NetRoom* room = client ? client->Room() : nullptr;
-    if (!room || !info.SenderPlayer) return false;
+    if (!room || !info.SenderPlayer) return "the sender is not in the room";
     // Only the master fires for bots.
-    if (fromBot) return room->MasterClientId == info.Sender;
+    if (fromBot)
+        return room->MasterClientId == info.Sender
+                   ? std::nullopt
+                   : std::optional<std::string>("a bot's hit not from the master");
     const platform::NetworkView* attacker = client->FindView(viewID);
-    return attacker && attacker->OwnerActor() == info.Sender &&
-           attacker->Object().GetComponentInChildren<kx_PlayerDamageManager>(true) != nullptr;
+    if (!attacker || attacker->OwnerActor() != info.Sender ||
+        !attacker->Object().GetComponentInChildren<kx_PlayerDamageManager>(true))
+        return fmt::format("view {} is not the sender's own character", viewID);
+    const BotAgent* agent = m_agent.Get();
+    if (agent && MatchRoom::RoomMode() == GameMode::TDM && GetTeamEnum(info.SenderPlayer) == agent->AITeam)
+        return "a team mate of the bot";
+    const std::optional<int> most = LargestPlayerHit(wn, ishead);
+    if (!most) return fmt::format("\"{}\" is no weapon", wn);
+    if (damage < 0 || damage > *most) return fmt::format("{} is more than {} does in one hit", damage, wn);
+    return std::nullopt;
+}
+
+std::optional<int> kx_AIShooterHealth::LargestPlayerHit(const std::string& wn, bool ishead) {
+    const kx_GameData* data = kx_GameData::Instance();
+    if (!data) return std::nullopt;
+    // Blasts and fires are thrown weapons: the strongest of those bounds them.
+    if (wn == "[Explode]" || wn == "[Burn]") {
+        int most = 0;
+        for (const kx_GunInfo& gun : data->AllWeapons) {
+            if (gun.Type == GunType::Grenade) most = std::max(most, gun.Damage);
+        }
+        return most;
+    }
+    const int id = data->GetWeaponID(wn);
+    if (id < 0) return std::nullopt;
+    const int damage = data->AllWeapons[static_cast<std::size_t>(id)].Damage;
+    return ishead ? std::max(damage, kx_AIHitBox::kHeadDamage) : damage;
 }
 
 void kx_AIShooterHealth::RpcDoDamage(int damage, const std::string& wn, const glm::vec3& direction,
                                      int viewID, bool fromBot, bool ishead, const RpcInfo& info) {
     if (m_dead) return;
-    if (damage < 0 || damage > kMaxDamage || !SenderMayDamage(viewID, fromBot, info)) {
-        platform::LogWarning(
-            "\"RpcDoDamage\" from actor {} on {} dropped: damage {} by view {}{} not believable", info.Sender,
-            Object().Name(), damage, viewID, fromBot ? " (bot)" : "");
+    std::optional<std::string> reason = damage < 0 || damage > kMaxDamage
+                                            ? std::optional<std::string>(fmt::format("damage {}", damage))
+                                            : DamageRejection(damage, wn, viewID, fromBot, ishead, info);
+    if (reason) {
+        platform::LogWarning("\"RpcDoDamage\" from actor {} on {} dropped: {}", info.Sender, Object().Name(),
+                             *reason);
         return;
     }
     BotAgent* agent = m_agent.Get();
@@ -139,7 +168,10 @@ void kx_AIShooterHealth::RpcDoDamage(int damage, const std::string& wn, const gl
     if (agent && master) agent->OnGetHit(direction);
     if (viewID == kx_GameManager::m_view.Get(GetRuntime()) && !fromBot)
         PlayerDamageHud::Of(GetRuntime()).OnHit();
-    if (Health >= 1) return TakeAttacker(viewID);
+    if (Health >= 1) {
+        if (agent) agent->PlayHitReaction();
+        return TakeAttacker(viewID);
+    }
     Die(wn, viewID, fromBot, ishead, direction);
 }
 
@@ -227,14 +259,7 @@ void kx_AIShooterHealth::KeepBooks(const glm::vec3& direction) {
 }
 
 void kx_AIShooterHealth::ShowDeathIcon() {
-    kx_ObjectPooling* pool = kx_ObjectPooling::Instance();
-    if (!pool) return;
-    const platform::Transform& t = GetTransform();
-    platform::SceneObject* marker = pool->Instantiate("deathicon", t.Position(), t.Rotation());
-    if (!marker) return;
-    kx_WorldIcon* icon = marker->GetComponent<kx_WorldIcon>();
-    if (!icon) icon = &marker->AddComponent<kx_WorldIcon>();
-    icon->Show(DeathIcon, 5.0f, 20.0f);
+    kx_WorldIcon::ShowDeathMarker(GetTransform(), DeathIcon, 5.0f);
 }
 
 void kx_AIShooterHealth::DestroyRpc(const glm::vec3& position) {
@@ -247,7 +272,9 @@ void kx_AIShooterHealth::DestroyRpc(const glm::vec3& position) {
         if (!master) GetScene().Destroy(Object());
         return;
     }
-    if (platform::Ragdoll* rig = Object().GetComponentInChildren<platform::Ragdoll>(true)) {
+    if (kx_AIAnimation* body = Object().GetComponentInChildren<kx_AIAnimation>(true)) {
+        body->Ragdolled(position);
+    } else if (platform::Ragdoll* rig = Object().GetComponentInChildren<platform::Ragdoll>(true)) {
         glm::vec3 away = rig->GetTransform().Position() - position;
         away.y = 0.0f;
         const float length = glm::length(away);
@@ -284,14 +311,7 @@ void kx_AIShooterHealth::CancelRepetingDamage() {
 }
 
 void kx_AIShooterHealth::MakeDamageRepeting() {
-    DamageData record;
-    if (RepetingDamageInfo) {
-        RepetingDamageInfo->Damage = static_cast<float>(m_RepetingDamage);
-        record = *RepetingDamageInfo;
-    } else {
-        record.Damage = static_cast<float>(m_RepetingDamage);
-        record.Cause = DamageCause::Map;
-    }
+    const DamageData record = RepeatingDamageRecord(RepetingDamageInfo, m_RepetingDamage);
     const Attacker by = BurnAttacker(RepetingDamageInfo);
     DoDamage(static_cast<int>(record.Damage), "[Burn]", record.Direction, by.viewID, by.fromBot, by.team,
              false);

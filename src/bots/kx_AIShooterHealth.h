@@ -50,14 +50,17 @@ public:
     static bool HasDeathMarker(std::string_view objectName);
 
     void Awake() override;
-    void OnDisable() override;
     void ReadFields(platform::FieldReader& fields) override;
 
 private:
     void RegisterRpcs(platform::NetworkView& view);
     void RpcDoDamage(int damage, const std::string& wn, const glm::vec3& direction, int viewID, bool fromBot,
                      bool ishead, const platform::RpcInfo& info);
-    bool SenderMayDamage(int viewID, bool fromBot, const platform::RpcInfo& info) const;
+    // Why a hit could not have come from its sender, or none when it could.
+    std::optional<std::string> DamageRejection(int damage, const std::string& wn, int viewID, bool fromBot,
+                                               bool ishead, const platform::RpcInfo& info) const;
+    // The most a player's weapon named `wn` takes off a bot in one hit; none for no weapon.
+    static std::optional<int> LargestPlayerHit(const std::string& wn, bool ishead);
     void RpcSync(int health, const platform::RpcInfo& info);
     void DestroyRpc(const glm::vec3& position);
     void OnPlayerEntered(const platform::NetPlayer& player);

@@ -17,7 +17,6 @@
 #include <vector>
 
 namespace skirmish::platform {
-class AudioSource;
 class NetworkView;
 class Transform;
 struct RpcInfo;
@@ -55,7 +54,6 @@ public:
     std::vector<AIWeapon> m_AIWeapons;
     std::string Grenade = "Weapon_FragGrenade";  // template of the thrown grenade
     platform::Handle<platform::SceneObject> GrenadeFirePoint;
-    platform::Handle<platform::AudioSource> FireSource;
     int bullets = 0;
     bool canFire = true;
     double attackTime = 0.0;

@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <optional>
 #include <string>
 
 namespace skirmish {
@@ -20,6 +21,19 @@ struct DamageData {
     int GunID = 0;   // catalogue id of the weapon; 103 marks fall damage
     int Actor = -1;  // actor number of the client on which the damage arose; never transmitted
 };
+
+// One tick of a repeating damage (a burn): the given record with this tick's amount, or a hazard
+// of the map when there is none.
+inline DamageData RepeatingDamageRecord(std::optional<DamageData>& info, int damage) {
+    if (info) {
+        info->Damage = static_cast<float>(damage);
+        return *info;
+    }
+    DamageData e;
+    e.Damage = static_cast<float>(damage);
+    e.Cause = DamageCause::Map;
+    return e;
+}
 
 // A weapon picked up from the world.
 struct kx_OnPickUpInfo {

@@ -2,9 +2,11 @@
 
 #include "platform/net/EnetSupport.h"
 
+#include "bots/kx_AIMananger.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
+#include "match/kx_EventHandler.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
@@ -36,7 +38,7 @@ std::atomic<bool> g_stopRequested = false;
 RoomSettings RoomOf(const HeadlessMatchOptions& o) {
     RoomSettings s;
     // Seats for players who join later from another process.
-    s.maxPlayers = std::max(o.players, o.roomSize);
+    s.maxPlayers = std::max(o.players + o.bots, o.roomSize);
     s.timeRoom = o.roundTime;
     s.mode = o.mode;
     s.levelName = o.map;
@@ -47,7 +49,7 @@ RoomSettings RoomOf(const HeadlessMatchOptions& o) {
     // Simulated links may be slow on purpose; nobody is turned away for it.
     s.maxPing = 1000;
     s.password = o.password;
-    s.withBots = false;
+    s.withBots = o.bots > 0;
     return s;
 }
 
@@ -93,6 +95,7 @@ struct MatchResult {
     std::vector<std::pair<std::string, std::string>> scoreboards;  // client, its view
     std::string winner = "None";
     int rounds = 0;
+    int kills = 0;
     double simSeconds = 0.0;
     bool finished = false;
     bool stopped = false;
@@ -118,6 +121,15 @@ std::string ScoreboardOf() {
                             MatchRoom::PlayerInt(*p, PropertiesKeys::DeathsKey),
                             MatchRoom::PlayerInt(*p, PropertiesKeys::ScoreKey));
     }
+    const kx_AIMananger* bots = kx_AIMananger::Instance();
+    if (!bots) return line;
+    std::vector<BotsStats> records = bots->BotsStatistics;
+    std::sort(records.begin(), records.end(),
+              [](const BotsStats& a, const BotsStats& b) { return a.Name < b.Name; });
+    for (const BotsStats& bot : records) {
+        if (!line.empty()) line += "; ";
+        line += fmt::format("{} {} {} {} {}", bot.Name, ToString(bot.Team), bot.Kills, bot.Deaths, bot.Score);
+    }
     return line;
 }
 
@@ -134,6 +146,7 @@ HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, s
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--headless", headless, "Run without a window");
     app.add_option("--players", o.players, "Simulated clients")->check(CLI::Range(1, 64));
+    app.add_option("--bots", o.bots, "Bots in the room besides the players")->check(CLI::Range(0, 32));
     app.add_option("--room-size", o.roomSize,
                    "Seats in the room, for players who join later (default: --players)")
         ->check(CLI::Range(1, 64));
@@ -201,10 +214,10 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
         out << "scoreboard[" << client << "]: " << board << "\n";
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     out << fmt::format(
-        "match: mode={} map={} players={} rounds={} winner={} sim_seconds={:.1f} wall_seconds={:.2f} "
-        "speed={:.1f}x\n",
-        ToString(o.mode), o.map, o.players, result.rounds, result.winner, result.simSeconds, wall,
-        wall > 0.0 ? result.simSeconds / wall : 0.0);
+        "match: mode={} map={} players={} bots={} rounds={} kills={} winner={} sim_seconds={:.1f} "
+        "wall_seconds={:.2f} speed={:.1f}x\n",
+        ToString(o.mode), o.map, o.players, o.bots, result.rounds, result.kills, result.winner,
+        result.simSeconds, wall, wall > 0.0 ? result.simSeconds / wall : 0.0);
     if (result.stopped) out << "match: stopped by a signal, every client left the room\n";
     out.flush();
     return result.finished || result.stopped ? 0 : 1;
@@ -250,6 +263,25 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
         }
     }
     std::vector<SimulatedPlayer> states(sim.Count());
+    // Each kill is decided on one client (the killer's, or the master's for a bot's): every
+    // client's feed is heard, so each kill prints once.
+    std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
+                                       const std::string&, int, int>>
+        killFeeds;
+    for (std::size_t i = 0; i < sim.Count(); ++i) {
+        sim.With(i, [&] {
+            killFeeds.emplace_back(kx_EventHandler::OnKillFeed(),
+                                   [&](const std::string& killer, const std::string& killed,
+                                       const std::string& weapon, const std::string& team, int, int) {
+                                       // The feed also carries notices ("Join in Delta") that name nobody
+                                       // killed.
+                                       if (killed.empty()) return;
+                                       ++result.kills;
+                                       out << fmt::format("kill: {} [{}] {} ({}) at {:.1f} s\n", killer,
+                                                          weapon, killed, team, sim.Now());
+                                   });
+        });
+    }
     if (!EnterRoom(sim, o, states)) return false;
 
     // Rounds, their countdowns, the summary minute, and room for a waiting start.

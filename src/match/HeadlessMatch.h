@@ -15,6 +15,8 @@ namespace skirmish {
 struct HeadlessMatchOptions {
     int players = 4;
     int roomSize = 0;  // seats in the room; 0: as many as players
+    // Bots fill the room up to players + bots seats (the room's "withbots"); 0: none.
+    int bots = 0;
     GameMode mode = GameMode::TDM;
     std::string map = "Outpost";
     int roundTime = 120;  // seconds
@@ -42,7 +44,8 @@ struct HeadlessMatchCommand {
 HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out,
                                             std::ostream& err);
 
-// Runs the match; prints one scoreboard line per client and the closing "match:" line.
+// Runs the match; prints each kill as it happens ("kill: ..."), one scoreboard line per client
+// and the closing "match:" line.
 // 0 when the match ran to its end, 1 when it could not be set up or did not finish.
 int RunHeadlessMatch(const HeadlessMatchOptions& options, std::ostream& out);
 
@@ -53,7 +56,8 @@ void RequestHeadlessStop();
 // Parse, then run: the whole `skirmish --headless` program; SIGINT and SIGTERM stop it cleanly.
 int HeadlessMatchMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
-// "NAME TEAM KILLS DEATHS SCORE; ..." of every player in the current runtime's room, by name.
+// "NAME TEAM KILLS DEATHS SCORE; ..." of every player in the current runtime's room, by name,
+// then of every bot record the same way.
 std::string ScoreboardOf();
 
 }  // namespace skirmish

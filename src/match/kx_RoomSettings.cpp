@@ -164,6 +164,12 @@ std::string kx_RoomSettings::GetWinnerName() const {
     if (m_GameMode == GameMode::FFA) {
         if (const BotsStats* bot = BestBotAtLimit()) return bot->Name;
         const kx_RoomMenu* menu = kx_RoomMenu::Instance();
+        // A round ended by its clock goes to a bot only when it out-killed every player.
+        const platform::NetPlayer* star = menu ? menu->GetPlayerStar() : nullptr;
+        const kx_AIMananger* bots = kx_AIMananger::Instance();
+        const BotsStats* best = bots && bots->BotsActive ? bots->GetBotWithMoreKills() : nullptr;
+        const int starKills = star ? MatchRoom::PlayerInt(*star, PropertiesKeys::KillsKey) : 0;
+        if (best && best->Kills > starKills) return best->Name;
         return menu ? menu->PlayerStar : std::string();
     }
     const kx_GameData* data = kx_GameData::Instance();

@@ -226,7 +226,7 @@ void kx_RoundTime::FinishGame() {
     // against the old round's scores.
     if (kx_RoomSettings* settings = kx_RoomSettings::Instance()) settings->ResetRoom();
     // The bots' records start the round again too, or the old kills would end it at once.
-    if (kx_AIMananger* bots = kx_AIMananger::Instance()) bots->ResetStats();
+    if (kx_AIMananger* bots = kx_AIMananger::Instance()) bots->NewRound();
     GetTime(true);
     isFinish = false;
     CurrentTime = static_cast<float>(RoundDuration);

@@ -33,7 +33,7 @@ void AttachLadder(platform::SceneObject& object) {
 
 }  // namespace
 
-bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map, bool autoTeam) {
+bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map, bool autoTeam, bool withBots) {
     auto& net = runtime.System<platform::NetworkClient>();
     if (net.InRoom()) return true;
     net.SetOfflineMode(true);
@@ -44,6 +44,9 @@ bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map, bool au
     settings.customSceneName = std::string(map);
     settings.maxKills = 0;
     settings.autoTeam = autoTeam;
+    // A room for eight: in team modes four bots a side, one of them making way for the player.
+    settings.withBots = withBots;
+    if (withBots) settings.maxPlayers = 8;
     net.CreateRoom("Practice", BuildRoomOptions(settings));
     for (int i = 0; i < 10 && !net.InRoom(); ++i) runtime.Tick(0.0f);
     return net.InRoom();

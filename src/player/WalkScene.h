@@ -13,8 +13,9 @@ class kx_FirstPersonController;
 
 // A map runs inside a room (without one its round clock returns to the lobby): when the client
 // is in none, makes an offline room of its own for `map`, choosing teams by itself when
-// `autoTeam` is set. False when that fails.
-bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map, bool autoTeam = false);
+// `autoTeam` is set and filling the room with bots when `withBots` is. False when that fails.
+bool EnterPracticeRoom(platform::Runtime& runtime, std::string_view map, bool autoTeam = false,
+                       bool withBots = false);
 
 // Gives ladder- and pad-tagged volumes of the current scene their components.
 void ActivateMapVolumes(platform::Scene& scene);

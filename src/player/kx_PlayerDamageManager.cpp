@@ -219,16 +219,7 @@ void kx_PlayerDamageManager::DoRepetingDamage(int damage, float each, std::optio
 }
 
 void kx_PlayerDamageManager::MakeDamageRepeting() {
-    DamageData e;
-    if (RepetingDamageInfo) {
-        RepetingDamageInfo->Damage = static_cast<float>(m_RepetingDamage);
-        e = *RepetingDamageInfo;
-    } else {
-        e.Damage = static_cast<float>(m_RepetingDamage);
-        e.Cause = DamageCause::Map;
-        e.From = "";
-    }
-    GetDamage(e);
+    GetDamage(RepeatingDamageRecord(RepetingDamageInfo, m_RepetingDamage));
 }
 
 void kx_PlayerDamageManager::CancelRepetingDamage() {

@@ -20,7 +20,6 @@
 #include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
-#include "weapons/kx_ObjectPooling.h"
 
 #include <fmt/format.h>
 
@@ -62,14 +61,7 @@ void kx_PlayerDamageManager::DieAsRemote(bool isHeat, int gunID, const std::stri
 }
 
 void kx_PlayerDamageManager::ShowDeathIcon() {
-    kx_ObjectPooling* pool = kx_ObjectPooling::Instance();
-    if (!pool) return platform::LogError("No object pool in the scene for the death marker");
-    const platform::Transform& t = GetTransform();
-    platform::SceneObject* marker = pool->Instantiate("deathicon", t.Position(), t.Rotation());
-    if (!marker) return;
-    kx_WorldIcon* icon = marker->GetComponent<kx_WorldIcon>();
-    if (!icon) icon = &marker->AddComponent<kx_WorldIcon>();
-    icon->Show(DeathIcon, DeathIconShowTime, 20.0f);
+    kx_WorldIcon::ShowDeathMarker(GetTransform(), DeathIcon, DeathIconShowTime);
 }
 
 void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause cause, int gunID,

@@ -1,7 +1,10 @@
 #include "player/kx_WorldIcon.h"
 
 #include "hud/kx_ClampIcon.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "weapons/kx_ObjectPooling.h"
 
 namespace skirmish {
 
@@ -17,6 +20,16 @@ void kx_WorldIcon::Show(const std::string& image, float seconds, float size) {
         m_showing = false;
         Object().SetActive(false);
     });
+}
+
+void kx_WorldIcon::ShowDeathMarker(const platform::Transform& at, const std::string& image, float seconds) {
+    kx_ObjectPooling* pool = kx_ObjectPooling::Instance();
+    if (!pool) return platform::LogError("No object pool in the scene for the death marker");
+    platform::SceneObject* marker = pool->Instantiate("deathicon", at.Position(), at.Rotation());
+    if (!marker) return;
+    kx_WorldIcon* icon = marker->GetComponent<kx_WorldIcon>();
+    if (!icon) icon = &marker->AddComponent<kx_WorldIcon>();
+    icon->Show(image, seconds, 20.0f);
 }
 
 }  // namespace skirmish

@@ -10,6 +10,8 @@ namespace skirmish {
 class kx_WorldIcon : public platform::Component {
 public:
     void Show(const std::string& image, float seconds, float size);
+    // The death marker over a fallen team-mate: the object pool's "deathicon" entry at `at`.
+    static void ShowDeathMarker(const platform::Transform& at, const std::string& image, float seconds);
     bool Showing() const { return m_showing; }
     const std::string& Image() const { return m_image; }
     float Size() const { return m_size; }

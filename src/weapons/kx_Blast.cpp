@@ -84,7 +84,11 @@ void kx_Blast::DamagePlayers() {
         info.Cause = isFromBot ? DamageCause::Bot : DamageCause::Explosion;
         info.GunID = WeaponID;
         info.Actor = client->LocalActor();
-        health->GetDamage(info);
+        // A bot's blast is the master's to judge; the local friendly-fire rule is about players.
+        if (isFromBot)
+            health->GetBotDamage(info);
+        else
+            health->GetDamage(info);
     }
 }
 

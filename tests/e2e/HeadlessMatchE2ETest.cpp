@@ -37,7 +37,8 @@ TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
     ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
     const ProgramRun played = RunHeadless(relay.Port(), "TestArena");
     EXPECT_EQ(played.exitCode, 0) << played.output;
-    EXPECT_NE(played.output.find("match: mode=TDM map=TestArena players=2 rounds=1"), std::string::npos)
+    EXPECT_NE(played.output.find("match: mode=TDM map=TestArena players=2 bots=0 rounds=1"),
+              std::string::npos)
         << played.output;
     EXPECT_NE(played.output.find("scoreboard[Player2]: Player1 "), std::string::npos) << played.output;
     // A player's team choice is a kill-feed line: both clients show it, one of them through the relay.
@@ -70,6 +71,26 @@ TEST(HeadlessMatchE2E, AMatchWritesNothingTheRelayRefuses) {
     EXPECT_NE(log.find("Room \""), std::string::npos) << log;
     EXPECT_EQ(log.find("may not change"), std::string::npos) << log;
     EXPECT_EQ(log.find("dropped a bad packet"), std::string::npos) << log;
+}
+
+// Bots of the master client walk, stream and keep their records on the other client over UDP.
+TEST(HeadlessMatchE2E, BotsOfTheMasterReachTheOtherClientThroughTheRelay) {
+    RelayProcess relay;
+    ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
+    const ProgramRun played = RunHeadless(relay.Port(), "Outpost", "--players 2 --bots 4 --mode TDM");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("match: mode=TDM map=Outpost players=2 bots=4"), std::string::npos)
+        << played.output;
+    auto board = [&](const std::string& client) {
+        const std::size_t at = played.output.find("scoreboard[" + client + "]: ");
+        if (at == std::string::npos) return std::string();
+        const std::size_t from = played.output.find(": ", at) + 2;
+        return played.output.substr(from, played.output.find('\n', from) - from);
+    };
+    EXPECT_NE(board("Player1").find("BOT "), std::string::npos) << played.output;
+    EXPECT_EQ(board("Player2"), board("Player1")) << "the bot records differ between the clients";
+    EXPECT_EQ(relay.Stop(), 0);
+    EXPECT_EQ(relay.Output().find("dropped a bad packet"), std::string::npos) << relay.Output();
 }
 
 }  // namespace

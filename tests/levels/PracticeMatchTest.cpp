@@ -1,5 +1,7 @@
 // The way a player meets a map: in a room, choosing a team on the match HUD spawns the local
 // character, brings up the touch controls, and the stick walks it.
+#include "bots/BotAgent.h"
+#include "bots/kx_AIMananger.h"
 #include "match/GameComponents.h"
 #include "match/kx_GameManager.h"
 #include "platform/core/Content.h"
@@ -13,6 +15,8 @@
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
 
 namespace skirmish::testing {
 namespace {
@@ -83,6 +87,25 @@ TEST_P(PracticeMatch, ChoosingATeamSpawnsAPlayerThatTheStickWalks) {
     EXPECT_TRUE(pauseMenu->ActiveInHierarchy()) << "the touch pause did not open the pause menu";
     Tap(*rt, *pauseButton, 3);
     EXPECT_FALSE(pauseMenu->ActiveInHierarchy());
+}
+
+TEST_P(PracticeMatch, PracticeWithBotsFillsTheMapWithBotsThatSetOff) {
+    TestRuntime rt{AllComponentRegistrars()};
+    ASSERT_TRUE(EnterPracticeRoom(*rt, GetParam(), true, true));
+    ASSERT_TRUE(rt->Content().LoadScene(GetParam()).Ok());
+    rt.Run(10);
+    kx_AIMananger* bots = kx_AIMananger::Instance();
+    ASSERT_NE(bots, nullptr);
+    ASSERT_EQ(bots->AllBots.size(), 8u) << "four bots a team in a room for eight";
+    std::vector<glm::vec3> start;
+    for (const auto& bot : bots->AllBots) start.push_back(bot->GetTransform().Position());
+    rt.RunFor(5.0f);
+    int walked = 0;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (bots->AllBots[i])
+            walked += glm::distance(start[i], bots->AllBots[i]->GetTransform().Position()) > 3.0f;
+    }
+    EXPECT_GE(walked, 6) << "the bots stand where they spawned";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedMaps, PracticeMatch, ::testing::Values("Outpost", "Ridge"),

@@ -27,6 +27,9 @@ struct RoomSetup {
     RoundStyle style = RoundStyle::Rounds;
     bool autoTeam = false;
     int maxKills = 0;
+    int maxPlayers = 6;
+    bool withBots = false;
+    std::string map = "TestArena";
 };
 
 class MatchFixture {
@@ -38,11 +41,13 @@ public:
         RoomSettings room;
         room.timeRoom = setup.roundTime;
         room.mode = setup.mode;
-        room.levelName = "TestArena";
-        room.customSceneName = "TestArena";
+        room.levelName = setup.map;
+        room.customSceneName = setup.map;
         room.roundStyle = setup.style;
         room.autoTeam = setup.autoTeam;
         room.maxKills = setup.maxKills;
+        room.maxPlayers = setup.maxPlayers;
+        room.withBots = setup.withBots;
         return room;
     }
 

@@ -78,7 +78,7 @@ TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
     EXPECT_TRUE(std::regex_match(
         last,
         std::regex(
-            R"(match: mode=TDM map=TestArena players=3 rounds=1 winner=No One sim_seconds=\d+\.\d wall_seconds=\d+\.\d\d speed=\d+\.\dx)")))
+            R"(match: mode=TDM map=TestArena players=3 bots=0 rounds=1 kills=0 winner=No One sim_seconds=\d+\.\d wall_seconds=\d+\.\d\d speed=\d+\.\dx)")))
         << last;
 }
 
@@ -89,7 +89,7 @@ TEST(HeadlessMatch, OneMatchEndsWithEverybodyBackInTheLobby) {
                          out, err),
               0)
         << out << err;
-    EXPECT_NE(out.find("match: mode=FFA map=TestArena players=2 rounds=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("match: mode=FFA map=TestArena players=2 bots=0 rounds=1"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ public:
     // A destination is set and reachable (at least partly), planned or not yet.
     bool HasPath() const { return m_hasDestination && m_status != NavPathStatus::Invalid; }
     bool PathPending() const;
+    // Reached the end of its path: the destination, or where a partial path ends.
+    bool Arrived() const { return m_hasDestination && m_arrived; }
     NavPathStatus PathStatus() const;
     // Along the path to the destination; infinity while the path is being planned, 0 without one.
     float RemainingDistance() const;
