@@ -3,6 +3,7 @@
 // the current master client.
 #include "DamageSimFixture.h"
 
+#include "bots/kx_AIMananger.h"
 #include "hud/kx_PlayerScoreboardUI.h"
 #include "hud/kx_UIReferences.h"
 
@@ -87,6 +88,28 @@ TEST_F(ScoreboardSim, KickButtonsFollowTheMasterClient) {
     f.sim.Step(70);
     EXPECT_EQ(Kickable(0), (std::vector<std::string>{row2})) << "the new master gets them";
     EXPECT_TRUE(Kickable(1).empty()) << "the others never do";
+}
+
+TEST_F(ScoreboardSim, BotRowsAreMadeOnceFromTheRecordsAndSortedWithThePlayers) {
+    Enter(RoomSetup{}, kDelta);
+    const auto records = [&](std::vector<BotsStats> stats) {
+        f.On(1, [&] {
+            kx_AIMananger* bots = kx_AIMananger::Instance();
+            ASSERT_NE(bots, nullptr);
+            bots->BotsActive = true;
+            bots->BotsStatistics = std::move(stats);
+        });
+    };
+    records({{"BOT Ana", 3, 1, 150, Team::Delta, 0}, {"BOT Bo", 0, 2, 0, Team::Recon, 0}});
+    EXPECT_EQ(Delta(1), (std::vector<std::string>{"BOT Ana", Row(2), Row(0)}))
+        << "the bot's score puts it on top";
+    EXPECT_EQ(Recon(1), (std::vector<std::string>{"BOT Bo", Row(1)})) << "equal scores: the later row on top";
+    // A record's new score moves its row; a bot that came later gets none.
+    records({{"BOT Ana", 3, 1, 150, Team::Delta, 0},
+             {"BOT Bo", 0, 3, -10, Team::Recon, 0},
+             {"BOT Cy", 0, 0, 0, Team::Recon, 0}});
+    EXPECT_EQ(Recon(1), (std::vector<std::string>{Row(1), "BOT Bo"}));
+    EXPECT_TRUE(std::find(Kickable(1).begin(), Kickable(1).end(), "BOT Ana") == Kickable(1).end());
 }
 
 }  // namespace
