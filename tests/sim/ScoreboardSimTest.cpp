@@ -93,12 +93,14 @@ TEST_F(ScoreboardSim, KickButtonsFollowTheMasterClient) {
 TEST_F(ScoreboardSim, BotRowsAreMadeOnceFromTheRecordsAndSortedWithThePlayers) {
     Enter(RoomSetup{}, kDelta);
     const auto records = [&](std::vector<BotsStats> stats) {
-        f.On(1, [&] {
-            kx_AIMananger* bots = kx_AIMananger::Instance();
-            ASSERT_NE(bots, nullptr);
-            bots->BotsActive = true;
-            bots->BotsStatistics = std::move(stats);
-        });
+        for (std::size_t viewer : {0u, 1u}) {
+            f.On(viewer, [&] {
+                kx_AIMananger* bots = kx_AIMananger::Instance();
+                ASSERT_NE(bots, nullptr);
+                bots->BotsActive = true;
+                bots->BotsStatistics = stats;
+            });
+        }
     };
     records({{"BOT Ana", 3, 1, 150, Team::Delta, 0}, {"BOT Bo", 0, 2, 0, Team::Recon, 0}});
     EXPECT_EQ(Delta(1), (std::vector<std::string>{"BOT Ana", Row(2), Row(0)}))
@@ -109,7 +111,8 @@ TEST_F(ScoreboardSim, BotRowsAreMadeOnceFromTheRecordsAndSortedWithThePlayers) {
              {"BOT Bo", 0, 3, -10, Team::Recon, 0},
              {"BOT Cy", 0, 0, 0, Team::Recon, 0}});
     EXPECT_EQ(Recon(1), (std::vector<std::string>{Row(1), "BOT Bo"}));
-    EXPECT_TRUE(std::find(Kickable(1).begin(), Kickable(1).end(), "BOT Ana") == Kickable(1).end());
+    Delta(0);  // the master's own refresh
+    EXPECT_EQ(Kickable(0), (std::vector<std::string>{Row(1), Row(2)})) << "bot rows never offer a kick";
 }
 
 }  // namespace
