@@ -72,6 +72,11 @@ def jump_pad(name, pos, force=15.0):
     pad["components"].append({"type": "kx_JumpPlatform", "fields": {"JumpForce": force}})
     return pad
 
+def weapon(suffix, pos):
+    # A weapon lying on the map from the start; unlike a dropped one it stays until taken.
+    return {"name": "MapPickUp" + suffix, "template": "PickUp" + suffix, "position": [round(v, 3) for v in pos],
+            "overrides": {".": {"kx_GunPickUp": {"AutoDestroy": False}}}}
+
 def terrain(size, resolution, height, seed, frequency, octaves, flats):
     half = size / 2
     return obj("Terrain", [-half, 0, -half], "Dirt", "Terrain", None, [
@@ -92,6 +97,25 @@ def spawn_ring(prefix, cx, cz, y, count, radius, face_deg, team):
         out.append(spawn_point(f"{prefix}{i+1}", [cx + radius * math.cos(a), y, cz + radius * math.sin(a)], team,
                                [0, face_deg, 0]))
     return out
+
+def flag(team, pos, view_id, colour):
+    # A pole with its cloth; the flag's object is the point a carrier brings home.
+    pole = obj("Pole", [0, 1.25, 0], None, None, None,
+               [{"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.08, 2.5, 0.08], "color": "#D0D0D0FF"}}])
+    cloth = obj("Cloth", [0.45, 2.2, 0], None, None, None,
+                [{"type": "MeshRenderer", "fields": {"shape": "Box", "size": [0.8, 0.5, 0.03], "color": colour}}])
+    icon = marker("IconTarget", [0, 3.0, 0], "Untagged")
+    return obj("Flag" + team, pos, "FlagPoint", None, None, [
+        {"type": "NetworkView", "fields": {"viewId": view_id}},
+        {"type": "kx_FlagInfo", "fields": {"Team": team, "ReturnTime": 20.0, "TouchRadius": 1.5,
+                                           "FlagIcon": "flag", "IconTarget": "IconTarget", "IconSize": [7, 7]}}],
+        [pole, cloth, icon])
+
+def ctf_flags(delta_pos, recon_pos):
+    # Both teams' flags, present only in capture the flag.
+    return obj("CaptureTheFlag", [0, 0, 0], None, None, None,
+               [{"type": "kx_GameModeObject", "fields": {"m_GameMode": "CTF"}}],
+               [flag("Delta", delta_pos, 20, "#C03A2BFF"), flag("Recon", recon_pos, 21, "#3CC24AFF")])
 
 # The game manager, round clock, room menu and match HUD of every map.
 MATCH_SYSTEMS = {"template": "MatchSystems"}
@@ -140,8 +164,9 @@ def outpost():
     objs += [cover_point(n, (x, H, z)) for n, (x, z) in covers]
     kits = [(-8, 0), (8, -6), (-52, -48), (52, 48), (45, -42)]
     objs += [marker(f"KitPoint{i+1}", (x, H, z), "KitPoint") for i, (x, z) in enumerate(kits)]
-    objs.append(marker("FlagDelta", (-55, H, -55), "FlagPoint"))
-    objs.append(marker("FlagRecon", (55, H, 55), "FlagPoint"))
+    objs += [weapon("SPAS12", (-10, H + 0.3, 6)), weapon("L96", (2, H + 0.3, -12)),
+             weapon("AK47", (-6, H + 0.3, -14.5)), weapon("FragGrenade", (12, H + 0.3, 2))]
+    objs.append(ctf_flags((-55, H, -55), (55, H, 55)))
     objs.append(marker("OverviewCamera", (0, 60, -70), "Untagged", [40, 0, 0]))
     objs.append(MATCH_SYSTEMS)
     return {"objects": objs}
@@ -188,8 +213,10 @@ def ridge():
     objs += [cover_point(n, (x, level(x, z), z)) for n, (x, z) in covers]
     kits = [(0, 4), (-60, -5), (60, 5), (0, 58), (-3, -50)]
     objs += [marker(f"KitPoint{i+1}", (x, level(x, z), z), "KitPoint") for i, (x, z) in enumerate(kits)]
-    objs.append(marker("FlagDelta", (-60, L, 0), "FlagPoint"))
-    objs.append(marker("FlagRecon", (60, L, 0), "FlagPoint"))
+    objs += [weapon("L96", (2, T + 0.3, -2)), weapon("SPAS12", (0, M + 0.3, 55)),
+             weapon("P90", (-30, M + 0.3, -0.5)), weapon("FragGrenade", (-54, L + 0.3, 5)),
+             weapon("Molotov", (54, L + 0.3, -5))]
+    objs.append(ctf_flags((-60, L, 0), (60, L, 0)))
     objs.append(marker("OverviewCamera", (0, 70, -85), "Untagged", [38, 0, 0]))
     objs.append(MATCH_SYSTEMS)
     return {"objects": objs}

@@ -303,6 +303,7 @@ void kx_UIReferences::ReadFields(platform::FieldReader& fields) {
     fields.Read("FinalWinnerText", FinalWinnerText);
     fields.Read("NoticeText", NoticeText);
     fields.Read("ScopeImage", ScopeImage);
+    fields.Read("PickUpText", PickUpText);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);

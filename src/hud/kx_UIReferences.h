@@ -50,6 +50,8 @@ public:
     Ref<platform::Image> HealthBar;
     Ref<platform::OpacityGroup> DamageOverlay;
     Ref<platform::OpacityGroup> DamageIndicator;
+    // The weapon pick-up prompt's text, hidden while nothing is offered.
+    Ref<platform::Text> PickUpText;
     // The scope picture of scoped weapons, with an opacity group and its distance text below.
     Ref<platform::Image> ScopeImage;
     Ref<platform::SceneObject> TeamScoreboard;

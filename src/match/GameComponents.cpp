@@ -1,9 +1,11 @@
 #include "match/GameComponents.h"
 
 #include "bots/BotComponents.h"
+#include "hud/CameraComponents.h"
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "match/kx_TovoCallbacks.h"
+#include "modes/ModeComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavComponents.h"
@@ -28,6 +30,8 @@ std::vector<platform::ComponentRegistrar> AllComponentRegistrars() {
             &RegisterMatchComponents,
             &RegisterPlayerComponents,
             &RegisterWeaponComponents,
+            &RegisterModeComponents,
+            &RegisterCameraComponents,
             &RegisterBotComponents,
             &RegisterLobbyComponents};
 }

@@ -11,6 +11,8 @@
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
 #include "match/kx_RoundTime.h"
+#include "modes/FlagRunner.h"
+#include "modes/kx_FlagInfo.h"
 #include "platform/core/AppLifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkClient.h"
@@ -96,6 +98,7 @@ struct MatchResult {
     std::string winner = "None";
     int rounds = 0;
     int kills = 0;
+    int captures = 0;
     double simSeconds = 0.0;
     bool finished = false;
     bool stopped = false;
@@ -215,9 +218,10 @@ int RunHeadlessMatch(const HeadlessMatchOptions& o, std::ostream& out) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     out << fmt::format(
         "match: mode={} map={} players={} bots={} rounds={} kills={} winner={} sim_seconds={:.1f} "
-        "wall_seconds={:.2f} speed={:.1f}x\n",
+        "wall_seconds={:.2f} speed={:.1f}x{}\n",
         ToString(o.mode), o.map, o.players, o.bots, result.rounds, result.kills, result.winner,
-        result.simSeconds, wall, wall > 0.0 ? result.simSeconds / wall : 0.0);
+        result.simSeconds, wall, wall > 0.0 ? result.simSeconds / wall : 0.0,
+        o.mode == GameMode::CTF ? fmt::format(" captures={}", result.captures) : std::string());
     if (result.stopped) out << "match: stopped by a signal, every client left the room\n";
     out.flush();
     return result.finished || result.stopped ? 0 : 1;
@@ -314,6 +318,10 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
                     }
                 }
                 if (!state.snapped) ChooseTeamIfIdle(state, i, sim.Now());
+                // Runners of unequal speed, so two carriers seldom hold each other's flag for ever.
+                if (!state.snapped)
+                    RunForTheFlag(sim.Runtime(i).DeltaTime(), 5.0f + static_cast<float>(i % 3));
+                if (i == 0) result.captures = kx_FlagInfo::Captures.Get();
             });
             allSnapped &= states[i].snapped;
         }

@@ -107,6 +107,12 @@ const kx_GunInfo* kx_GameData::GetWeapon(int id) const {
     return &AllWeapons[static_cast<std::size_t>(id)];
 }
 
+const kx_GunInfo* kx_GameData::FindWeapon(int id) {
+    const kx_GameData* data = Instance();
+    if (!data || id < 0 || id >= static_cast<int>(data->AllWeapons.size())) return nullptr;
+    return &data->AllWeapons[static_cast<std::size_t>(id)];
+}
+
 int kx_GameData::GetWeaponID(std::string_view name) const {
     for (std::size_t i = 0; i < AllWeapons.size(); ++i) {
         if (AllWeapons[i].Name == name) return static_cast<int>(i);

@@ -90,6 +90,9 @@ public:
     // Entry `id`; an id outside the catalogue gives entry 0. None (and an error line) when
     // the catalogue is empty.
     const kx_GunInfo* GetWeapon(int id) const;
+    // Entry `id` of the current runtime's catalogue; none for an id outside it (ids that arrive
+    // from the network or a content file) or without game data.
+    static const kx_GunInfo* FindWeapon(int id);
     // Index of the first weapon named `name`, or -1.
     int GetWeaponID(std::string_view name) const;
     std::vector<std::string> AllWeaponStringList() const;

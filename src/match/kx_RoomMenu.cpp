@@ -1,6 +1,7 @@
 #include "match/kx_RoomMenu.h"
 
 #include "hud/kx_GameTexts.h"
+#include "hud/kx_SpectatorCamera.h"
 #include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSuicide.h"
@@ -340,6 +341,10 @@ void kx_RoomMenu::LeftOfRoom() {
 void kx_RoomMenu::OnSpectator(bool active) {
     SpectatorMode = active;
     if (active) GetTransform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    // The room camera flies as the spectator's camera exactly while spectating.
+    const kx_GameManager* manager = kx_GameManager::Instance();
+    platform::SceneObject* camera = manager ? manager->m_RoomCamera.Get() : nullptr;
+    if (auto* free = camera ? camera->GetComponent<kx_SpectatorCamera>() : nullptr) free->SetEnabled(active);
 }
 
 // ---- pause and scoreboard ------------------------------------------------------------------

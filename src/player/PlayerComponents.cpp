@@ -9,7 +9,6 @@
 #include "player/kx_FootStepsLibrary.h"
 #include "player/kx_Joystick.h"
 #include "player/kx_JumpPlatform.h"
-#include "player/kx_KillCamera.h"
 #include "player/kx_Ladder.h"
 #include "player/kx_NetworkGun.h"
 #include "player/kx_PlayerAnimations.h"
@@ -42,7 +41,6 @@ void RegisterPlayerComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_BodyPart>("kx_BodyPart");
     registry.Register<kx_BodyPartManager>("kx_BodyPartManager");
     registry.Register<kx_DamageIndicator>("kx_DamageIndicator");
-    registry.Register<kx_KillCamera>("kx_KillCamera");
     registry.Register<kx_WorldIcon>("kx_WorldIcon");
     registry.Register<kx_SyncWeapon>("kx_SyncWeapon");
     registry.Register<kx_PlayerSync>("kx_PlayerSync");

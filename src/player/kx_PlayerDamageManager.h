@@ -122,7 +122,9 @@ private:
     void AddKill(bool m_heat, const std::string& m_weapon, int W_id);
     void AddDeath();
     void ShowDeathIcon();
-    void OpenKillCamera(const std::string& killer, DamageCause cause, platform::ActorNumber sender);
+    void DropHeldWeapon();
+    void OpenKillCamera(const std::string& killer, DamageCause cause, platform::ActorNumber sender,
+                        const std::string& weapon);
 
     platform::Handle<platform::CharacterController> m_CharacterController;
     platform::Subscription<int> m_pickUp;

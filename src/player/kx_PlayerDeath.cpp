@@ -2,6 +2,7 @@
 // death count, kill camera and respawn on the victim's own.
 #include "bots/kx_AIMananger.h"
 #include "hud/kx_GameTexts.h"
+#include "hud/kx_KillCam.h"
 #include "hud/kx_KillNotifier.h"
 #include "match/MatchRoom.h"
 #include "match/PlayerProperties.h"
@@ -17,9 +18,9 @@
 #include "player/DamageRules.h"
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
-#include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
+#include "weapons/kx_GunManager.h"
 
 #include <fmt/format.h>
 
@@ -68,7 +69,7 @@ void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause c
                                         const std::string& weapon, platform::ActorNumber sender) {
     AddDeath();
     if (kx_BodyPartManager* body = BodyManager.Get()) body->Object().SetName("YOU");
-    OpenKillCamera(killer, cause, sender);
+    OpenKillCamera(killer, cause, sender, weapon);
     PlayerDamageHud::Of(GetRuntime()).OnKillCam(true, killer, gunID);
     const std::string localName = LocalName();
     const std::string localTeam = myTeam().value_or("");
@@ -77,7 +78,7 @@ void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause c
             cause == DamageCause::FallDamage ? kx_GameTexts::DeathByFall : kx_GameTexts::CommittedSuicide;
         kx_EventHandler::KillEvent(localName, "", std::string(text), localTeam, 5, 20);
     }
-    // Dropping the held weapon belongs to the weapon manager, which is not part of the avatar yet.
+    DropHeldWeapon();
     if (cause == DamageCause::Bot)
         kx_EventHandler::KillEvent(killer, Object().Name(), weapon, localTeam, 5, 20);
     After(0.15f, [this] {
@@ -85,8 +86,17 @@ void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause c
     });
 }
 
+void kx_PlayerDamageManager::DropHeldWeapon() {
+    const kx_GameData* data = kx_GameData::Instance();
+    if (data && !data->DropGunOnDeath) return;
+    // The first-person weapons were put away with the body's children; the manager still knows
+    // which one was in hand.
+    if (kx_GunManager* weapons = Object().GetComponentInChildren<kx_GunManager>(true))
+        weapons->ThrwoCurrent(true);
+}
+
 void kx_PlayerDamageManager::OpenKillCamera(const std::string& killer, DamageCause cause,
-                                            platform::ActorNumber sender) {
+                                            platform::ActorNumber sender, const std::string& weapon) {
     kx_BodyPartManager* body = BodyManager.Get();
     const platform::Transform& t = GetTransform();
     platform::Handle<platform::SceneObject> camera;
@@ -99,12 +109,12 @@ void kx_PlayerDamageManager::OpenKillCamera(const std::string& killer, DamageCau
         object.GetTransform().SetPositionAndRotation(t.Position(), t.Rotation());
         camera = object;
     }
-    kx_KillCamera* follower = camera->GetComponent<kx_KillCamera>();
-    if (!follower) follower = &camera->AddComponent<kx_KillCamera>();
+    kx_KillCam* follower = camera->GetComponent<kx_KillCam>();
+    if (!follower) follower = &camera->AddComponent<kx_KillCam>();
     platform::Transform* fallback = body && body->PelvisBone ? &body->PelvisBone->GetTransform()
                                     : body                   ? &body->GetTransform()
                                                              : nullptr;
-    follower->SetTarget(sender, cause, killer, fallback);
+    follower->SetTarget(sender, cause, killer, fallback, weapon);
     if (body) body->KillCameraCache = camera;
 }
 

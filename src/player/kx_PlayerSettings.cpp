@@ -13,6 +13,11 @@ bool kx_PlayerSettings::isLocal() const {
     return !view || view->IsMine();
 }
 
+platform::Transform& kx_PlayerSettings::FlagPoint() const {
+    if (platform::SceneObject* point = FlagPosition.Get()) return point->GetTransform();
+    return GetTransform().Root();
+}
+
 void kx_PlayerSettings::ReadFields(platform::FieldReader& fields) {
     fields.Read("LocalOnlyScripts", LocalOnlyScripts);
     fields.Read("RemoteOnlyScripts", RemoteOnlyScripts);

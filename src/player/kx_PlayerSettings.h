@@ -14,7 +14,8 @@ namespace skirmish {
 
 namespace platform {
 class SceneObject;
-}
+class Transform;
+}  // namespace platform
 
 class kx_PlayerSettings : public kx_TovoHelper {
 public:
@@ -30,10 +31,13 @@ public:
     std::vector<platform::Handle<platform::SceneObject>> LocalObjects;
     std::vector<platform::Handle<platform::SceneObject>> RemoteObjects;
     platform::Handle<platform::SceneObject> PlayerCamera;
+    // Where a carried flag sits on the body; the root when the body has no such point.
     platform::Handle<platform::SceneObject> FlagPosition;
 
     // The character belongs to this client (always so outside a room).
     bool isLocal() const;
+    // The carried flag's point on this character.
+    platform::Transform& FlagPoint() const;
 
     void ReadFields(platform::FieldReader& fields) override;
     void Start() override;

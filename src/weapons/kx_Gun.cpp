@@ -20,6 +20,8 @@
 #include "player/kx_SyncWeapon.h"
 #include "player/kx_TouchHelper.h"
 #include "view/WeaponModels.h"
+#include "weapons/kx_AutoWeaponFire.h"
+#include "weapons/kx_GunManager.h"
 #include "weapons/kx_Recoil.h"
 #include "weapons/kx_WeaponAnimation.h"
 
@@ -386,8 +388,19 @@ kx_FirstPersonController* kx_Gun::Controller() const {
     return GetTransform().Root().Object().GetComponent<kx_FirstPersonController>();
 }
 
-void kx_Gun::HeadAnimation(int /*state*/, float /*speed*/) {
-    // The camera's head animation belongs to the weapon manager, which routes this once it exists.
+void kx_Gun::HeadAnimation(int state, float speed) {
+    // The camera's head animation belongs to the weapon manager above this gun.
+    if (kx_GunManager* manager = Object().GetComponentInParent<kx_GunManager>())
+        manager->HeadAnimation(state, speed);
+}
+
+bool kx_Gun::HasAutoFire() const {
+    return kx_AutoWeaponFire::Active() != nullptr;
+}
+
+bool kx_Gun::AutoFireWants() const {
+    kx_AutoWeaponFire* assist = kx_AutoWeaponFire::Active();
+    return assist && assist->Fire();
 }
 
 void kx_Gun::PlayHeadState(std::string_view state) {

@@ -212,13 +212,13 @@ private:
     void ShowNotice(const std::string& text);
     void StopGunSequences();
 
-    // The weapon manager's head animation; does nothing until that manager routes it.
+    // The weapon manager's head animation.
     void HeadAnimation(int state, float speed = 1.0f);
     // The weapon manager's head animator state ("Sniper").
     void PlayHeadState(std::string_view state);
-    // The scene's aim assist, routed by the weapon manager: present, and wanting the gun to fire.
-    bool HasAutoFire() const { return false; }
-    bool AutoFireWants() const { return false; }
+    // The scene's aim assist: switched on, and wanting the gun to fire.
+    bool HasAutoFire() const;
+    bool AutoFireWants() const;
 
     kx_WeaponAnimation* Animation();
     kx_FirstPersonController* Controller() const;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <regex>
 #include <string>
 
 namespace skirmish::e2e {
@@ -18,10 +19,11 @@ struct ProgramRun {
 };
 
 // `more` adds match options to the command line.
-ProgramRun RunHeadless(std::uint16_t port, const std::string& map, const std::string& more = "--players 2") {
+ProgramRun RunHeadless(std::uint16_t port, const std::string& map, const std::string& more = "--players 2",
+                       int roundTime = 3) {
     const std::string command = std::string(SKIRMISH_GAME_PROGRAM) +
                                 " --headless --relay 127.0.0.1:" + std::to_string(port) + " " + more +
-                                " --round-time 3 --map " + map + " 2>&1";
+                                " --round-time " + std::to_string(roundTime) + " --map " + map + " 2>&1";
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -56,6 +58,21 @@ TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
     EXPECT_NE(missing.output.find("The map \"Nowhere\" of the room could not be loaded"), std::string::npos)
         << missing.output;
     EXPECT_EQ(missing.output.find("match:"), std::string::npos) << missing.output;
+}
+
+// Capture the flag through the relay program: the players' flag calls cross real UDP, each
+// capture reaches every client, and the first one ends the round.
+TEST(HeadlessMatchE2E, CaptureTheFlagCountsCapturesOverUdp) {
+    RelayProcess relay;
+    ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
+    const ProgramRun played =
+        RunHeadless(relay.Port(), "TestArena", "--players 4 --mode CTF --max-kills 1", 40);
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(played.output, found, std::regex(R"(match: mode=CTF .* captures=(\d+))")))
+        << played.output;
+    EXPECT_GE(std::stoi(found[1]), 1) << played.output;
+    EXPECT_EQ(played.output.find("Dropped \"On"), std::string::npos) << "an honest flag call was refused";
 }
 
 // The creation keys and "RoomTime" go to the relay as the master's, and nothing the game

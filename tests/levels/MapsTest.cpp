@@ -1,6 +1,7 @@
 // The shipped maps: they load headless with every component type the game registers, their navigation mesh
 // covers every spawn point, and the volumes later behaviours rely on are in place.
 #include "match/GameComponents.h"
+#include "modes/kx_FlagInfo.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -14,6 +15,8 @@
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace skirmish::testing {
 namespace {
@@ -75,7 +78,7 @@ TEST_P(MapTest, PlacesTheMarkersAndVolumesTheGameLooksFor) {
     Load();
     Scene& scene = rt->GetScene();
     for (const char* tag : {"Ladder", "JumpPlatform", "DeathZone", "Water", "Metal", "Wood", "Concrete",
-                            "Dirt", "CoverPoint", "KitPoint", "FlagPoint"}) {
+                            "Dirt", "CoverPoint", "KitPoint"}) {
         EXPECT_FALSE(scene.FindAllWithTag(tag).empty()) << "no object tagged " << tag;
     }
     for (const char* tag : {"Ladder", "JumpPlatform", "DeathZone"}) {
@@ -99,7 +102,18 @@ TEST_P(MapTest, PlacesTheMarkersAndVolumesTheGameLooksFor) {
     const float top = ladder->GetTransform().Find("PointTop")->Position().y;
     EXPECT_GT(top - bottom, 10.0f) << "the top exit is not at the top";
     EXPECT_TRUE(scene.Find("OverviewCamera"));
-    EXPECT_TRUE(scene.Find("FlagDelta") && scene.Find("FlagRecon"));
+    // Both teams' flags, switched on only in capture the flag; the practice room plays another mode.
+    SceneObject* flags = scene.FindIncludingInactive("CaptureTheFlag");
+    ASSERT_TRUE(flags);
+    EXPECT_FALSE(flags->ActiveSelf());
+    std::set<Team> teams;
+    for (const char* name : {"FlagDelta", "FlagRecon"}) {
+        const Transform* flag = flags->GetTransform().Find(name);
+        ASSERT_TRUE(flag) << "no " << name;
+        ASSERT_TRUE(flag->Object().GetComponent<kx_FlagInfo>()) << name << " is not a flag";
+        teams.insert(flag->Object().GetComponent<kx_FlagInfo>()->Team);
+    }
+    EXPECT_EQ(teams, (std::set<Team>{Team::Delta, Team::Recon}));
     EXPECT_TRUE(scene.FindObjectOfType<TerrainCollider>());
 }
 

@@ -17,11 +17,8 @@ namespace {
 
 const std::filesystem::path kAssets = SKIRMISH_ASSETS_DIR;
 
-// Named by the game data before their content exists: the weapon pick-ups.
-const std::set<std::string> kNotMadeYet = {
-    "PickUpM4A1",        "PickUpAK47",    "PickUpMP5",      "PickUpP90",   "PickUpFAMAS",
-    "PickUpSPAS12",      "PickUpL96",     "PickUpDragunov", "PickUpGlock", "PickUpDesertEagle",
-    "PickUpFragGrenade", "PickUpMolotov", "PickUpKnife"};
+// Named by the game data before their content exists.
+const std::set<std::string> kNotMadeYet = {};
 
 struct Named {
     std::set<std::string> templates;

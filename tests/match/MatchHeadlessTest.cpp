@@ -82,6 +82,23 @@ TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
         << last;
 }
 
+// Simulated players run for the flags; the score limit of two captures ends the round.
+TEST(HeadlessMatch, CaptureTheFlagEndsAtTheScoreLimitAndCountsCaptures) {
+    std::string out, err;
+    ASSERT_EQ(RunCommand({"--headless", "--players", "4", "--mode", "CTF", "--map", "TestArena",
+                          "--round-time", "300", "--max-kills", "2"},
+                         out, err),
+              0)
+        << out << err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        out, found, std::regex(R"(match: mode=CTF .*winner=(\w+) sim_seconds=(\d+).* captures=(\d+))")))
+        << out;
+    EXPECT_NE(found[1], "No") << "a team reached the limit";
+    EXPECT_LT(std::stoi(found[2]), 300) << "the limit, not the clock, ended the round";
+    EXPECT_EQ(std::stoi(found[3]), 2);
+}
+
 TEST(HeadlessMatch, OneMatchEndsWithEverybodyBackInTheLobby) {
     std::string out, err;
     ASSERT_EQ(RunCommand({"--players", "2", "--mode", "FFA", "--map", "TestArena", "--round-time", "8",

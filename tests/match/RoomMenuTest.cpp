@@ -1,5 +1,6 @@
 // The room menu's ranking, suicide rule and pause gate, and the summary's figures.
 #include "MatchFixture.h"
+#include "hud/kx_SpectatorCamera.h"
 
 #include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
@@ -140,6 +141,20 @@ TEST(RoomMenuPause, PauseBeforeTheFirstSpawnDoesNothing) {
         EXPECT_TRUE(f.Menu(0).isPaused());
         f.Menu(0).OnPause();
         EXPECT_FALSE(f.Menu(0).isPaused());
+    });
+}
+
+TEST(RoomMenuSpectator, TheSpectatorCameraRunsExactlyWhileSpectating) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    f.On(0, [&] {
+        auto* camera = f.Manager(0).m_RoomCamera->GetComponent<kx_SpectatorCamera>();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_FALSE(camera->Enabled());
+        f.Menu(0).OnSpectator(true);
+        EXPECT_TRUE(camera->Enabled());
+        f.Menu(0).OnSpectator(false);
+        EXPECT_FALSE(camera->Enabled());
     });
 }
 

@@ -3,6 +3,8 @@
 // what a client could not have sent changes nothing.
 #include "DamageSimFixture.h"
 
+#include "hud/kx_KillCam.h"
+
 #include "match/PlayerProperties.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -15,7 +17,6 @@
 #include "player/FallDamage.h"
 #include "player/PlayerDamageHud.h"
 #include "player/kx_BodyPart.h"
-#include "player/kx_KillCamera.h"
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_WorldIcon.h"
 #include "weapons/kx_Blast.h"
@@ -166,8 +167,8 @@ TEST_F(DamageSim, AHeadshotKillCreditsTheKillerAloneWithScoreFeedAndTeamScore) {
     EXPECT_TRUE(feeds[2].empty());
     EXPECT_TRUE(f.On(1, [&] { return PlayerDamageHud::Of(f.sim.Runtime(1)).killCamActive; }));
     EXPECT_EQ(PlayerDamageHud::Of(f.sim.Runtime(1)).killCamKiller, "P0");
-    const kx_KillCamera* camera =
-        f.On(1, [] { return platform::Runtime::Current().GetScene().FindObjectOfType<kx_KillCamera>(); });
+    const kx_KillCam* camera =
+        f.On(1, [] { return platform::Runtime::Current().GetScene().FindObjectOfType<kx_KillCam>(); });
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->Target(), &Copy(0, 1)->GetTransform()) << "the dead player watches the killer";
 }

@@ -250,6 +250,19 @@ TEST_F(RoomSim, CallsToTheMasterAndToOnePlayerReachOnlyThem) {
     EXPECT_TRUE(RecorderOf(sim.Net(2), 3)->Texts("Note").empty());
 }
 
+TEST_F(RoomSim, CallsViaTheRelayReachTheirSendersTooAndInOneOrderEverywhere) {
+    for (std::size_t i = 0; i < 3; ++i) AddSceneView(sim.Runtime(i), 3);
+    sim.Network().SetConditions({.latency = 0.03, .jitter = 0.05});
+    sim.With(1, [&] { sim.Net(1).FindView(3)->Rpc("Note", RpcTarget::AllViaServer, {"from 1"}); });
+    sim.With(2, [&] { sim.Net(2).FindView(3)->Rpc("Note", RpcTarget::AllViaServer, {"from 2"}); });
+    EXPECT_TRUE(RecorderOf(sim.Net(1), 3)->Texts("Note").empty()) << "not run at once on the sender";
+    sim.Step(20);
+    const std::vector<std::string> order = RecorderOf(sim.Net(0), 3)->Texts("Note");
+    EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(RecorderOf(sim.Net(1), 3)->Texts("Note"), order);
+    EXPECT_EQ(RecorderOf(sim.Net(2), 3)->Texts("Note"), order);
+}
+
 TEST_F(RoomSim, EventsReachTheChosenReceivers) {
     std::vector<std::vector<int>> got(3);
     for (std::size_t i = 0; i < 3; ++i) {

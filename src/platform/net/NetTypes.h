@@ -54,7 +54,9 @@ enum class JoinFailure : std::uint8_t {
 std::string_view ToString(JoinFailure reason);
 
 // Who receives a remote call.
-enum class RpcTarget : std::uint8_t { All, Others, MasterClient, AllBuffered, OthersBuffered };
+// AllViaServer does not run at once on the sender: the relay hands it back to the sender in
+// the same order as to everybody else, so every client sees one order of such calls.
+enum class RpcTarget : std::uint8_t { All, Others, MasterClient, AllBuffered, OthersBuffered, AllViaServer };
 
 // Who may send a remote call to a view; checked by the receiving client's dispatcher.
 enum class RpcSender : std::uint8_t { Anyone, MasterClient, Owner };

@@ -295,6 +295,9 @@ void RelayCore::Rpc(Connection& connection, Room& room, const VariantArray& args
             Cache(room, {viewId, connection.actor, false, packet});
             Broadcast(room, packet, connection.actor);
             return;
+        case RpcTarget::AllViaServer:
+            Broadcast(room, packet, 0);
+            return;
         case RpcTarget::MasterClient:
             if (room.master != connection.actor) SendRaw(ConnectionOf(room, room.master), packet);
             return;
