@@ -34,8 +34,14 @@ struct RoomSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{.seed = seed}) {}
+    explicit MatchFixture(std::uint64_t seed = 1) : sim(WithSeed(seed)) {}
     explicit MatchFixture(MatchSimulation::Options options) : sim(std::move(options)) {}
+
+    static MatchSimulation::Options WithSeed(std::uint64_t seed) {
+        MatchSimulation::Options options;
+        options.seed = seed;
+        return options;
+    }
 
     static RoomSettings Settings(const RoomSetup& setup) {
         RoomSettings room;

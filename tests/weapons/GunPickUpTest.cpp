@@ -149,7 +149,9 @@ TEST_F(GunPickUpTest, InRayModeOnlyALookWithinTheCheckDistanceFocusesTheWeapon) 
         LookFrom(c.eye);
         EXPECT_EQ(sniper.isFocus, c.focused);
         EXPECT_EQ(PromptShown(), c.focused);
-        if (c.focused) EXPECT_EQ(Prompt(), Offer(kx_GameTexts::PickUpWeapon, "L96"));
+        if (c.focused) {
+            EXPECT_EQ(Prompt(), Offer(kx_GameTexts::PickUpWeapon, "L96"));
+        }
     }
     // Looking away loses the focus and the prompt.
     ray->GetTransform().SetRotation(platform::LookRotation(glm::vec3(0, 0, 1)));
