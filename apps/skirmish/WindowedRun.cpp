@@ -1,5 +1,7 @@
 #include "WindowedRun.h"
 
+#include "HudShowcase.h"
+
 #include "CombatScene.h"
 #include "MapDressing.h"
 #include "TestScene.h"
@@ -55,6 +57,7 @@ void LoadFirstScene(Runtime& runtime, const std::string& asked) {
     const std::string scene = asked.empty() ? "MainMenu" : asked;
     if (scene == "TestRange") return BuildTestScene(runtime);
     if (scene == "Combat") return BuildCombatScene(runtime);
+    if (IsHudShowcase(scene)) return BuildHudShowcase(runtime, scene);
     if (std::filesystem::exists(runtime.Content().AssetPath("scenes/" + scene + ".json"))) {
         // A map opened straight from the command line plays in an offline practice room, with
         // bots to play against.

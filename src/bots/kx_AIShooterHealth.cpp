@@ -4,6 +4,7 @@
 #include "bots/kx_AIAnimation.h"
 #include "bots/kx_AIHitBox.h"
 #include "bots/kx_AIMananger.h"
+#include "hud/kx_KillNotifier.h"
 #include "match/MatchRoom.h"
 #include "match/PlayerProperties.h"
 #include "match/kx_EventHandler.h"
@@ -213,7 +214,10 @@ void kx_AIShooterHealth::CreditLocalKill(const std::string& wn, bool ishead) {
         if (kx_GameManager* manager = kx_GameManager::Instance()) manager->Headshots += 1;
         if (data) score += data->ScoreReward.ScorePerHeadShot;
     }
-    platform::LogWarning("Kill streak notifier is enabled but not integrate in this scene.");
+    if (kx_KillNotifierManager* streaks = kx_KillNotifierUtils::GetManager())
+        streaks->NewKill(ishead);
+    else
+        platform::LogWarning("Kill streak notifier is enabled but not integrate in this scene.");
     kx_EventHandler::OnKillEvent({BotName(), wn, ishead, score});
     PlayerProperties::PostScore(*local, score);
 }

@@ -4,8 +4,11 @@
 // they use a text. Header-only constants, so any game folder can read them without linking.
 #include "platform/core/Random.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace skirmish {
@@ -101,5 +104,12 @@ struct kx_GameTexts {
     // One of RandomNames, drawn from the given (per-runtime) generator.
     static std::string_view RandomName(platform::Random& random);
 };
+
+// A text in capitals, as several screens show their texts (tags and all: they are case-blind).
+inline std::string UpperText(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+    return out;
+}
 
 }  // namespace skirmish

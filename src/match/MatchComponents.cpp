@@ -1,6 +1,6 @@
 #include "match/MatchComponents.h"
 
-#include "match/MatchHud.h"
+#include "hud/HudComponents.h"
 #include "match/kx_GameFinish.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
@@ -19,7 +19,7 @@ void RegisterMatchComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_RoundTime>("kx_RoundTime");
     registry.Register<kx_GameFinish>("kx_GameFinish");
     registry.Register<kx_RoomMenu>("kx_RoomMenu");
-    registry.Register<MatchHud>("MatchHud");
+    RegisterHudComponents(registry);
 }
 
 }  // namespace skirmish

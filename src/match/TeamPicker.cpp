@@ -1,7 +1,7 @@
 #include "match/TeamPicker.h"
 
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PlayerProperties.h"
 #include "platform/core/SceneObject.h"
@@ -17,7 +17,7 @@ namespace {
 // Slightly see-through, like the rest of the menu.
 constexpr float kButtonAlpha = 0.85f;
 
-void ShowTeam(const MatchHud::Ref<platform::Button>& button, Team team) {
+void ShowTeam(const kx_UIReferences::Ref<platform::Button>& button, Team team) {
     platform::Button* target = button.Get();
     if (!target) return;
     if (auto* image = target->Object().GetComponent<platform::Image>()) {
@@ -35,7 +35,7 @@ void ShowTeam(const MatchHud::Ref<platform::Button>& button, Team team) {
 
 }  // namespace
 
-void RefreshTeamPicker(MatchHud& hud) {
+void RefreshTeamPicker(kx_UIReferences& hud) {
     ShowTeam(hud.DeltaButton, Team::Delta);
     ShowTeam(hud.ReconButton, Team::Recon);
 }

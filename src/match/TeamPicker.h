@@ -3,9 +3,9 @@
 // players are in it now.
 namespace skirmish {
 
-class MatchHud;
+class kx_UIReferences;
 
 // Writes the Delta and Recon buttons' colours and labels from the room's current teams.
-void RefreshTeamPicker(MatchHud& hud);
+void RefreshTeamPicker(kx_UIReferences& hud);
 
 }  // namespace skirmish

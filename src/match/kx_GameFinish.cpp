@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_GameData.h"
@@ -39,7 +39,7 @@ int kx_GameFinish::CoinsFor(int total, int coinScoreValue) {
 }
 
 void kx_GameFinish::Start() {
-    if (!m_shown) MatchHud::Show(Content, false);
+    if (!m_shown) kx_UIReferences::Show(Content, false);
     if (LobbyButton) m_lobbyButton = {LobbyButton->onClick, [this] { GoToLobby(); }};
 }
 
@@ -74,20 +74,21 @@ void kx_GameFinish::CollectData() {
     const auto line = [](std::string_view label, int value) {
         return fmt::format("{0}: <b>{1}</b>", Upper(label), value);
     };
-    MatchHud::SetText(PlayerNameText, local->NickName);
-    MatchHud::SetText(KillsText, line(kx_GameTexts::Kills, s.kills));
-    MatchHud::SetText(DeathsText, line(kx_GameTexts::Deaths, s.deaths));
-    MatchHud::SetText(ScoreText, line(kx_GameTexts::Score, s.score - headshots * rewards.ScorePerHeadShot));
-    MatchHud::SetText(WinScoreText, fmt::format(fmt::runtime(kx_GameTexts::WinMatch), s.winBonus));
-    MatchHud::SetText(KDRText, fmt::format("{0}\n<size=10>KDR</size>", s.kdr));
-    MatchHud::SetText(TimePlayedText,
-                      fmt::format("{0} <b>{1:02}:{2:02}</b> +{3}", Upper(kx_GameTexts::TimePlayed),
-                                  s.timePlayed / 60, s.timePlayed % 60, s.timeBonus));
-    MatchHud::SetText(HeadshotsText, fmt::format("{0} <b>{1}</b> +{2}", Upper(kx_GameTexts::HeadShot),
-                                                 headshots, headshots * rewards.ScorePerHeadShot));
-    MatchHud::SetText(TotalScoreText,
-                      fmt::format("{0}\n<size=9>{1}</size>", s.total, Upper(kx_GameTexts::TotalScore)));
-    MatchHud::SetText(CoinsText, fmt::format("+{0}\n<size=9>COINS</size>", s.coins));
+    kx_UIReferences::SetText(PlayerNameText, local->NickName);
+    kx_UIReferences::SetText(KillsText, line(kx_GameTexts::Kills, s.kills));
+    kx_UIReferences::SetText(DeathsText, line(kx_GameTexts::Deaths, s.deaths));
+    kx_UIReferences::SetText(ScoreText,
+                             line(kx_GameTexts::Score, s.score - headshots * rewards.ScorePerHeadShot));
+    kx_UIReferences::SetText(WinScoreText, fmt::format(fmt::runtime(kx_GameTexts::WinMatch), s.winBonus));
+    kx_UIReferences::SetText(KDRText, fmt::format("{0}\n<size=10>KDR</size>", s.kdr));
+    kx_UIReferences::SetText(TimePlayedText,
+                             fmt::format("{0} <b>{1:02}:{2:02}</b> +{3}", Upper(kx_GameTexts::TimePlayed),
+                                         s.timePlayed / 60, s.timePlayed % 60, s.timeBonus));
+    kx_UIReferences::SetText(HeadshotsText, fmt::format("{0} <b>{1}</b> +{2}", Upper(kx_GameTexts::HeadShot),
+                                                        headshots, headshots * rewards.ScorePerHeadShot));
+    kx_UIReferences::SetText(
+        TotalScoreText, fmt::format("{0}\n<size=9>{1}</size>", s.total, Upper(kx_GameTexts::TotalScore)));
+    kx_UIReferences::SetText(CoinsText, fmt::format("+{0}\n<size=9>COINS</size>", s.coins));
     if (s.coins >= 1 && data) {
         data->VirtualCoins.SetCoins(s.coins, local->NickName);
     }
@@ -95,7 +96,7 @@ void kx_GameFinish::CollectData() {
 
 void kx_GameFinish::Show() {
     m_shown = true;
-    MatchHud::Show(Content, true);
+    kx_UIReferences::Show(Content, true);
     After(kAutoLeaveSeconds, [this] { GoToLobby(); });
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -65,7 +65,7 @@ void kx_GameManager::Awake() {
     SuicideCount.Get() = 0;
     StartPlayTime = GetRuntime().Time();
     LocalActor.isRealPlayer = true;
-    if (MatchHud* hud = MatchHud::Find()) hud->ShowCrosshair(false);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ShowCrosshair(false);
 }
 
 void kx_GameManager::RegisterRpcs() {
@@ -160,7 +160,7 @@ bool kx_GameManager::WaitForPlayers(int MinPlayers) {
 }
 
 void kx_GameManager::ShowWaitingCount(int required) {
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud) return;
     const int count = static_cast<int>(MatchRoom::Players().size());
     hud->ShowWaiting(fmt::format(fmt::runtime(kx_GameTexts::WaitingPlayers), count, required));
@@ -176,7 +176,7 @@ void kx_GameManager::CheckPlayersInMatch() {
     } else if (!enough) {
         return ShowWaitingCount(2);
     } else if (MatchRoom::CountInTeam("Delta") == 0 || MatchRoom::CountInTeam("Recon") == 0) {
-        if (MatchHud* hud = MatchHud::Find()) {
+        if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
             // Someone who has chosen already is told how to even the teams out.
             const bool chosen = LocalPlayerTeam != Team::None;
             hud->ShowWaiting(
@@ -232,18 +232,18 @@ void kx_GameManager::OnDisconnected(platform::DisconnectCause cause) {
 void kx_GameManager::SpawnPlayer(Team team) {
     if (const kx_RoomMenu* menu = kx_RoomMenu::Instance(); menu && menu->SpectatorMode) return;
     DestroyPlayer(false);
-    if (GameFinish) return MatchHud::Show(m_RoomCamera, true);
+    if (GameFinish) return kx_UIReferences::Show(m_RoomCamera, true);
     MatchRoom::Client().SetLocalPlayerProperties(
         {{std::string(PropertiesKeys::TeamKey), Variant(ToString(team))}});
     LocalPlayerTeam = team;
     SpawnCharacter(team);
-    MatchHud::Show(m_RoomCamera, false);
+    kx_UIReferences::Show(m_RoomCamera, false);
 }
 
 void kx_GameManager::DestroyPlayer(bool ActiveCamera) {
     if (SceneObject* player = OurPlayer.Get()) MatchRoom::Client().Destroy(*player);
     OurPlayer = nullptr;
-    MatchHud::Show(m_RoomCamera, ActiveCamera);
+    kx_UIReferences::Show(m_RoomCamera, ActiveCamera);
 }
 
 const kx_GameManager::SpawnList& kx_GameManager::UsableList(Team team) {
@@ -294,7 +294,7 @@ void kx_GameManager::SpawnCharacter(Team team) {
     if (const platform::NetworkView* view = LocalActor.ActorView.Get()) m_view.Get() = view->ViewID();
     EnterInGamePlay = true;
     kx_EventHandler::PlayerLocalSpawnEvent();
-    if (MatchHud* hud = MatchHud::Find()) hud->ShowCrosshair(true);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ShowCrosshair(true);
 }
 
 platform::Transform* kx_GameManager::GetAnSpawnPoint() {

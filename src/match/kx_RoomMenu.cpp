@@ -2,7 +2,7 @@
 
 #include "hud/kx_GameTexts.h"
 #include "hud/kx_SpectatorCamera.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSuicide.h"
 #include "match/PropertiesKeys.h"
@@ -72,9 +72,9 @@ void kx_RoomMenu::Awake() {
         stored >= 1 && stored <= 3 ? *PlayerClassFromInt(stored) : skirmish::PlayerClass::Assault;
     imv = platform::Prefs().GetInt(PropertiesKeys::InvertMouseVertical, 0) == 1;
     imh = platform::Prefs().GetInt(PropertiesKeys::InvertMouseHorizontal, 0) == 1;
-    if (MatchHud* hud = MatchHud::Find()) {
-        MatchHud::Show(hud->PlayerCanvas, false);
-        MatchHud::Show(hud->TeamMenu, !AutoTeamSelection);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
+        kx_UIReferences::Show(hud->PlayerCanvas, false);
+        kx_UIReferences::Show(hud->JoinBusttons, !AutoTeamSelection);
     }
     BindButtons();
     MarkClass(PlayerClass.Get());
@@ -91,9 +91,10 @@ void kx_RoomMenu::Start() {
 }
 
 void kx_RoomMenu::BindButtons() {
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud) return;
-    const auto bind = [this](const MatchHud::Ref<platform::Button>& button, std::function<void()> action) {
+    const auto bind = [this](const kx_UIReferences::Ref<platform::Button>& button,
+                             std::function<void()> action) {
         if (button) m_buttons.emplace_back(button->onClick, std::move(action));
     };
     bind(hud->DeltaButton, [this] { JoinTeam(1); });
@@ -103,22 +104,23 @@ void kx_RoomMenu::BindButtons() {
     bind(hud->SuicideButton, [this] { Suicide(); });
     bind(hud->PauseButton, [this] { OnPause(); });
     bind(hud->ChangeTeamButton, [this] { ChooseTeamAgain(); });
-    for (std::size_t i = 0; i < hud->ClassButtonList.size(); ++i) {
+    for (std::size_t i = 0; i < hud->ClassButtons.size(); ++i) {
         const auto chosen = PlayerClassFromInt(static_cast<int>(i));
-        if (chosen) bind(hud->ClassButtonList[i], [this, c = *chosen] { SelectClass(c); });
+        if (chosen) bind(hud->ClassButtons[i], [this, c = *chosen] { SelectClass(c); });
     }
 }
 
 void kx_RoomMenu::OnEnable() {
     kx_Tickable::OnEnable();
     m_spawned = {kx_EventHandler::OnLocalPlayerSpawn(), [] {
-                     if (MatchHud* hud = MatchHud::Find()) {
-                         MatchHud::Show(hud->PlayerCanvas, true);
-                         MatchHud::Show(hud->TeamMenu, false);
+                     if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
+                         kx_UIReferences::Show(hud->PlayerCanvas, true);
+                         kx_UIReferences::Show(hud->JoinBusttons, false);
                      }
                  }};
     m_died = {kx_EventHandler::OnLocalPlayerDeath(), [] {
-                  if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->PlayerCanvas, false);
+                  if (kx_UIReferences* hud = kx_UIReferences::Instance())
+                      kx_UIReferences::Show(hud->PlayerCanvas, false);
               }};
     // The touch pause button opens and closes the pause menu.
     m_touchPause = {kx_TouchHelper::OnPause(), [this] { OnPause(); }};
@@ -164,13 +166,15 @@ void kx_RoomMenu::OnUpdate() {
                                    GetTransform().Rotation());
     }
     if (AutoTeamSelection && !AlredyAuto) AutoTeam();
-    if (MatchHud* hud = MatchHud::Find(); hud && MatchHud::Visible(hud->TeamMenu)) RefreshTeamPicker(*hud);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance();
+        hud && kx_UIReferences::Visible(hud->JoinBusttons))
+        RefreshTeamPicker(*hud);
     if (platform::Input* keys = Keys(); keys && isPlaying && keys->GetKeyDown(ChangeClassKey)) {
         const kx_GameData* data = kx_GameData::Instance();
-        MatchHud* hud = MatchHud::Find();
-        if (hud && hud->ClassButtons && !(data && data->isChating)) {
+        kx_UIReferences* hud = kx_UIReferences::Instance();
+        if (hud && hud->ClassButtonUI && !(data && data->isChating)) {
             m_showbuttons = !m_showbuttons;
-            MatchHud::Show(hud->ClassButtons, m_showbuttons);
+            kx_UIReferences::Show(hud->ClassButtonUI, m_showbuttons);
         }
     }
     if (Mode == GameMode::FFA) {
@@ -206,9 +210,9 @@ void kx_RoomMenu::Announce(const std::string& text, const std::string& team) {
 void kx_RoomMenu::AutoTeam() {
     const bool ffa = Mode == GameMode::FFA;
     const std::string notice(ffa ? kx_GameTexts::JoinedInMatch : kx_GameTexts::JoinIn);
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!CanSpawn || isPlaying || AlredyAuto) {
-        if (hud) MatchHud::Show(hud->AutoTeamWaiting, true);
+        if (hud) kx_UIReferences::Show(hud->AutoTeamUI, true);
         return;
     }
     AlredyAuto = true;
@@ -226,7 +230,7 @@ void kx_RoomMenu::AutoTeam() {
         Announce(notice + TeamDisplayName(team), std::string(ToString(team)));
     }
     isPlaying = true;
-    if (hud) MatchHud::Show(hud->AutoTeamWaiting, false);
+    if (hud) kx_UIReferences::Show(hud->AutoTeamUI, false);
 }
 
 void kx_RoomMenu::JoinTeam(int id) {
@@ -263,7 +267,7 @@ const NetPlayer* kx_RoomMenu::GetPlayerStar() const {
 void kx_RoomMenu::OnNewRound() {
     isFinish = false;
     isPlaying = false;
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->TeamMenu, true);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->JoinBusttons, true);
 }
 
 // ---- class, suicide, leaving ---------------------------------------------------------------
@@ -276,28 +280,29 @@ void kx_RoomMenu::SelectClass(skirmish::PlayerClass playerClass) {
 }
 
 void kx_RoomMenu::MarkClass(skirmish::PlayerClass chosen) {
-    const MatchHud* hud = MatchHud::Find();
+    const kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud) return;
-    for (std::size_t i = 0; i < hud->ClassButtonList.size(); ++i) {
-        if (platform::Button* button = hud->ClassButtonList[i].Get())
+    for (std::size_t i = 0; i < hud->ClassButtons.size(); ++i) {
+        if (platform::Button* button = hud->ClassButtons[i].Get())
             button->interactable = static_cast<int>(i) != static_cast<int>(chosen);
     }
 }
 
 void kx_RoomMenu::ChooseTeamAgain() {
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud) return;
-    MatchHud::Show(hud->PauseMenu, false);
+    kx_UIReferences::Show(hud->PauseMenu, false);
     // The controls step aside while the picker is up; the next spawn brings them back.
     if (kx_TouchHelper* touch = kx_TouchHelper::Instance()) touch->ShowControls(false);
-    MatchHud::Show(hud->TeamMenu, true);
+    kx_UIReferences::Show(hud->JoinBusttons, true);
     RefreshTeamPicker(*hud);
 }
 
 void kx_RoomMenu::ChangeClass() {
     const kx_GameManager* manager = kx_GameManager::Instance();
     if (isPlaying && manager && manager->EnterInGamePlay) {
-        if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->ClassButtons, false);
+        if (kx_UIReferences* hud = kx_UIReferences::Instance())
+            kx_UIReferences::Show(hud->ClassButtonUI, false);
     }
     m_showbuttons = false;
 }
@@ -313,7 +318,7 @@ void kx_RoomMenu::Suicide() {
     if (!health) return platform::LogWarning("The character of view {} has no health to end", viewId);
     const bool died = health->KillBySuicide();
     showMenu = false;
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->PauseMenu, false);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->PauseMenu, false);
     // Spawn protection refused the death: it is not one of the three that leave the room.
     if (!died || !view->IsMine()) return;
     if (++kx_GameManager::SuicideCount.Get() > 2) {
@@ -352,16 +357,16 @@ void kx_RoomMenu::TogglePause() {
     const kx_GameManager* manager = kx_GameManager::Instance();
     // Nothing to pause before the first spawn, after the round or while spectating.
     if (!manager || !manager->EnterInGamePlay || isFinish || SpectatorMode) return;
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud) return;
     const bool open = !isPaused();
-    MatchHud::Show(hud->PauseMenu, open);
+    kx_UIReferences::Show(hud->PauseMenu, open);
     hud->ShowCrosshair(!open);
 }
 
 bool kx_RoomMenu::isPaused() const {
-    const MatchHud* hud = MatchHud::Find();
-    return hud && MatchHud::Visible(hud->PauseMenu);
+    const kx_UIReferences* hud = kx_UIReferences::Instance();
+    return hud && kx_UIReferences::Visible(hud->PauseMenu);
 }
 
 void kx_RoomMenu::ScoreboardControl() {
@@ -372,7 +377,7 @@ void kx_RoomMenu::ScoreboardControl() {
 }
 
 void kx_RoomMenu::ShowScoreboard(bool visible) {
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->Scoreboard, visible);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ShowScoreboard(visible);
 }
 
 void kx_RoomMenu::SetIMV(bool value) {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include "bots/kx_AIMananger.h"
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -80,13 +80,13 @@ void kx_RoomSettings::ResetRoom() {
 
 void kx_RoomSettings::GetRoomInfo() {
     m_GameMode = MatchRoom::RoomMode();
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     kx_GameManager* manager = kx_GameManager::Instance();
     const bool teams = m_GameMode == GameMode::TDM || m_GameMode == GameMode::CTF;
     if (hud) {
-        MatchHud::Show(hud->TeamScoreboard, teams);
-        MatchHud::Show(hud->FFAScoreboard, m_GameMode == GameMode::FFA);
-        if (m_GameMode == GameMode::DM) MatchHud::Show(hud->KillLimit, false);
+        kx_UIReferences::Show(hud->TeamScoreboard, teams);
+        kx_UIReferences::Show(hud->FFAScoreboard, m_GameMode == GameMode::FFA);
+        if (m_GameMode == GameMode::DM) kx_UIReferences::Show(hud->KillLimit, false);
     }
     if (manager) {
         if (m_GameMode == GameMode::TDM || m_GameMode == GameMode::FFA)
@@ -117,11 +117,11 @@ void kx_RoomSettings::ApplyStoredSettings() {
 
 void kx_RoomSettings::OnUpdate() {
     if (m_GameMode != GameMode::FFA) return;
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     const kx_RoomMenu* menu = kx_RoomMenu::Instance();
     if (hud && menu)
-        MatchHud::SetText(hud->FFAScoreText,
-                          fmt::format(fmt::runtime(kx_GameTexts::PlayerStart), menu->PlayerStar));
+        kx_UIReferences::SetText(hud->FFAScoreText,
+                                 fmt::format(fmt::runtime(kx_GameTexts::PlayerStart), menu->PlayerStar));
 }
 
 void kx_RoomSettings::OnTovoCustomRoomPropertiesChanged(const platform::PropertyMap& changed) {
@@ -129,9 +129,9 @@ void kx_RoomSettings::OnTovoCustomRoomPropertiesChanged(const platform::Property
     // score stays stale.
     if (changed.contains(PropertiesKeys::Team1Score)) Team_1_Score = MatchRoom::RoomScore(Team::Delta);
     if (changed.contains(PropertiesKeys::Team2Score)) Team_2_Score = MatchRoom::RoomScore(Team::Recon);
-    if (MatchHud* hud = MatchHud::Find()) {
-        MatchHud::SetText(hud->Team1ScoreText, std::to_string(Team_1_Score));
-        MatchHud::SetText(hud->Team2ScoreText, std::to_string(Team_2_Score));
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
+        kx_UIReferences::SetText(hud->Team1ScoreText, std::to_string(Team_1_Score));
+        kx_UIReferences::SetText(hud->Team2ScoreText, std::to_string(Team_2_Score));
     }
     CheckScore();
 }

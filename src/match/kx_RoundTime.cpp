@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -30,11 +30,6 @@ using platform::Variant;
 namespace {
 
 const platform::RuntimeLocal<platform::Handle<kx_RoundTime>> g_instance;
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 }  // namespace
 
@@ -87,7 +82,7 @@ void kx_RoundTime::OnDestroy() {
 void kx_RoundTime::Init() {
     const kx_GameManager* manager = kx_GameManager::Instance();
     if (manager && manager->GameMatchState == MatchState::Waiting) {
-        if (MatchHud* hud = MatchHud::Find()) {
+        if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
             const int count = static_cast<int>(MatchRoom::Players().size());
             hud->ShowWaiting(fmt::format(fmt::runtime(kx_GameTexts::WaitingPlayers), count, 2));
         }
@@ -178,8 +173,8 @@ void kx_RoundTime::TimeControll() {
     const float t = std::ceil(CurrentTime);
     const int minutes = static_cast<int>(std::floor(std::fmod(t / 60.0f, 60.0f)));
     const int seconds = static_cast<int>(std::floor(std::fmod(t, 60.0f)));
-    if (MatchHud* hud = MatchHud::Find())
-        MatchHud::SetText(hud->TimeText, fmt::format("{:02}:{:02}", minutes, seconds));
+    if (kx_UIReferences* hud = kx_UIReferences::Instance())
+        kx_UIReferences::SetText(hud->TimeText, fmt::format("{:02}:{:02}", minutes, seconds));
 }
 
 void kx_RoundTime::FinishRound() {
@@ -201,12 +196,9 @@ void kx_RoundTime::FinishRound() {
     const kx_RoomSettings* settings = kx_RoomSettings::Instance();
     const std::string winner = settings ? settings->GetWinnerName() : std::string(kx_GameTexts::NoOneWonName);
     platform::LogInfo("Round {} over for {}, winner: {}", RoundsPlayed, MatchRoom::LocalName(), winner);
-    if (MatchHud* hud = MatchHud::Find()) {
-        MatchHud::SetText(hud->CountdownText, std::to_string(m_countdown));
-        MatchHud::SetText(hud->FinalText, m_RoundStyle == RoundStyle::OneMacht ? kx_GameTexts::FinalOneMatch
-                                                                               : kx_GameTexts::FinalRounds);
-        MatchHud::SetText(hud->WinnerText, Upper(winner + " " + std::string(kx_GameTexts::FinalWinner)));
-        MatchHud::Show(hud->FinalPanel, true);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
+        hud->SetCountDown(m_countdown);
+        hud->SetFinalText(m_RoundStyle, winner);
         hud->ShowCrosshair(false);
     }
     m_countdownSequence = Every(1.0f, 1.0f, [this] { Countdown(); });
@@ -215,7 +207,7 @@ void kx_RoundTime::FinishRound() {
 
 void kx_RoundTime::Countdown() {
     --m_countdown;
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::SetText(hud->CountdownText, std::to_string(m_countdown));
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->SetCountDown(m_countdown);
     if (m_countdown > 0) return;
     m_countdownSequence.Cancel();
     m_countdown = kCountdownSeconds;
@@ -243,7 +235,7 @@ void kx_RoundTime::FinishGame() {
         manager->DestroyPlayer(true);
     }
     if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) menu->OnNewRound();
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::Show(hud->FinalPanel, false);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->FinalUI, false);
     m_countdown = kCountdownSeconds;
     if (MatchRoom::IsMaster()) {
         MatchRoom::Client().SetRoomOpen(true);
@@ -262,14 +254,14 @@ void kx_RoundTime::RpcStartTime(int wait) {
         });
         return;
     }
-    if (MatchHud* hud = MatchHud::Find()) hud->ShowWaiting("Starting Match...");
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ShowWaiting("Starting Match...");
     After(delay, [this] { StartTime(); });
 }
 
 void kx_RoundTime::StartTime() {
     GetTime(false);
     Pause = false;
-    if (MatchHud* hud = MatchHud::Find()) hud->HideWaiting();
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->HideWaiting();
     kx_GameManager* manager = kx_GameManager::Instance();
     if (!manager) return;
     Team team = manager->LocalPlayerTeam;

@@ -1,7 +1,7 @@
 #include "modes/kx_FlagInfo.h"
 
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PlayerProperties.h"
 #include "match/kx_EventHandler.h"
@@ -126,7 +126,7 @@ void kx_FlagInfo::IncreaseScore(skirmish::Team team) {
 
 void kx_FlagInfo::Notice(std::string text, const std::string& team) {
     kx_EventHandler::KillEvent(LocalName(), "", text, team, kFlagNoticeWeapon, kFlagNoticeMarker);
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::SetText(hud->NoticeText, text);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::SetText(hud->NoticeText, text);
 }
 
 void kx_FlagInfo::Awake() {

@@ -12,14 +12,11 @@ class PlayerDamageHud {
 public:
     static PlayerDamageHud& Of(platform::Runtime& runtime);
 
-    void OnSpawnCount(int seconds) { spawnCount = seconds; }
+    // Each also reaches the HUD hub and the crosshair when the scene has them.
+    void OnSpawnCount(int seconds);
     // The crosshair's marker: this client's shot landed.
-    void OnHit() { ++hits; }
-    void OnKillCam(bool active, const std::string& killer, int gunID) {
-        killCamActive = active;
-        killCamKiller = killer;
-        killCamGunID = gunID;
-    }
+    void OnHit();
+    void OnKillCam(bool active, const std::string& killer, int gunID);
     void FinalFade(bool fadeIn, bool goToLobby, float delay) {
         fading = fadeIn;
         fadeToLobby = goToLobby;

@@ -1,6 +1,6 @@
 #include "player/kx_DamageIndicator.h"
 
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -18,7 +18,7 @@ void kx_DamageIndicator::ReadFields(platform::FieldReader& fields) {
 
 void kx_DamageIndicator::Awake() {
     if (!IndicatorImage) {
-        if (MatchHud* hud = MatchHud::Find()) IndicatorImage = hud->DamageIndicator;
+        if (kx_UIReferences* hud = kx_UIReferences::Instance()) IndicatorImage = hud->DamageIndicator;
     }
     if (platform::OpacityGroup* image = IndicatorImage.Get()) {
         if (platform::Transform* parent = image->GetTransform().Parent()) IndicatorPivot = parent->Object();

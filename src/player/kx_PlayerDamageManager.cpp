@@ -1,6 +1,6 @@
 #include "player/kx_PlayerDamageManager.h"
 
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -130,7 +130,7 @@ void kx_PlayerDamageManager::Start() {
     if (isMine()) {
         kx_GameManager::isAlive.Get() = true;
         Object().SetName(LocalName());
-        if (MatchHud* hud = MatchHud::Find()) {
+        if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
             if (!HealthTextUI) HealthTextUI = hud->HealthText;
             if (!HealthBar) HealthBar = hud->HealthBar;
             if (!DamageAlpha) DamageAlpha = hud->DamageOverlay;

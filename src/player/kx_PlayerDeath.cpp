@@ -3,6 +3,7 @@
 #include "bots/kx_AIMananger.h"
 #include "hud/kx_GameTexts.h"
 #include "hud/kx_KillCam.h"
+#include "hud/kx_KillNotifier.h"
 #include "match/MatchRoom.h"
 #include "match/PlayerProperties.h"
 #include "match/kx_EventHandler.h"
@@ -131,7 +132,10 @@ void kx_PlayerDamageManager::AddKill(bool m_heat, const std::string& m_weapon, i
         kx_EventHandler::KillEvent(
             localName, victim, fmt::format("{0} [{1}]", m_weapon, kx_GameTexts::Killed), localTeam, W_id, 30);
     }
-    platform::LogWarning("Kill streak notifier is enabled but not integrate in this scene.");
+    if (kx_KillNotifierManager* streaks = kx_KillNotifierUtils::GetManager())
+        streaks->NewKill(m_heat);
+    else
+        platform::LogWarning("Kill streak notifier is enabled but not integrate in this scene.");
     PlayerProperties::PostKill(*local, 1);
     const kx_GameData* data = kx_GameData::Instance();
     int score = data ? data->ScoreReward.ScorePerKill : 0;

@@ -1,9 +1,9 @@
 #include "player/kx_WorldIcon.h"
 
+#include "hud/kx_ClampIcon.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/render/WorldLabel.h"
 #include "weapons/kx_ObjectPooling.h"
 
 namespace skirmish {
@@ -12,17 +12,12 @@ void kx_WorldIcon::Show(const std::string& image, float seconds, float size) {
     m_image = image;
     m_size = size;
     m_showing = true;
-    // Drawn by the object's world label when it has one; an empty image keeps its shape.
-    platform::WorldLabel* label = Object().GetComponent<platform::WorldLabel>();
-    if (label) {
-        label->showIcon = true;
-        label->iconImage = image;
-        label->iconSize = glm::vec2(size);
-    }
+    // Drawn, kept inside the screen, by the object's clamped icon while the object is active;
+    // an empty image keeps its shape.
+    if (kx_ClampIcon* icon = Object().GetComponent<kx_ClampIcon>()) icon->SetIcon(image, size);
     m_hide.Cancel();
     m_hide = After(seconds, [this] {
         m_showing = false;
-        if (auto* shown = Object().GetComponent<platform::WorldLabel>()) shown->showIcon = false;
         Object().SetActive(false);
     });
 }

@@ -1,7 +1,7 @@
 #include "weapons/PickUpPrompt.h"
 
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Handle.h"
 #include "platform/core/RuntimeLocal.h"
@@ -27,12 +27,12 @@ void PickUpPrompt::SetPickUp(bool show, int gunId, kx_GunPickUp* pickup, bool eq
     platform::Handle<kx_GunPickUp>& shown = g_shown.Get();
     if (!show && shown && shown.Get() != pickup) return;
     shown = show && pickup ? platform::Handle<kx_GunPickUp>(pickup) : platform::Handle<kx_GunPickUp>();
-    MatchHud* hud = MatchHud::Find();
+    kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud || !hud->PickUpText) return;
     if (show) {
         const std::string_view text =
             equiped ? kx_GameTexts::PickUpWeaponEquipped : kx_GameTexts::PickUpWeapon;
-        MatchHud::SetText(hud->PickUpText, fmt::format(fmt::runtime(text), WeaponName(gunId)));
+        kx_UIReferences::SetText(hud->PickUpText, fmt::format(fmt::runtime(text), WeaponName(gunId)));
     }
     hud->PickUpText->Object().SetActive(show);
 }

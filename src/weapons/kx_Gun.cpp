@@ -4,7 +4,8 @@
 #include "weapons/kx_Gun.h"
 
 #include "hud/kx_GameTexts.h"
-#include "match/MatchHud.h"
+#include "hud/kx_PlayerUIBank.h"
+#include "hud/kx_UIReferences.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "platform/anim/Animator.h"
@@ -322,12 +323,13 @@ std::string kx_Gun::AmmoText() const {
 }
 
 void kx_Gun::UpdateUI() {
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::SetText(hud->AmmoText, AmmoText());
+    kx_UIReferences* hud = kx_UIReferences::Instance();
+    if (kx_PlayerUIBank* bank = hud ? hud->PlayerBank() : nullptr) bank->UpdateWeaponState(*this);
 }
 
 void kx_Gun::ShowNotice(const std::string& text) {
     LastNotice = text;
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::SetText(hud->NoticeText, text);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::SetText(hud->NoticeText, text);
 }
 
 // Fire mode.
@@ -367,7 +369,9 @@ std::string_view kx_Gun::FireTypeName() const {
 }
 
 void kx_Gun::SetFireTypeName() {
-    if (MatchHud* hud = MatchHud::Find()) MatchHud::SetText(hud->FireTypeText, FireTypeName());
+    kx_UIReferences* hud = kx_UIReferences::Instance();
+    if (kx_PlayerUIBank* bank = hud ? hud->PlayerBank() : nullptr)
+        bank->SetFireType(std::string(FireTypeName()));
 }
 
 // Companions and clocks.

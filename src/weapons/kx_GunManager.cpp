@@ -1,7 +1,7 @@
 #include "weapons/kx_GunManager.h"
 
+#include "hud/kx_UIReferences.h"
 #include "hud/kx_WeaponLoadoutUI.h"
-#include "match/MatchHud.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
@@ -251,7 +251,7 @@ void kx_GunManager::BlockAllWeapons() {
     for (const auto& gun : PlayerEquip) {
         if (gun) gun->Object().SetActive(false);
     }
-    if (MatchHud* hud = MatchHud::Find()) hud->ShowCrosshair(false);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ShowCrosshair(false);
     CanSwich = false;
     if (auto* sync = GetTransform().Root().Object().GetComponentInChildren<kx_SyncWeapon>(true))
         sync->SetBlockWeapon(true);

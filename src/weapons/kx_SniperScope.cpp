@@ -1,6 +1,6 @@
 #include "weapons/kx_SniperScope.h"
 
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/kx_GameManager.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Runtime.h"
@@ -34,7 +34,7 @@ std::string kx_SniperScope::DistanceLabel(float distance) {
 
 void kx_SniperScope::Awake() {
     m_gun = Object().GetComponent<kx_Gun>();
-    const MatchHud* hud = MatchHud::Find();
+    const kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud || !hud->ScopeImage) return;
     ScopeImage = hud->ScopeImage;
     platform::Image& image = *ScopeImage;

@@ -40,8 +40,9 @@ TEST(BotSlots, TeamRoomsGetHalfTheSeatsPerTeamDeltaFirstAndFreeForAllGetsEverySe
         EXPECT_EQ(bots.Team2PlayersSlots.size(), static_cast<std::size_t>(c.recon));
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_TRUE(records[i].Name.starts_with("BOT ")) << records[i].Name;
-            if (c.delta > 0)
+            if (c.delta > 0) {
                 EXPECT_EQ(records[i].Team, static_cast<int>(i) < c.delta ? Team::Delta : Team::Recon);
+            }
             platform::SceneObject* object = b.BotObject(0, records[i].ViewID);
             ASSERT_NE(object, nullptr);
             EXPECT_EQ(object->Name(), records[i].Name);

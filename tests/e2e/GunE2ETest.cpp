@@ -10,7 +10,9 @@ namespace {
 TEST(GunE2E, AShotFromTheGunInHandHurtsTheOtherPlayerOnBothClients) {
     RelayProcess relay;
     ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
-    testing::MatchFixture f(MatchSimulation::Options{.relay = relay.Address()});
+    MatchSimulation::Options options;
+    options.relay = relay.Address();
+    testing::MatchFixture f(std::move(options));
     auto healths = sim::GunShot(f).Fire(15.0f);
     ASSERT_TRUE(healths) << "the two players never stood ready";
     EXPECT_LT((*healths)[0], 100.0f) << "the shooter's copy took the hit";

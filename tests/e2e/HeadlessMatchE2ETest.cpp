@@ -43,6 +43,15 @@ TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
               std::string::npos)
         << played.output;
     EXPECT_NE(played.output.find("scoreboard[Player2]: Player1 "), std::string::npos) << played.output;
+    // A player's team choice is a kill-feed line: both clients show it, one of them through the relay.
+    const auto lines = [&](const std::string& line) {
+        std::size_t count = 0;
+        for (std::size_t at = played.output.find(line); at != std::string::npos;
+             at = played.output.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(lines("Kill feed: Player2 | Join in "), 2u) << played.output;
 
     const ProgramRun missing = RunHeadless(relay.Port(), "Nowhere");
     EXPECT_EQ(missing.exitCode, 1) << missing.output;

@@ -45,13 +45,9 @@ protected:
 
 TEST_F(PickUpE2E, TwoRequestsForOneWeaponGiveItToOnePlayerOnEveryClient) {
     sim.WriteTemplate("Avatar", kAvatar);
-    const std::size_t ana = Connected("Ana");
-    const std::size_t bo = Connected("Bo");
-    const std::size_t cy = Connected("Cy");
-    sim.Net(ana).CreateRoom("Arena", {});
-    ASSERT_TRUE(Until([&] { return sim.Net(ana).InRoom(); }));
-    Join(bo, "Arena");
-    Join(cy, "Arena");
+    const std::vector<std::size_t> clients = InOneRoom({"Ana", "Bo", "Cy"});
+    ASSERT_EQ(clients.size(), 3u);
+    const std::size_t ana = clients[0], bo = clients[1], cy = clients[2];
     std::vector<int> views;
     for (std::size_t i : {ana, bo, cy}) {
         BuildMap(i);

@@ -67,6 +67,27 @@ protected:
         ASSERT_TRUE(Until([&] { return sim.Net(i).InRoom(); })) << "client " << i << " could not join";
     }
 
+    // Everyone named connects, the first creates the room and the others join it; the clients
+    // in that order, or none (with a failure) when one could not get in.
+    std::vector<std::size_t> InOneRoom(const std::vector<std::string>& names,
+                                       const std::string& room = "Arena") {
+        std::vector<std::size_t> clients;
+        for (const std::string& name : names) clients.push_back(Connected(name));
+        sim.Net(clients.front()).CreateRoom(room, {});
+        if (!Until([&] { return sim.Net(clients.front()).InRoom(); })) {
+            ADD_FAILURE() << names.front() << " could not create " << room;
+            return {};
+        }
+        for (std::size_t i = 1; i < clients.size(); ++i) {
+            sim.Net(clients[i]).JoinRoom(room);
+            if (!Until([&] { return sim.Net(clients[i]).InRoom(); })) {
+                ADD_FAILURE() << names[i] << " could not join " << room;
+                return {};
+            }
+        }
+        return clients;
+    }
+
     // Ann creates a room and Bob joins it; false, with a failure, when either cannot.
     bool TwoInARoom(std::size_t& ann, std::size_t& bob, const std::string& room = "Arena") {
         ann = Connected("Ann");

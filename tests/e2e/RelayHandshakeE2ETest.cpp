@@ -32,9 +32,11 @@ platform::Bytes ConnectRequest(std::uint32_t connectId) {
         put16(static_cast<std::uint16_t>(v >> 16));
         put16(static_cast<std::uint16_t>(v));
     };
-    put16(ENET_PROTOCOL_MAXIMUM_PEER_ID | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
+    put16(static_cast<std::uint16_t>(int{ENET_PROTOCOL_MAXIMUM_PEER_ID} |
+                                     int{ENET_PROTOCOL_HEADER_FLAG_SENT_TIME}));
     put16(0);  // sent time
-    out.push_back(ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE);
+    out.push_back(static_cast<std::uint8_t>(int{ENET_PROTOCOL_COMMAND_CONNECT} |
+                                            int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE}));
     out.push_back(0xFF);  // no channel
     put16(1);             // reliable sequence number
     put16(0);             // the sender's peer id

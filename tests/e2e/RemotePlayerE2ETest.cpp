@@ -16,6 +16,9 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <chrono>
+
 namespace skirmish::e2e {
 namespace {
 
@@ -72,12 +75,18 @@ TEST(RemotePlayerE2E, ACopyFollowsItsWalkingOwnerOnTheCompactStream) {
         sim.With(walker, [&] { return avatar(walker)->GetComponent<kx_FirstPersonController>()->WalkSpeed; });
     glm::vec3 last = walkerCopy()->GetTransform().Position();
     const glm::vec3 start = avatar(walker)->GetTransform().Position();
+    // The copy is drawn on the network's clock, which is the wall clock here: a frame that took
+    // long on a loaded machine rightly moves it further, so speed is measured against that time.
     float fastest = 0.0f;
+    auto lastTime = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 90; ++frame) {
         sim.Step();
+        const auto now = std::chrono::steady_clock::now();
+        const float seconds = std::max(std::chrono::duration<float>(now - lastTime).count(), 1.0f / 60.0f);
         const glm::vec3 at = walkerCopy()->GetTransform().Position();
-        fastest = std::max(fastest, glm::distance(at, last) * 60.0f);
+        fastest = std::max(fastest, glm::distance(at, last) / seconds);
         last = at;
+        lastTime = now;
     }
     sim.With(walker, [&] { platform::Input::Of(sim.Runtime(walker)).KeyUp(SDLK_w); });
     sim.Step(45);

@@ -78,8 +78,9 @@ bool SignInWith(const kx_GameData& data, const std::string& name, const std::str
     auto account = accounts.find(name);
     std::string password = typed;
     const bool ok = account != accounts.end() && platform::StaffPasswordMatches(account->second, password);
-    if (account != accounts.end())
+    if (account != accounts.end()) {
         EXPECT_TRUE(password.empty()) << "the typed password is wiped after the check";
+    }
     return ok;
 }
 

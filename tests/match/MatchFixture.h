@@ -1,6 +1,6 @@
 #pragma once
 // A room of several clients in the test arena, entered the way the lobby enters a match.
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
@@ -34,8 +34,14 @@ struct RoomSetup {
 
 class MatchFixture {
 public:
-    explicit MatchFixture(std::uint64_t seed = 1) : sim(MatchSimulation::Options{.seed = seed}) {}
+    explicit MatchFixture(std::uint64_t seed = 1) : sim(WithSeed(seed)) {}
     explicit MatchFixture(MatchSimulation::Options options) : sim(std::move(options)) {}
+
+    static MatchSimulation::Options WithSeed(std::uint64_t seed) {
+        MatchSimulation::Options options;
+        options.seed = seed;
+        return options;
+    }
 
     static RoomSettings Settings(const RoomSetup& setup) {
         RoomSettings room;
@@ -78,8 +84,8 @@ public:
     kx_RoomSettings& Settings(std::size_t i) {
         return *On(i, [] { return kx_RoomSettings::Instance(); });
     }
-    MatchHud& Hud(std::size_t i) {
-        return *On(i, [] { return MatchHud::Find(); });
+    kx_UIReferences& Hud(std::size_t i) {
+        return *On(i, [] { return kx_UIReferences::Instance(); });
     }
     // The network view id of `owner`'s avatar, -1 while it has none.
     int AvatarViewId(std::size_t owner) {

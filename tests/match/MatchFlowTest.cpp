@@ -23,15 +23,15 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
     EXPECT_TRUE(log.Contains("Game sync by master, match state: Waiting"));
     EXPECT_EQ(f.Manager(1).GameMatchState, MatchState::Waiting);
     EXPECT_FALSE(f.Clock(1).Initialized) << "a newcomer to a waiting match must not start its clock";
-    ASSERT_TRUE(f.Hud(1).WaitingText);
-    EXPECT_TRUE(f.Hud(1).WaitingText->Object().ActiveInHierarchy()) << "the waiting text is hidden";
-    EXPECT_EQ(MatchHud::GetText(f.Hud(1).WaitingText), "WAITING FOR PLAYERS <b>2 OF 2</b>");
+    ASSERT_TRUE(f.Hud(1).WaitingPlayersText);
+    EXPECT_TRUE(f.Hud(1).WaitingPlayersText->Object().ActiveInHierarchy()) << "the waiting text is hidden";
+    EXPECT_EQ(kx_UIReferences::GetText(f.Hud(1).WaitingPlayersText), "WAITING FOR PLAYERS <b>2 OF 2</b>");
 
     // Same team: still waiting, for balance; those who have chosen are told how to change.
     f.JoinTeam(1, 1);
     f.sim.Step(10);
     EXPECT_EQ(f.Manager(0).GameMatchState, MatchState::Waiting);
-    const std::string waiting = MatchHud::GetText(f.Hud(0).WaitingText);
+    const std::string waiting = kx_UIReferences::GetText(f.Hud(0).WaitingPlayersText);
     EXPECT_TRUE(waiting.starts_with("Waiting for balance team players")) << waiting;
     EXPECT_NE(waiting.find(kx_GameTexts::ChangeTeamHint), std::string::npos) << waiting;
 
@@ -45,7 +45,7 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
         ASSERT_TRUE(f.Hud(1).ChangeTeamButton);
         f.Hud(1).ChangeTeamButton->Press();
         EXPECT_FALSE(f.Menu(1).isPaused());
-        EXPECT_TRUE(MatchHud::Visible(f.Hud(1).TeamMenu));
+        EXPECT_TRUE(kx_UIReferences::Visible(f.Hud(1).JoinBusttons));
         f.Hud(1).ReconButton->Press();
     });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.Clock(1).Initialized && f.Clock(0).Initialized; }, 5.0f));
@@ -53,7 +53,7 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
     EXPECT_FALSE(f.Manager(2).OurPlayer) << "a player who had not spawned is not spawned by the start";
     EXPECT_TRUE(f.Clock(2).Initialized) << "but its clock runs, or it would never end the round";
     EXPECT_FLOAT_EQ(f.Clock(2).m_Reference, f.Clock(0).m_Reference);
-    EXPECT_EQ(MatchHud::GetText(f.Hud(1).WaitingText), "Starting Match...");
+    EXPECT_EQ(kx_UIReferences::GetText(f.Hud(1).WaitingPlayersText), "Starting Match...");
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_FLOAT_EQ(f.Clock(i).m_Reference, f.Clock(0).m_Reference) << "client " << i;
         EXPECT_TRUE(f.Manager(i).OurPlayer) << "client " << i << " respawned at the start";
@@ -80,8 +80,8 @@ TEST(MatchFlow, RoundEndsByTimeOnEveryClientAtOnceAndOnlyOnce) {
     f.sim.Step(5 * 60);  // half the countdown
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(roundEnds[i], 1) << "client " << i << ": the countdown must not end the round again";
-        EXPECT_EQ(MatchHud::GetText(f.Hud(i).FinalText), kx_GameTexts::FinalRounds);
-        EXPECT_EQ(MatchHud::GetText(f.Hud(i).WinnerText), "NO ONE WON THIS ROUND!");
+        EXPECT_EQ(kx_UIReferences::GetText(f.Hud(i).FinalUIText), kx_GameTexts::FinalRounds);
+        EXPECT_EQ(kx_UIReferences::GetText(f.Hud(i).FinalWinnerText), "NO ONE WON THIS ROUND!");
     }
 }
 
@@ -97,8 +97,9 @@ TEST(MatchFlow, TdmScoreLimitEndsTheRoundWithTheWinnersName) {
     f.On(2, [&] { f.sim.Net(2).SetRoomProperties({{"Team2Score", platform::Variant(5)}}); });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.AllFinished(); }, 2.0f));
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(MatchHud::GetText(f.Hud(i).WinnerText), "RECON WON THIS ROUND!") << "client " << i;
-        EXPECT_EQ(MatchHud::GetText(f.Hud(i).Team2ScoreText), "5");
+        EXPECT_EQ(kx_UIReferences::GetText(f.Hud(i).FinalWinnerText), "RECON WON THIS ROUND!")
+            << "client " << i;
+        EXPECT_EQ(kx_UIReferences::GetText(f.Hud(i).Team2ScoreText), "5");
     }
 }
 
@@ -162,14 +163,14 @@ TEST(MatchFlow, OneMatchShowsTheSummaryAndLeavesAfterAMinute) {
     f.sim.Step(30);
     f.On(0, [&] { f.sim.Net(0).SetRoomProperties({{"Team1Score", platform::Variant(2)}}); });
     ASSERT_TRUE(f.sim.StepUntil([&] { return f.AllFinished(); }, 2.0f));
-    EXPECT_EQ(MatchHud::GetText(f.Hud(1).FinalText), kx_GameTexts::FinalOneMatch);
+    EXPECT_EQ(kx_UIReferences::GetText(f.Hud(1).FinalUIText), kx_GameTexts::FinalOneMatch);
     auto summary = [&](std::size_t i) {
         return f.On(i, [&] { return f.sim.Runtime(i).GetScene().FindObjectOfType<kx_GameFinish>(true); });
     };
     f.sim.Step(11 * 60);
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(summary(i)->Shown()) << "client " << i;
-        EXPECT_TRUE(MatchHud::Visible(summary(i)->Content));
+        EXPECT_TRUE(kx_UIReferences::Visible(summary(i)->Content));
         EXPECT_EQ(summary(i)->Last.winBonus, i % 2 ? 0 : 100) << "client " << i << ": Delta won";
     }
     // The summary's lobby button leaves at once; the others keep their minute.
@@ -238,7 +239,7 @@ TEST(MatchFlow, MatchStateFromANonMasterIsDropped) {
     }
     f.On(1, [&] { f.Manager(1).SharedView()->Rpc("RpcStartTime", platform::RpcTarget::Others, {3}); });
     f.sim.Step(10);
-    EXPECT_NE(MatchHud::GetText(f.Hud(0).WaitingText), "Starting Match...");
+    EXPECT_NE(kx_UIReferences::GetText(f.Hud(0).WaitingPlayersText), "Starting Match...");
 }
 
 TEST(MatchFlow, APlayerWhoseGameClosesLeavesTheRoomAtOnce) {

@@ -26,24 +26,25 @@ TEST(MatchMenuLayout, EveryMenuStateLeavesItsButtonsTappable) {
     ExpectAllTappable(f, "playing");
     const struct {
         const char* name;
-        std::function<void(MatchHud&)> open, close;
+        std::function<void(kx_UIReferences&)> open, close;
     } states[] = {
-        {"pause menu", [&](MatchHud&) { f.Menu(0).OnPause(); }, [&](MatchHud&) { f.Menu(0).OnPause(); }},
-        {"class buttons", [](MatchHud& hud) { MatchHud::Show(hud.ClassButtons, true); },
-         [](MatchHud& hud) { MatchHud::Show(hud.ClassButtons, false); }},
+        {"pause menu", [&](kx_UIReferences&) { f.Menu(0).OnPause(); },
+         [&](kx_UIReferences&) { f.Menu(0).OnPause(); }},
+        {"class buttons", [](kx_UIReferences& hud) { kx_UIReferences::Show(hud.ClassButtonUI, true); },
+         [](kx_UIReferences& hud) { kx_UIReferences::Show(hud.ClassButtonUI, false); }},
         {"change team",
-         [&](MatchHud& hud) {
+         [&](kx_UIReferences& hud) {
              f.Menu(0).OnPause();
              hud.ChangeTeamButton->Press();
          },
-         [&](MatchHud&) { f.Menu(0).JoinTeam(1); }},
+         [&](kx_UIReferences&) { f.Menu(0).JoinTeam(1); }},
         {"summary",
-         [](MatchHud&) {
+         [](kx_UIReferences&) {
              if (kx_GameFinish* summary =
                      platform::Runtime::Current().GetScene().FindObjectOfType<kx_GameFinish>())
                  summary->Show();
          },
-         [](MatchHud&) {}},
+         [](kx_UIReferences&) {}},
     };
     for (const auto& s : states) {
         f.On(0, [&] { s.open(f.Hud(0)); });

@@ -170,10 +170,10 @@ TEST(RoomMenuButtons, TheStoredClassShowsAsChosenAndTeamButtonsShowTheirTeams) {
     ASSERT_TRUE(f.sim.JoinRoom(late, "Arena"));
     f.sim.Step(5);
     f.On(late, [&] {
-        const MatchHud& hud = f.Hud(late);
-        ASSERT_EQ(hud.ClassButtonList.size(), 4u);
+        const kx_UIReferences& hud = f.Hud(late);
+        ASSERT_EQ(hud.ClassButtons.size(), 4u);
         for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(hud.ClassButtonList[i]->interactable, i != 2) << "class button " << i;
+            EXPECT_EQ(hud.ClassButtons[i]->interactable, i != 2) << "class button " << i;
         const struct {
             const platform::Button* button;
             Team team;
@@ -198,8 +198,8 @@ TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
     } cases[] = {{1, "Delta"}, {2, "Recon"}, {0, "All"}};
     for (const auto& c : cases) {
         f.On(0, [&] {
-            MatchHud& hud = f.Hud(0);
-            MatchHud::Show(hud.TeamMenu, true);  // as at the start of each round
+            kx_UIReferences& hud = f.Hud(0);
+            kx_UIReferences::Show(hud.JoinBusttons, true);  // as at the start of each round
             platform::Button* button = c.button == 1   ? hud.DeltaButton.Get()
                                        : c.button == 2 ? hud.ReconButton.Get()
                                                        : hud.AllButton.Get();
@@ -228,21 +228,23 @@ protected:
         });
         f.sim.Step(1);
     }
-    bool Shown(const MatchHud::Ref<platform::SceneObject>& panel) { return MatchHud::Visible(panel); }
+    bool Shown(const kx_UIReferences::Ref<platform::SceneObject>& panel) {
+        return kx_UIReferences::Visible(panel);
+    }
     MatchFixture f;
 };
 
 TEST_F(RoomMenuKeys, TheScoreboardShowsWhileItsKeyIsHeld) {
     Key(SDLK_n, true);
-    EXPECT_TRUE(Shown(f.Hud(0).Scoreboard)) << "pressed";
+    EXPECT_TRUE(Shown(f.Hud(0).ScoreboardUI)) << "pressed";
     for (int frame = 0; frame < 30; ++frame) {
         f.sim.Step(1);
-        ASSERT_TRUE(Shown(f.Hud(0).Scoreboard)) << "held, frame " << frame;
+        ASSERT_TRUE(Shown(f.Hud(0).ScoreboardUI)) << "held, frame " << frame;
     }
     Key(SDLK_n, false);
-    EXPECT_FALSE(Shown(f.Hud(0).Scoreboard)) << "released";
+    EXPECT_FALSE(Shown(f.Hud(0).ScoreboardUI)) << "released";
     f.sim.Step(1);
-    EXPECT_FALSE(Shown(f.Hud(0).Scoreboard));
+    EXPECT_FALSE(Shown(f.Hud(0).ScoreboardUI));
 }
 
 TEST_F(RoomMenuKeys, KeysTypedIntoAFocusedFieldAreNotTheMenus) {
@@ -252,11 +254,11 @@ TEST_F(RoomMenuKeys, KeysTypedIntoAFocusedFieldAreNotTheMenus) {
     f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(field); });
     Key(SDLK_m, true);
     Key(SDLK_m, false);
-    EXPECT_FALSE(Shown(f.Hud(0).ClassButtons)) << "an M typed into a field opened the class bar";
+    EXPECT_FALSE(Shown(f.Hud(0).ClassButtonUI)) << "an M typed into a field opened the class bar";
     f.On(0, [&] { platform::UiInput::Of(runtime).SetFocus(nullptr); });
     Key(SDLK_m, true);
     Key(SDLK_m, false);
-    EXPECT_TRUE(Shown(f.Hud(0).ClassButtons)) << "the class key works once nothing is being typed";
+    EXPECT_TRUE(Shown(f.Hud(0).ClassButtonUI)) << "the class key works once nothing is being typed";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(RoundTimeDisplay, ShowsWholeSecondsRoundedUp) {
         for (const auto& c : cases) {
             f.Clock(0).CurrentTime = c.left;
             f.Clock(0).TimeControll();
-            EXPECT_EQ(MatchHud::GetText(f.Hud(0).TimeText), c.shown) << c.left << " s left";
+            EXPECT_EQ(kx_UIReferences::GetText(f.Hud(0).TimeText), c.shown) << c.left << " s left";
         }
     });
 }

@@ -15,7 +15,14 @@ constexpr platform::ActorNumber kShooter = 2;
 
 kx_GameData Catalogue() {
     kx_GameData data;
-    data.AllWeapons = {{"Rifle", GunType::Machinegun, 30}, {"Grenade", GunType::Grenade, 100}};
+    const auto weapon = [](const char* name, GunType type, int damage) {
+        kx_GunInfo info;
+        info.Name = name;
+        info.Type = type;
+        info.Damage = damage;
+        return info;
+    };
+    data.AllWeapons = {weapon("Rifle", GunType::Machinegun, 30), weapon("Grenade", GunType::Grenade, 100)};
     return data;
 }
 

@@ -37,7 +37,11 @@ TEST(RemoteMotionBuffer, DrawsTheBodyBetweenThePosesItHasAndRunsOnBrieflyPastThe
         {"reordered: a late pose falls in place", {Walk(0.0), Walk(0.1), Walk(0.05)}, 0.075, 0.3f, false},
         {"duplicate: no effect", {Walk(0.0), Walk(0.1), Walk(0.1)}, 0.05, 0.2f, false},
         {"before every pose: the oldest", {Walk(0.1), Walk(0.15)}, 0.0, 0.4f, false},
-        {"jump: starts afresh at the new place", {Walk(0.0), Walk(0.05), Walk(0.1), jumped}, 0.12, 40.0f, false},
+        {"jump: starts afresh at the new place",
+         {Walk(0.0), Walk(0.05), Walk(0.1), jumped},
+         0.12,
+         40.0f,
+         false},
         {"a late pose from before the jump is dropped", {Walk(0.0), jumped, Walk(0.1)}, 0.12, 40.0f, false},
     };
     for (const BufferCase& c : cases) {
@@ -115,7 +119,8 @@ TEST(PositionSmoother, FollowsAJitteryLossyStreamWithoutJumps) {
         const glm::vec3 next = smoother.Next(body, timeline.RenderTime(now), dt);
         if (now > 1.0) {
             worstStep = std::max(worstStep, glm::distance(next, body) / dt);
-            worstOffPath = std::max(worstOffPath, std::abs(next.x - Walk(timeline.RenderTime(now)).position.x));
+            worstOffPath =
+                std::max(worstOffPath, std::abs(next.x - Walk(timeline.RenderTime(now)).position.x));
         }
         body = next;
     }

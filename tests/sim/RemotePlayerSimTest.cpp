@@ -272,7 +272,9 @@ TEST_F(RemotePlayerSim, OnceTheRoundIsOverNoCopyTakesDamageAgain) {
     f.sim.Step(30);
     for (std::size_t owner = 0; owner < 3; ++owner) {
         for (std::size_t v = 0; v < 3; ++v) {
-            if (owner != v) EXPECT_FALSE(Sync(owner, v)->PDM->DamageEnabled) << owner << " on " << v;
+            if (owner != v) {
+                EXPECT_FALSE(Sync(owner, v)->PDM->DamageEnabled) << owner << " on " << v;
+            }
         }
     }
 }

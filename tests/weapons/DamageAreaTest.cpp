@@ -59,7 +59,9 @@ TEST_F(FireArea, ABotBurnsOnceWhileInsideAThrownFireAndStopsOnLeaving) {
     ASSERT_TRUE(health->lastBurn.has_value());
     EXPECT_EQ(health->lastBurn->From, "P0");
     const kx_GameData* data = kx_GameData::Instance();
-    if (data) EXPECT_EQ(health->lastBurn->GunID, data->GetWeaponID("Molotov"));
+    if (data) {
+        EXPECT_EQ(health->lastBurn->GunID, data->GetWeaponID("Molotov"));
+    }
     EXPECT_EQ(health->cancels, 0);
     Walk(12.0f);
     EXPECT_EQ(health->cancels, 1) << "out of the fire, out of the burning";

@@ -2,7 +2,7 @@
 // weapon and the view; the fire mode is each gun's own; recoil kicks and settles smoothly.
 #include "weapons/GunFixture.h"
 
-#include "match/MatchHud.h"
+#include "hud/kx_UIReferences.h"
 #include "match/kx_GameData.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PrimitiveColliders.h"
@@ -219,7 +219,7 @@ protected:
         GunFixture::SetUp();
         platform::Scene& scene = rt->GetScene();
         platform::Scene::BuildScope build(scene);
-        hud = &scene.CreateObject("Hud").AddComponent<MatchHud>();
+        hud = &scene.CreateObject("Hud").AddComponent<kx_UIReferences>();
         platform::SceneObject& scope = scene.CreateObject("Scope", &hud->GetTransform());
         hud->ScopeImage = scope.AddComponent<platform::Image>();
         alpha = &scope.AddComponent<platform::OpacityGroup>();
@@ -242,7 +242,7 @@ protected:
         rt.Run(1);
     }
 
-    MatchHud* hud = nullptr;
+    kx_UIReferences* hud = nullptr;
     platform::OpacityGroup* alpha = nullptr;
     platform::Text* distance = nullptr;
     platform::SceneObject* model = nullptr;

@@ -71,7 +71,9 @@ TEST_F(GunFire, EachTypeSpendsRoundsAndSendsShotsAtItsPace) {
         EXPECT_EQ(before - gun.bulletsLeft, c.roundsUsed);
         EXPECT_EQ(gun.ShotsFired(), c.bullets);
         EXPECT_EQ(static_cast<int>(sync->shots.size()), c.syncedShots);
-        if (!sync->shots.empty()) EXPECT_EQ(sync->shots.front().type, gun.Info.Type);
+        if (!sync->shots.empty()) {
+            EXPECT_EQ(sync->shots.front().type, gun.Info.Type);
+        }
         gun.Object().SetActive(false);
     }
 }

@@ -4,8 +4,8 @@
 #include "support/TestRuntime.h"
 
 #include "hud/kx_GameTexts.h"
+#include "hud/kx_UIReferences.h"
 #include "match/GameComponents.h"
-#include "match/MatchHud.h"
 #include "match/kx_UpdateManager.h"
 #include "platform/core/Content.h"
 #include "platform/core/Layers.h"
@@ -48,7 +48,7 @@ protected:
         ground.GetTransform().SetPosition({0, -0.5f, 0});
         ground.AddComponent<platform::BoxCollider>().SetSize({40, 1, 40});
         platform::SceneObject& hudObject = scene.CreateObject("Hud");
-        hud = &hudObject.AddComponent<MatchHud>();
+        hud = &hudObject.AddComponent<kx_UIReferences>();
         platform::SceneObject& promptObject = scene.CreateObject("Prompt", &hudObject.GetTransform());
         hud->PickUpText = promptObject.AddComponent<platform::Text>();
         promptObject.SetActive(false);
@@ -85,13 +85,13 @@ protected:
         rt.Run(ray->CheckFrameRate + 1);
     }
     bool PromptShown() const { return hud->PickUpText->Object().ActiveSelf(); }
-    std::string Prompt() const { return MatchHud::GetText(hud->PickUpText); }
+    std::string Prompt() const { return kx_UIReferences::GetText(hud->PickUpText); }
     static std::string Offer(std::string_view text, std::string_view weapon) {
         return fmt::format(fmt::runtime(text), weapon);
     }
 
     TestRuntime rt;
-    MatchHud* hud = nullptr;
+    kx_UIReferences* hud = nullptr;
     platform::SceneObject* player = nullptr;
     kx_CameraRay* ray = nullptr;
 };
@@ -149,7 +149,9 @@ TEST_F(GunPickUpTest, InRayModeOnlyALookWithinTheCheckDistanceFocusesTheWeapon) 
         LookFrom(c.eye);
         EXPECT_EQ(sniper.isFocus, c.focused);
         EXPECT_EQ(PromptShown(), c.focused);
-        if (c.focused) EXPECT_EQ(Prompt(), Offer(kx_GameTexts::PickUpWeapon, "L96"));
+        if (c.focused) {
+            EXPECT_EQ(Prompt(), Offer(kx_GameTexts::PickUpWeapon, "L96"));
+        }
     }
     // Looking away loses the focus and the prompt.
     ray->GetTransform().SetRotation(platform::LookRotation(glm::vec3(0, 0, 1)));

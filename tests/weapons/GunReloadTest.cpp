@@ -2,7 +2,8 @@
 // being put away; shell-by-shell reloads count shells and stop when the trigger is pulled.
 #include "weapons/GunFixture.h"
 
-#include "match/MatchHud.h"
+#include "hud/kx_PlayerUIBank.h"
+#include "hud/kx_UIReferences.h"
 #include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -179,27 +180,32 @@ TEST_F(GunReload, PickedUpAmmunitionFollowsTheStyle) {
 }
 
 TEST_F(GunReload, TheHudShowsTheMagazineTheReserveAndTheFireMode) {
-    MatchHud* hud = nullptr;
+    kx_PlayerUIBank* bank = nullptr;
     {
         platform::Scene::BuildScope build(rt->GetScene());
-        hud = &rt->GetScene().CreateObject("Hud").AddComponent<MatchHud>();
-        hud->AmmoText =
-            rt->GetScene().CreateObject("Ammo", &hud->GetTransform()).AddComponent<platform::Text>();
-        hud->FireTypeText =
-            rt->GetScene().CreateObject("Mode", &hud->GetTransform()).AddComponent<platform::Text>();
+        platform::Scene& scene = rt->GetScene();
+        platform::SceneObject& hud = scene.CreateObject("Hud");
+        hud.AddComponent<kx_UIReferences>();
+        bank = &scene.CreateObject("Player", &hud.GetTransform()).AddComponent<kx_PlayerUIBank>();
+        bank->AmmoText = scene.CreateObject("Ammo", &bank->GetTransform()).AddComponent<platform::Text>();
+        bank->ClipText = scene.CreateObject("Clips", &bank->GetTransform()).AddComponent<platform::Text>();
+        bank->FireTypeText = scene.CreateObject("Mode", &bank->GetTransform()).AddComponent<platform::Text>();
     }
     struct Case {
         int gunId;
         const char* ammo;
+        const char* clips;
         const char* mode;
     };
     // One tap each; the knife has no magazine to show.
-    for (const Case c : {Case{testing::kGlock, "29 / 90", "SINGLE"}, Case{testing::kKnife, "", "--"}}) {
+    for (const Case c :
+         {Case{testing::kGlock, "29", "/ 90", "SINGLE"}, Case{testing::kKnife, "--", "/ --", "--"}}) {
         SCOPED_TRACE(c.mode);
         kx_Gun& gun = MakeGun(c.gunId);
         gun.OnFire();
-        EXPECT_EQ(MatchHud::GetText(hud->AmmoText), c.ammo);
-        EXPECT_EQ(MatchHud::GetText(hud->FireTypeText), c.mode);
+        EXPECT_EQ(bank->AmmoText->GetText(), c.ammo);
+        EXPECT_EQ(bank->ClipText->GetText(), c.clips);
+        EXPECT_EQ(bank->FireTypeText->GetText(), c.mode);
         gun.Object().SetActive(false);
     }
 }

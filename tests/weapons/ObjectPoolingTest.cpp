@@ -1,10 +1,10 @@
 // The object pool hands out its objects in turn and refuses names it does not hold.
 #include "support/TestRuntime.h"
 
+#include "hud/kx_ClampIcon.h"
 #include "match/GameComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/render/WorldLabel.h"
 #include "player/kx_WorldIcon.h"
 #include "weapons/DecalDestroyer.h"
 #include "weapons/kx_ObjectPooling.h"
@@ -40,15 +40,14 @@ TEST(ObjectPooling, HandsOutItsObjectsInTurnAndRefusesUnknownNames) {
     kx_WorldIcon* icon = first->GetComponent<kx_WorldIcon>();
     ASSERT_NE(icon, nullptr) << "the marker template carries its icon";
     icon->Show("icons/deathicon", 5.0f, 20.0f);
-    const platform::WorldLabel* label = first->GetComponent<platform::WorldLabel>();
-    ASSERT_NE(label, nullptr) << "the marker is drawn as a world label";
+    const kx_ClampIcon* marker = first->GetComponent<kx_ClampIcon>();
+    ASSERT_NE(marker, nullptr) << "the marker is drawn as an icon kept on screen";
     rt.RunFor(4.9f);
     EXPECT_TRUE(icon->Showing());
-    EXPECT_TRUE(label->showIcon);
-    EXPECT_EQ(label->iconSize, glm::vec2(20.0f));
+    EXPECT_EQ(marker->size, 20.0f);
+    EXPECT_EQ(marker->Icon, "icons/deathicon");
     rt.RunFor(0.2f);
     EXPECT_FALSE(icon->Showing());
-    EXPECT_FALSE(label->showIcon);
     EXPECT_FALSE(first->ActiveSelf()) << "it goes back to the pool";
 }
 

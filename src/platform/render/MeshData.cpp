@@ -156,7 +156,7 @@ MeshData MakeTerrain(const HeightGrid& grid) {
             const float grass = std::max(1.0f - rock - dirt, 0.0f);
             // A sample below the ring of samples around it sits in a hollow the sky barely sees.
             float around = 0.0f;
-            for (const auto [dx, dz] : {std::pair{-2, 0}, {2, 0}, {0, -2}, {0, 2}})
+            for (const auto& [dx, dz] : {std::pair{-2, 0}, {2, 0}, {0, -2}, {0, 2}})
                 around += grid.Sample(x + dx, z + dz);
             const float depth = around * 0.25f - height;
             const float occlusion = std::clamp(1.0f - depth / (2.0f * std::max(cell.x, cell.y)), 0.55f, 1.0f);

@@ -1,0 +1,87 @@
+#include "HudShowcase.h"
+
+#include "hud/kx_DrawName.h"
+#include "hud/kx_KillFeed.h"
+#include "hud/kx_KillNotifier.h"
+#include "hud/kx_PlayerUIBank.h"
+#include "hud/kx_UIReferences.h"
+#include "match/kx_GameManager.h"
+#include "platform/core/Component.h"
+#include "platform/core/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/render/MeshRenderer.h"
+#include "player/WalkScene.h"
+
+namespace skirmish::app {
+namespace {
+
+constexpr const char* kMap = "Outpost";
+
+class HudShowcase : public platform::Component {
+public:
+    bool scoreboard = false;
+
+    void Update() override {
+        if (m_staged) return;
+        const kx_GameManager* manager = kx_GameManager::Instance();
+        kx_UIReferences* hud = kx_UIReferences::Instance();
+        if (!manager || !manager->OurPlayer || !hud) return;
+        m_staged = true;
+        Stage(*manager->OurPlayer, *hud);
+    }
+
+private:
+    void Stage(platform::SceneObject& player, kx_UIReferences& hud) {
+        if (kx_KillFeed* feed = kx_KillFeed::Find()) {
+            feed->AddNewKillFeed("BOT Ivan", "BOT Kai", "SPAS12 [Killed]", "Recon", 4, 30);
+            feed->AddNewKillFeed("BOT Mia", "BOT Omar", "M4A1 [HeadShot!]", "Delta", 0, 1);
+            feed->AddNewKillFeed(feed->LocalName(), "BOT Ivan", "M4A1 [Killed]", "Delta", 0, 30);
+            feed->NewLocalKill({"BOT Ivan", "M4A1", false, 50});
+        }
+        if (kx_KillNotifierManager* streaks = kx_KillNotifierUtils::GetManager()) streaks->NewKill(false);
+        if (kx_PlayerUIBank* bank = hud.PlayerBank()) {
+            bank->UpdateWeaponState(24, 30, 4, false);
+            bank->SetFireType("AUTO");
+        }
+        PlaceTeamMate(player);
+        if (scoreboard) hud.ShowScoreboard(true);
+    }
+
+    // A team-mate standing a few metres ahead and to the left, its tag over its head.
+    void PlaceTeamMate(platform::SceneObject& player) {
+        const platform::Transform& at = player.GetTransform();
+        const glm::vec3 spot = at.Position() + at.Forward() * 9.0f - at.Right() * 2.5f;
+        auto body = GetRuntime().Content().Instantiate("CharacterBodyDelta", spot, at.Rotation());
+        platform::Scene::BuildScope build(GetScene());
+        platform::SceneObject& mate = body ? *body.Value() : GetScene().CreateObject("TeamMate");
+        mate.GetTransform().SetPosition(spot);
+        platform::SceneObject& head = GetScene().CreateObject("TagAnchor", &mate.GetTransform());
+        head.GetTransform().SetLocalPosition({0.0f, 2.1f, 0.0f});
+        kx_DrawName& tag = mate.AddComponent<kx_DrawName>();
+        tag.isBot = true;
+        tag.botHealth = 64.0f;
+        tag.m_Target = head;
+        tag.SetName("BOT Mia");
+    }
+
+    bool m_staged = false;
+};
+
+}  // namespace
+
+bool IsHudShowcase(const std::string& scene) {
+    return scene == "HudMatch" || scene == "HudScoreboard";
+}
+
+void BuildHudShowcase(platform::Runtime& runtime, const std::string& scene) {
+    if (!EnterPracticeRoom(runtime, kMap, true)) platform::LogError("No practice room for {}", kMap);
+    if (platform::Status loaded = runtime.Content().LoadScene(kMap); !loaded)
+        return platform::LogError("The {} scene does not load", kMap);
+    platform::SceneObject& stage = runtime.GetScene().CreateObject("HudShowcase");
+    stage.SetKeepAcrossLoads(true);
+    stage.AddComponent<HudShowcase>().scoreboard = scene == "HudScoreboard";
+}
+
+}  // namespace skirmish::app

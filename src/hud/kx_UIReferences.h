@@ -1,0 +1,209 @@
+#pragma once
+// The hub of the match HUD: every panel, text and control of the in-match interface, and what
+// they show (menu state, scoreboard, room header, round end, kill feed, notices, pick-up
+// prompt, kill-cam panel, fades). Every reference may be missing; writes to a missing widget
+// are skipped.
+#include "bots/BotsStats.h"
+#include "hud/KillFeedRecords.h"
+#include "hud/kx_KillFeed.h"
+#include "match/EventRecords.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Handle.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Sequence.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/OpacityGroup.h"
+#include "platform/ui/Text.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skirmish {
+
+class kx_GunPickUp;
+class kx_KillCamUI;
+class kx_LocalKillUI;
+class kx_PlayerScoreboardUI;
+class kx_PlayerUIBank;
+
+class kx_UIReferences : public platform::Component {
+public:
+    template <typename T>
+    using Ref = platform::Handle<T>;
+
+    Ref<platform::Text> TimeText;
+    Ref<platform::Text> WaitingPlayersText;
+    Ref<platform::Text> Team1ScoreText;
+    Ref<platform::Text> Team2ScoreText;
+    Ref<platform::Text> FFAScoreText;
+    Ref<platform::Text> FinalCountText;
+    Ref<platform::Text> FinalUIText;
+    Ref<platform::Text> FinalWinnerText;
+    Ref<platform::Text> NoticeText;
+    // The local player's health: its text, its bar, the red overlay of a hit and the arrow to the attacker.
+    Ref<platform::Text> HealthText;
+    Ref<platform::Image> HealthBar;
+    Ref<platform::OpacityGroup> DamageOverlay;
+    Ref<platform::OpacityGroup> DamageIndicator;
+    // The weapon pick-up prompt's text, hidden while nothing is offered.
+    Ref<platform::Text> PickUpText;
+    // The scope picture of scoped weapons, with an opacity group and its distance text below.
+    Ref<platform::Image> ScopeImage;
+    Ref<platform::SceneObject> TeamScoreboard;
+    Ref<platform::SceneObject> FFAScoreboard;
+    Ref<platform::SceneObject> KillLimit;
+    Ref<platform::SceneObject> FinalUI;
+    Ref<platform::SceneObject> Crosshair;
+    Ref<platform::SceneObject> PlayerCanvas;
+    Ref<platform::SceneObject> JoinBusttons;
+    Ref<platform::SceneObject> PauseMenu;
+    Ref<platform::SceneObject> ClassButtonUI;
+    Ref<platform::SceneObject> AutoTeamUI;
+    Ref<platform::SceneObject> ScoreboardUI;
+    Ref<platform::Button> DeltaButton;
+    Ref<platform::Button> ReconButton;
+    Ref<platform::Button> AllButton;
+    Ref<platform::Button> LeaveButton;
+    Ref<platform::Button> SuicideButton;
+    Ref<platform::Button> PauseButton;
+    Ref<platform::Button> ChangeTeamButton;
+    // One per class, in class order (Assault, Recon, Support, Engineer).
+    std::vector<Ref<platform::Button>> ClassButtons;
+
+    // Scoreboard.
+    Ref<platform::SceneObject> Team1Panel;
+    Ref<platform::SceneObject> Team2Panel;
+    Ref<platform::SceneObject> TeamFFAPanel;
+    std::string PlayerScoreboardPrefab = "ScoreboardRow";
+    Ref<platform::SceneObject> TDMScoreboardsRoot;
+    Ref<platform::SceneObject> FFAScoreboardRoot;
+    Ref<platform::SceneObject> ScoreBoardPopUp;
+    Ref<platform::Text> Team1NameText;
+    Ref<platform::Text> Team2NameText;
+    Ref<platform::Text> SpectatorsCountText;
+    // Room header.
+    Ref<platform::Text> RoomNameText;
+    Ref<platform::Text> GameModeText;
+    Ref<platform::Text> MaxPlayerText;
+    Ref<platform::Text> MaxKillsText;
+    // Notices.
+    Ref<platform::Text> SpawnProtectionText;
+    Ref<platform::Text> RespawnCountText;
+    Ref<platform::Text> AFKText;
+    Ref<platform::SceneObject> PingUI;
+    Ref<platform::SceneObject> LeftNotifierPanel;
+    std::string LeftNotifierPrefab = "LeftNotifier";
+    Ref<kx_KillCamUI> KillCamUI;
+    Ref<platform::OpacityGroup> FinalFadeAlpha;
+    Ref<platform::SceneObject> LeaveComfirmUI;
+    // Kill feed.
+    std::string KillfeedPrefab = "KillFeedLine";
+    std::size_t KillfeedMaxLines = 4;
+    static constexpr float kLeftNotifierTime = 7.0f;
+    Ref<platform::SceneObject> KillfeedPanel;
+    std::string LocalKillPrefab = "LocalKillEntry";
+    Ref<platform::SceneObject> LocalKillPanel;
+    Ref<kx_LocalKillUI> LocalKillIndividual;
+
+    enum class RoomMenuState { Scoreboard = 0, Options = 1, Full = 2, Hidde = 3, Init = 4 };
+    RoomMenuState State = RoomMenuState::Init;
+    bool isMenuActive() const { return State != RoomMenuState::Hidde; }
+    bool isScoreboardActive() const { return State == RoomMenuState::Scoreboard; }
+
+    // Every scoreboard row, players and bots, in creation order.
+    std::vector<Ref<kx_PlayerScoreboardUI>> cachePlayerScoreboard;
+    bool botsScoreInstance = false;
+    int MaxRoomPing = 2000;
+    // The pick-up the prompt is about; may be none.
+    kx_GunPickUp* CacheGunPickUp = nullptr;
+    // The prompt's button asks for its pick-up here, once per pick-up.
+    platform::Event<kx_GunPickUp&> OnPickUpRequested;
+    std::optional<platform::ActorNumber> PlayerPopUp;
+
+    // The match HUD of the current scene, or none.
+    static kx_UIReferences* Instance();
+    kx_PlayerUIBank* PlayerBank();
+
+    // Menus.
+    void ShowMenu(bool active);
+    void ShowScoreboard(bool active);
+    void OpenScoreboardPopUp(bool active, const platform::NetPlayer* player);
+    void LeftRoom(bool quit);
+    void CancelLeave();
+
+    // Scoreboard.
+    void UpdateScoreboard();
+    void RemoveUIPlayer(kx_PlayerScoreboardUI& row);
+    void RemoveUIBot(const std::string& Name);
+    // Child position of each row (indexed like `keys`, the rows' scores in creation order):
+    // highest score on top and, among equal scores, the later row above.
+    static std::vector<int> ScoreboardOrder(const std::vector<int>& keys);
+
+    // Match-driven notices.
+    void SetKillFeed(const KillFeed& feed);
+    void SetLocalKillFeed(const LocalKillInfo& info, kx_KillFeed::LocalKillDisplay display);
+    void SetFinalText(RoundStyle style, const std::string& winner);
+    void SetCountDown(int count);
+    void SetWaitingPlayersText(const std::string& text, bool show);
+    void OnKillCam(bool active, const std::string& killer, int gunID);
+    void OnSpawnCount(int count);
+    void SetAFKCount(float seconds);
+    void AddLeftNotifier(const std::string& text);
+    // The weapon pick-up prompt; `pickup` may be none.
+    void SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped);
+    void OnPickUpClicked();
+    void FinalFade(bool fadein, bool goToLobby, float delay);
+    void SetUpRoomHeader();
+
+    static void SetText(const Ref<platform::Text>& text, std::string_view value);
+    static std::string GetText(const Ref<platform::Text>& text);
+    static void Show(const Ref<platform::SceneObject>& object, bool visible);
+    static bool Visible(const Ref<platform::SceneObject>& object);
+
+    void ShowWaiting(std::string_view text);
+    void HideWaiting();
+    void ShowCrosshair(bool visible) { Show(Crosshair, visible); }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void ReadFields(platform::FieldReader& fields) override;
+
+private:
+    void ReadHubFields(platform::FieldReader& fields);
+    void StartScoreboardRefresh(float firstAfter);
+    void StopScoreboardRefresh();
+    void UpdateBotRows();
+    kx_PlayerScoreboardUI* FindRow(const std::string& name) const;
+    kx_PlayerScoreboardUI* MakeRow(const platform::NetPlayer* player, const BotsStats* bot, Team team);
+    platform::SceneObject* PanelFor(Team team) const;
+    void SortRows();
+    void RefreshKickButtons();
+
+    Ref<kx_PlayerUIBank> _PlayerBank;
+    kx_GunPickUp* m_sentPickUp = nullptr;
+    platform::SequenceHandle m_refresh;
+    // Respawn countdown: runs while m_respawnTime > 0.
+    float m_respawnTime = 0.0f;
+    float m_respawnDone = 1.0f;
+    // Fade of FinalFadeAlpha: +1 in, -1 out, 0 idle.
+    int m_fadeDirection = 0;
+    float m_fadeWait = 0.0f;
+    bool m_fadeToLobby = false;
+    platform::Subscription<const platform::NetPlayer&> m_playerLeft;
+    platform::Subscription<const platform::NetPlayer&> m_masterSwitched;
+    platform::Subscription<const platform::NetPlayer&, const platform::PropertyMap&> m_playerProps;
+    platform::Subscription<const platform::PropertyMap&> m_roomProps;
+    platform::Subscription<> m_spawn;
+    platform::Subscription<> m_death;
+    platform::Subscription<> m_roundEnd;
+    platform::Subscription<int> m_pickUp;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,140 @@
+// The match HUD on a landscape phone, from the reference 1280x720 to a wide 2400x1080: with
+// every readout showing at once, none covers another or a touch control, and whatever a finger
+// can press (the scoreboard's kick buttons included) is reachable.
+#include "match/MatchFixture.h"
+#include "support/UiCoverage.h"
+
+#include "hud/HudNotices.h"
+#include "hud/kx_KillFeed.h"
+#include "hud/kx_KillNotifier.h"
+#include "hud/kx_PlayerScoreboardUI.h"
+#include "hud/kx_UCrosshair.h"
+#include "hud/kx_UIReferences.h"
+#include "platform/core/Content.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/UiLayout.h"
+#include "player/kx_TouchBloquer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace skirmish::testing {
+namespace {
+
+const glm::vec2 kSizes[] = {{1280, 720}, {2400, 1080}};
+
+// What the player reads during play; each must stay clear of the others and of the controls.
+const char* const kReadouts[] = {
+    "TimeText",
+    "TeamScoreboard",
+    "KillLimit",
+    "HealthText",
+    "HealthBar",
+    "PlayerCanvas/AmmoUI",
+    "PlayerCanvas/PickUpUI",
+    "Crosshair",
+    "KillFeedPanel",
+    "LocalKill",
+    "KillNotifier",
+    "SpawnProtectionText",
+    "LeftNotifierPanel",
+    "AFKText",
+    "KillCamUI",
+    "RespawnCountText",
+    "NoticeText",
+};
+
+bool Overlap(const platform::ScreenRect& a, const platform::ScreenRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+class HudLayout : public ::testing::Test {
+public:
+    void SetUp() override {
+        f.Enter(RoomSetup{GameMode::TDM, 300});
+        f.Enter(RoomSetup{GameMode::TDM, 300});
+        f.JoinTeam(0, 1);
+        f.JoinTeam(1, 2);
+        ASSERT_TRUE(f.sim.StepUntil([&] { return f.Manager(0).OurPlayer && f.Manager(1).OurPlayer; }));
+        f.On(0, [&] {
+            platform::Runtime& rt = platform::Runtime::Current();
+            ASSERT_TRUE(rt.Content().Instantiate("TouchControls"));
+            ShowEveryReadout(f.Hud(0));
+        });
+        f.sim.Step(3);
+    }
+    void ShowEveryReadout(kx_UIReferences& hud) {
+        for (int i = 0; i < 4; ++i)
+            hud.SetKillFeed({"Someone Long", "Another One", "M4A1 [HeadShot!]", true});
+        kx_KillFeed::Find()->NewLocalKill({"Another One", "M4A1", true, 75});
+        kx_KillNotifierUtils::GetManager()->NewKill(false);
+        hud.SetPickUp(true, 0, nullptr, false);
+        hud.OnSpawnCount(3);
+        hud.AddLeftNotifier("+25 Health");
+        hud.AddLeftNotifier("+30 Bullets");
+        hud.SetAFKCount(12.5f);
+        hud.OnKillCam(true, "Another One", 0);
+        kx_UIReferences::SetText(hud.NoticeText, "A notice");
+        kx_UCrosshair::Instance()->OnHit();
+    }
+    std::vector<std::pair<std::string, platform::ScreenRect>> Shown(glm::vec2 size) {
+        return f.On(0, [&] {
+            std::vector<std::pair<std::string, platform::ScreenRect>> out;
+            platform::Scene& scene = platform::Runtime::Current().GetScene();
+            for (const char* path : kReadouts) {
+                platform::SceneObject* object =
+                    scene.FindIncludingInactive(std::string("GameManager/MatchHud/") + path);
+                EXPECT_NE(object, nullptr) << path;
+                if (!object || !object->ActiveInHierarchy()) continue;
+                if (auto rect = platform::ScreenRectOf(*object, size)) out.emplace_back(path, *rect);
+            }
+            for (kx_TouchBloquer* control : scene.FindObjectsOfType<kx_TouchBloquer>()) {
+                if (auto rect = platform::ScreenRectOf(control->Object(), size))
+                    out.emplace_back("touch " + control->Object().Name(), *rect);
+            }
+            return out;
+        });
+    }
+
+    MatchFixture f;
+};
+
+TEST_F(HudLayout, NoReadoutCoversAnotherOrATouchControl) {
+    for (const glm::vec2 size : kSizes) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.x, size.y));
+        const auto shown = Shown(size);
+        const auto touches = std::count_if(shown.begin(), shown.end(),
+                                           [](const auto& s) { return s.first.starts_with("touch"); });
+        EXPECT_GE(touches, 8) << "the touch controls are up";
+        EXPECT_EQ(shown.size() - touches, std::size(kReadouts)) << "every readout is on screen at once";
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            const platform::ScreenRect& r = shown[a].second;
+            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= size.x && r.max.y <= size.y)
+                << shown[a].first << " leaves the screen";
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                if (shown[a].first.starts_with("touch") && shown[b].first.starts_with("touch")) continue;
+                EXPECT_FALSE(Overlap(r, shown[b].second))
+                    << shown[a].first << " and " << shown[b].first << " overlap";
+            }
+        }
+    }
+}
+
+TEST_F(HudLayout, TheScoreboardsKickButtonsCanBeTapped) {
+    f.On(0, [&] { f.Hud(0).ShowScoreboard(true); });
+    f.sim.Step(70);
+    const bool kick = f.On(0, [&] {
+        for (const auto& row : f.Hud(0).cachePlayerScoreboard)
+            if (row && row->KickButton && row->KickButton->Object().ActiveInHierarchy()) return true;
+        return false;
+    });
+    ASSERT_TRUE(kick) << "the master sees a kick button on the other player's row";
+    for (const glm::vec2 size : {glm::vec2(960, 540), glm::vec2(2400, 1080)}) {
+        for (const std::string& fault : UntappableWidgets(f.sim.Runtime(0), size))
+            ADD_FAILURE() << size.x << "x" << size.y << ": " << fault;
+    }
+}
+
+}  // namespace
+}  // namespace skirmish::testing
