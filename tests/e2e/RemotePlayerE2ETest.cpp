@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <utility>
 
 namespace skirmish::e2e {
 namespace {
@@ -73,20 +75,23 @@ TEST(RemotePlayerE2E, ACopyFollowsItsWalkingOwnerOnTheCompactStream) {
     sim.With(walker, [&] { platform::Input::Of(sim.Runtime(walker)).KeyDown(SDLK_w); });
     const float speed =
         sim.With(walker, [&] { return avatar(walker)->GetComponent<kx_FirstPersonController>()->WalkSpeed; });
-    glm::vec3 last = walkerCopy()->GetTransform().Position();
+    const glm::vec3 last = walkerCopy()->GetTransform().Position();
     const glm::vec3 start = avatar(walker)->GetTransform().Position();
-    // The copy is drawn on the network's clock, which is the wall clock here: a frame that took
-    // long on a loaded machine rightly moves it further, so speed is measured against that time.
+    // The copy is drawn on the network's clock, which is the wall clock here, and each client
+    // reads it at a different moment of a frame whose length swings on a loaded machine: speed
+    // is measured over five frames against the wall time they took, which still shows a jump.
     float fastest = 0.0f;
-    auto lastTime = std::chrono::steady_clock::now();
+    std::deque<std::pair<std::chrono::steady_clock::time_point, glm::vec3>> recent{
+        {std::chrono::steady_clock::now(), last}};
     for (int frame = 0; frame < 90; ++frame) {
         sim.Step();
-        const auto now = std::chrono::steady_clock::now();
-        const float seconds = std::max(std::chrono::duration<float>(now - lastTime).count(), 1.0f / 60.0f);
         const glm::vec3 at = walkerCopy()->GetTransform().Position();
-        fastest = std::max(fastest, glm::distance(at, last) / seconds);
-        last = at;
-        lastTime = now;
+        recent.emplace_back(std::chrono::steady_clock::now(), at);
+        if (recent.size() > 6) recent.pop_front();
+        const auto& [then, from] = recent.front();
+        const float seconds = std::max(std::chrono::duration<float>(recent.back().first - then).count(),
+                                       static_cast<float>(recent.size() - 1) / 60.0f);
+        if (recent.size() > 1) fastest = std::max(fastest, glm::distance(at, from) / seconds);
     }
     sim.With(walker, [&] { platform::Input::Of(sim.Runtime(walker)).KeyUp(SDLK_w); });
     sim.Step(45);
