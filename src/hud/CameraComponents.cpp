@@ -1,7 +1,7 @@
 #include "hud/CameraComponents.h"
 
+#include "hud/WatchCamera.h"
 #include "hud/kx_KillCam.h"
-#include "hud/kx_SpectatorCamera.h"
 
 namespace skirmish {
 

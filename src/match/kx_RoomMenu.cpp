@@ -1,7 +1,7 @@
 #include "match/kx_RoomMenu.h"
 
+#include "hud/WatchCamera.h"
 #include "hud/kx_GameTexts.h"
-#include "hud/kx_SpectatorCamera.h"
 #include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSuicide.h"

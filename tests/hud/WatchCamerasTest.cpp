@@ -1,8 +1,8 @@
 // The limits of the watching cameras: the kill cam's orbit pitch and distance, the spectator's
 // pitch, and the wrap of target cycling.
 #include "hud/CameraTargets.h"
+#include "hud/WatchCamera.h"
 #include "hud/kx_KillCam.h"
-#include "hud/kx_SpectatorCamera.h"
 #include "match/kx_UpdateManager.h"
 #include "platform/core/Scene.h"
 #include "support/TestRuntime.h"

@@ -1,6 +1,6 @@
 // The room menu's ranking, suicide rule and pause gate, and the summary's figures.
 #include "MatchFixture.h"
-#include "hud/kx_SpectatorCamera.h"
+#include "hud/WatchCamera.h"
 
 #include <fmt/format.h>
 #include "hud/kx_GameTexts.h"

@@ -2,8 +2,8 @@
 // and the spectator camera, with four clients on the loopback relay.
 #include "sim/FourPlayerMatch.h"
 
+#include "hud/WatchCamera.h"
 #include "hud/kx_KillCam.h"
-#include "hud/kx_SpectatorCamera.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Scene.h"
 

@@ -1,4 +1,4 @@
-#include "hud/kx_SpectatorCamera.h"
+#include "hud/WatchCamera.h"
 
 #include "hud/CameraTargets.h"
 #include "match/kx_GameManager.h"
