@@ -26,6 +26,18 @@ protected:
             g.grenade = "Projectile_FragGrenade";
         });
     }
+    // The same, animated, letting go on the throw clip's release event.
+    kx_Gun& GrenadesThrownByAnimation() {
+        return MakeGun(
+            testing::kFragGrenade,
+            [](kx_Gun& g) {
+                g.bulletsPerClip = 1;
+                g.numberOfClips = 2;
+                g.grenade = "Projectile_FragGrenade";
+                g.ThrowByAnimation = true;
+            },
+            true, "FirstPersonThrow");
+    }
 };
 
 TEST_F(GunFire, EachTypeSpendsRoundsAndSendsShotsAtItsPace) {
@@ -197,15 +209,7 @@ TEST_F(GunFire, AThrowByAnimationLeavesTheHandOnItsReleaseEventOnly) {
     // The throw clip lets go 0.38 s in.
     for (const Case c : {Case{"kept in hand", 0.0f, 1}, Case{"put away before the release", 0.2f, 0}}) {
         SCOPED_TRACE(c.name);
-        kx_Gun& gun = MakeGun(
-            testing::kFragGrenade,
-            [](kx_Gun& g) {
-                g.bulletsPerClip = 1;
-                g.numberOfClips = 2;
-                g.grenade = "Projectile_FragGrenade";
-                g.ThrowByAnimation = true;
-            },
-            true, "FirstPersonThrow");
+        kx_Gun& gun = GrenadesThrownByAnimation();
         rt.RunFor(1.0f);  // drawn
         sync->grenades = 0;
         gun.OnFire();
@@ -288,15 +292,7 @@ TEST_F(GunFire, QuickKnifeAndQuickGrenadeHandBackTheWeaponInHand) {
 }
 
 TEST_F(GunFire, AQuickThrowByAnimationCountsOneGrenadeAndNoReload) {
-    kx_Gun& grenade = MakeGun(
-        testing::kFragGrenade,
-        [](kx_Gun& g) {
-            g.bulletsPerClip = 1;
-            g.numberOfClips = 2;
-            g.grenade = "Projectile_FragGrenade";
-            g.ThrowByAnimation = true;
-        },
-        true, "FirstPersonThrow");
+    kx_Gun& grenade = GrenadesThrownByAnimation();
     rt.RunFor(1.0f);
     int returned = 0;
     // Drawn again (0.5 s), then the throw clip lets go 0.38 s in; the weapon goes after both.
