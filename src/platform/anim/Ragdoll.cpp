@@ -7,7 +7,17 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <glm/geometric.hpp>
+
 namespace skirmish::platform {
+namespace {
+
+constexpr float kSettleCheckPeriod = 0.1f;
+// Mean speed of the bodies, in metres per second, under which the ragdoll counts as lying still.
+constexpr float kSettledSpeed = 0.2f;
+constexpr float kSettleTime = 0.5f;
+
+}  // namespace
 
 void Ragdoll::Awake() {
     m_bodies.clear();
@@ -45,6 +55,32 @@ void Ragdoll::Activate(const glm::vec3& velocity) {
         rb->SetUseGravity(true);
         rb->SetVelocity(velocity);
         rb->SetAngularVelocity(glm::vec3(0.0f));
+    }
+    m_stillFor = 0.0f;
+    if (!m_settleWatch.Running())
+        m_settleWatch = Every(kSettleCheckPeriod, kSettleCheckPeriod, [this] { WatchSettling(); });
+}
+
+void Ragdoll::WatchSettling() {
+    float speeds = 0.0f;
+    int moving = 0;
+    bool awake = false;
+    for (const Handle<Rigidbody>& body : m_bodies) {
+        Rigidbody* rb = body.Get();
+        if (!rb || rb->IsKinematic()) continue;
+        awake = awake || !rb->IsSleeping();
+        speeds += glm::length(rb->Velocity());
+        ++moving;
+    }
+    if (!awake || moving == 0) {
+        m_stillFor = 0.0f;
+        return;
+    }
+    m_stillFor = speeds / static_cast<float>(moving) < kSettledSpeed ? m_stillFor + kSettleCheckPeriod : 0.0f;
+    if (m_stillFor < kSettleTime - 1e-4f) return;
+    m_stillFor = 0.0f;
+    for (const Handle<Rigidbody>& body : m_bodies) {
+        if (Rigidbody* rb = body.Get()) rb->Sleep();
     }
 }
 

@@ -31,8 +31,14 @@ public:
     void IgnoreCollisions(Collider& other, bool ignore = true);
 
 private:
+    // A fallen body whose limbs twitch on the ground never sleeps by each body's own measure;
+    // once the bodies have barely moved on average for a while, they all sleep together.
+    void WatchSettling();
+
     std::vector<Handle<Rigidbody>> m_bodies;
     bool m_ragdolled = false;
+    float m_stillFor = 0.0f;
+    SequenceHandle m_settleWatch;
 };
 
 }  // namespace skirmish::platform

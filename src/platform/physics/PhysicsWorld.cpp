@@ -24,11 +24,6 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
-// A kinematic rigid body; character controllers are kinematic objects without a body and stay awake.
-bool IsKinematicBody(const btCollisionObject& object) {
-    return btRigidBody::upcast(&object) && object.isKinematicObject();
-}
-
 }  // namespace
 
 SceneObject& RaycastHit::Object() const {
@@ -242,6 +237,9 @@ void PhysicsWorld::Build(Collider& collider) {
         m_bullet->world.addRigidBody(body);
     else
         m_bullet->world.addCollisionObject(collider.m_body.get());
+    // The map sleeps, as Bullet's static bodies do: a body that has come to rest on it then
+    // costs no contacts until something wakes it.
+    if (!rb && !collider.AsController()) collider.m_body->setActivationState(ISLAND_SLEEPING);
     collider.m_inWorld = true;
     if (rb) {
         collider.m_rigidbody.Reset(rb);
@@ -358,7 +356,8 @@ void PhysicsWorld::PushPose(Collider& collider, bool force) {
     collider.m_body->setInterpolationWorldTransform(pose);
     if (collider.m_inWorld) {
         m_bullet->world.updateSingleAabb(collider.m_body.get());
-        if (!IsKinematicBody(*collider.m_body)) collider.m_body->activate(true);
+        // Only what physics moves has something to wake; the map and hit zones stay asleep.
+        if (collider.m_dynamic) collider.m_body->activate(true);
     }
 }
 

@@ -115,6 +115,14 @@ void Rigidbody::WakeUp() {
     if (m_body) m_body->activate(true);
 }
 
+void Rigidbody::Sleep() {
+    m_velocity = m_angularVelocity = glm::vec3(0.0f);
+    if (!m_body || m_isKinematic) return;
+    m_body->setLinearVelocity(btVector3(0, 0, 0));
+    m_body->setAngularVelocity(btVector3(0, 0, 0));
+    m_body->setActivationState(ISLAND_SLEEPING);
+}
+
 void Rigidbody::ReadFields(FieldReader& fields) {
     fields.Read("mass", m_mass);
     fields.Read("drag", m_drag);

@@ -37,6 +37,8 @@ public:
     void AddRelativeTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     bool IsSleeping() const;
     void WakeUp();
+    // Stops the body and puts it to sleep until a force, a new velocity or a touch wakes it.
+    void Sleep();
 
     void ReadFields(FieldReader& fields) override;
     void OnEnable() override;

@@ -176,6 +176,42 @@ TEST_F(RigTest, TheRagdollFallsKeepsItsVelocityAndComesToRestHoldingItsJoints) {
     }
 }
 
+// A fallen body whose limbs still twitch must sleep as a whole, or it costs contacts for as
+// long as it lies there; a blast must still wake all of it, and it must settle again.
+TEST_F(RigTest, ASettledRagdollSleepsWholeAndABlastWakesIt) {
+    Ground();
+    SceneObject& body = Body("CharacterBodyRecon", {0, 0.3f, 0});
+    rt.RunFor(0.1f);
+    auto* ragdoll = body.GetComponent<Ragdoll>();
+    ragdoll->Activate({2.5f, 0.0f, 0.0f});
+    auto allAsleep = [&] {
+        for (const auto& rb : ragdoll->Bodies()) {
+            if (!rb->IsSleeping()) return false;
+        }
+        return true;
+    };
+    auto sleepWithin = [&](float seconds) {
+        for (float t = 0.0f; t < seconds && !allAsleep(); t += 0.1f) rt.RunFor(0.1f);
+        return allAsleep();
+    };
+    rt.RunFor(0.5f);
+    EXPECT_FALSE(allAsleep()) << "asleep while falling";
+    ASSERT_TRUE(sleepWithin(6.0f)) << "still awake 6 s after the fall";
+    for (const auto& rb : ragdoll->Bodies())
+        EXPECT_EQ(rb->Velocity(), glm::vec3(0.0f)) << rb->Object().Name();
+
+    // A blast throws every body up.
+    Rigidbody& hips = *body.GetTransform().Find("Hips")->Object().GetComponent<Rigidbody>();
+    const float lying = hips.GetTransform().Position().y;
+    for (const auto& rb : ragdoll->Bodies()) rb->AddForce({0.0f, 3.0f, 0.0f}, ForceMode::VelocityChange);
+    rt.RunFor(0.2f);
+    for (const auto& rb : ragdoll->Bodies()) EXPECT_FALSE(rb->IsSleeping()) << rb->Object().Name();
+    EXPECT_GT(hips.GetTransform().Position().y, lying + 0.2f);
+    ASSERT_TRUE(sleepWithin(6.0f)) << "the thrown body never settled again";
+    for (Joint* joint : body.GetComponentsInChildren<Joint>())
+        EXPECT_LT(glm::distance(joint->Anchor(), joint->ConnectedAnchor()), 0.06f) << joint->Object().Name();
+}
+
 TEST_F(RigTest, JointsFollowTheirBodiesWhenTheyAreRebuiltOrDestroyed) {
     Ground();
     SceneObject& body = Body();
