@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
 
@@ -40,6 +41,10 @@ void AnimationSystem::Advance(float dt) {
         if (Animator* animator = m_animators[i]) animator->Advance(dt);
     }
     m_advancing = false;
+    // The bones carry hit zones.
+    if (count > 0) {
+        if (PhysicsWorld* physics = m_runtime.FindSystem<PhysicsWorld>()) physics->PosesMoved();
+    }
     if (m_removedWhileAdvancing) {
         std::erase(m_animators, nullptr);
         m_removedWhileAdvancing = false;

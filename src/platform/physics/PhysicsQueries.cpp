@@ -22,7 +22,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
                                                 float maxDistance, std::uint32_t layerMask,
                                                 QueryTriggers triggers) {
     if (!UsableRay(direction, maxDistance)) return std::nullopt;
-    BuildPending();
+    PrepareQuery();
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
     ClosestRay callback(from, to, QueryFilter{layerMask, triggers});
@@ -37,7 +37,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
                                                  QueryTriggers triggers) {
     std::vector<RaycastHit> hits;
     if (!UsableRay(direction, maxDistance)) return hits;
-    BuildPending();
+    PrepareQuery();
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
     AllRays callback(from, to, QueryFilter{layerMask, triggers});
@@ -68,7 +68,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, floa
                                                    const glm::vec3& direction, float maxDistance,
                                                    std::uint32_t layerMask, QueryTriggers triggers) {
     if (!UsableRay(direction, maxDistance) || !(radius > 0.0f)) return std::nullopt;
-    BuildPending();
+    PrepareQuery();
     btSphereShape sphere(radius);
     const glm::vec3 end = origin + glm::normalize(direction) * maxDistance;
     const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
@@ -86,7 +86,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
                                                    std::uint32_t layerMask, QueryTriggers triggers) {
     std::vector<Collider*> out;
     if (!(radius > 0.0f)) return out;
-    BuildPending();
+    PrepareQuery();
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

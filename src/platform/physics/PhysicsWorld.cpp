@@ -18,10 +18,20 @@ using namespace physics_detail;
 namespace {
 
 constexpr int kJointSolverIterations = 30;
+// How far past its shape a hit zone's broadphase bounds reach, in metres: a zone moving with
+// its bone stays inside them for several steps, and until it leaves them the broadphase has
+// nothing to do for it.
+constexpr float kHitZoneBoundsMargin = 0.25f;
 
 // Bullet multiplies the two restitutions, so a bouncy grenade would die on a plain floor.
 btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+
+// A kinematic rigid body: a hit zone on an animated bone. Character controllers are kinematic
+// objects without a body.
+bool IsKinematicBody(const btCollisionObject& object) {
+    return btRigidBody::upcast(&object) && object.isKinematicObject();
 }
 
 }  // namespace
@@ -310,7 +320,20 @@ void PhysicsWorld::BuildJoints() {
 }
 
 void PhysicsWorld::Synchronize() {
-    BuildPending();
+    PrepareQuery();
+}
+
+void PhysicsWorld::PosesMoved() {
+    m_posesMoved = true;
+}
+
+void PhysicsWorld::PrepareQuery() {
+    // Bones move after the frame's steps; a shot fired before the next step must meet the
+    // zones where they are drawn, not where the last step left them.
+    if (m_posesMoved)
+        PushPoses();
+    else
+        BuildPending();
 }
 
 void PhysicsWorld::RefreshFilter(Collider& collider) {
@@ -355,10 +378,27 @@ void PhysicsWorld::PushPose(Collider& collider, bool force) {
     collider.m_body->setWorldTransform(pose);
     collider.m_body->setInterpolationWorldTransform(pose);
     if (collider.m_inWorld) {
-        m_bullet->world.updateSingleAabb(collider.m_body.get());
+        if (IsKinematicBody(*collider.m_body))
+            UpdateHitZoneBounds(*collider.m_body);
+        else
+            m_bullet->world.updateSingleAabb(collider.m_body.get());
         // Only what physics moves has something to wake; the map and hit zones stay asleep.
         if (collider.m_dynamic) collider.m_body->activate(true);
     }
+}
+
+void PhysicsWorld::UpdateHitZoneBounds(btCollisionObject& body) {
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+    const btVector3 contact(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= contact;
+    hi += contact;
+    // Queries and pairs only ever look at the broadphase's bounds, so bounds that still hold
+    // the shape need no update.
+    const auto* proxy = static_cast<const btDbvtProxy*>(body.getBroadphaseHandle());
+    if (proxy->leaf && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) return;
+    const btVector3 margin(kHitZoneBoundsMargin, kHitZoneBoundsMargin, kHitZoneBoundsMargin);
+    m_bullet->broadphase.setAabb(body.getBroadphaseHandle(), lo - margin, hi + margin, &m_bullet->dispatcher);
 }
 
 void PhysicsWorld::RefreshPose(Collider& collider) {
@@ -366,6 +406,7 @@ void PhysicsWorld::RefreshPose(Collider& collider) {
 }
 
 void PhysicsWorld::PushPoses() {
+    m_posesMoved = false;
     for (std::size_t i = 0; i < m_colliders.size(); ++i) PushPose(*m_colliders[i], false);
     BuildPending();
 }

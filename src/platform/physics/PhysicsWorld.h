@@ -76,6 +76,9 @@ public:
     void MarkDirty(Collider& collider);
     // Builds and places every body that needs it, so queries see this frame's poses.
     void Synchronize();
+    // The scene moved many colliders at once (an animation pass): the next query places every
+    // body first, as a step does.
+    void PosesMoved();
     // The nearest solid the controller's capsule meets when swept by `motion`.
     struct SweepHit {
         float fraction = 1.0f;
@@ -112,7 +115,9 @@ private:
     void RemoveFromWorld(Collider& collider);
     void PushPoses();
     void PushPose(Collider& collider, bool force);
+    void UpdateHitZoneBounds(btCollisionObject& body);
     void BuildPending();
+    void PrepareQuery();
     void PullPoses();
     void BuildJoints();
     void DestroyConstraint(Joint& joint);
@@ -129,6 +134,7 @@ private:
     std::vector<Collider*> m_colliders;
     std::vector<Joint*> m_joints;
     bool m_jointsPending = false;
+    bool m_posesMoved = false;
     std::vector<std::pair<int, Collider*>> m_pullOrder;  // scratch of PullPoses
     std::unordered_map<std::uint64_t, Collider*> m_bySerial;
     std::set<PairKey> m_ignored;

@@ -8,6 +8,8 @@
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <algorithm>
+
 using namespace skirmish::platform;
 using skirmish::testing::AnimTest;
 
@@ -72,6 +74,32 @@ TEST_F(RigTest, HitZonesFollowTheAnimatedBones) {
         LayerBit(layers::Ragdoll));
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(&hit->Object(), &shin.Object());
+}
+
+// A shot fired after the animation pass and before the next step must meet the zone where the
+// bone is now, not where the last step left it.
+TEST_F(RigTest, ARayRightAfterTheBonesMovedFindsTheZoneAtItsNewPlace) {
+    SceneObject& body = Body();
+    auto* animator = body.GetComponent<Animator>();
+    Transform& shin = *animator->GetBoneTransform("LowerLeg.L");
+    auto* zone = shin.Object().GetComponent<Collider>();
+    auto centre = [&] { return shin.Position() + shin.Rotation() * zone->Center(); };
+    // Whether a ray across the body through `point` meets the shin, whatever it meets first.
+    auto shinAt = [&](const glm::vec3& point) {
+        const auto hits = rt->System<PhysicsWorld>().RaycastAll(point + glm::vec3(2, 0, 0), {-1, 0, 0}, 4,
+                                                                LayerBit(layers::Ragdoll));
+        return std::any_of(hits.begin(), hits.end(),
+                           [&](const RaycastHit& hit) { return &hit.Object() == &shin.Object(); });
+    };
+    animator->SetFloat("Vertical", 8.0f);  // running
+    Advance(0.2f);
+    Step(Runtime::kFixedStep);
+    const glm::vec3 stepped = centre();
+    ASSERT_TRUE(shinAt(stepped));
+    for (int frame = 0; frame < 60 && glm::distance(centre(), stepped) < 0.2f; ++frame) Advance(1.0f / 60.0f);
+    ASSERT_GT(glm::distance(centre(), stepped), 0.2f) << "the shin never swung";
+    EXPECT_TRUE(shinAt(centre()));
+    EXPECT_FALSE(shinAt(stepped));
 }
 
 TEST_F(RigTest, TheGrenadeThrowCallsThrowProjectileOncePerThrow) {
