@@ -120,7 +120,8 @@ bool CharacterController::WalkableBeyond(const MoveState& state, const glm::vec3
 std::uint32_t CharacterController::Move(const glm::vec3& motion) {
     if (!IsActiveAndEnabled()) return kCollisionNone;
     PhysicsWorld& world = GetRuntime().System<PhysicsWorld>();
-    world.Synchronize();
+    // Everything the sweeps, probes and ground checks below may reach.
+    world.Synchronize(CapsuleCentre(), glm::length(motion) + m_height + m_radius + m_skinWidth + 1.0f);
     const auto shape = MakeUprightCapsule(m_radius, m_height);
     const auto& convex = static_cast<const btConvexShape&>(*shape);
     // A capsule placed into the floor or a wall (a spawn, a teleport) first steps out of it:

@@ -71,6 +71,8 @@ void PhysicsWorld::DeliverTriggerEvents() {
                    LayersCollide(trigger->m_builtLayer, other->m_builtLayer) && !IsIgnored(*trigger, *other);
         });
         collector.self = trigger;
+        const btBroadphaseProxy* proxy = trigger->m_body->getBroadphaseHandle();
+        PlaceZonesNearBox(FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax));
         m_bullet->world.contactTest(trigger->m_body.get(), collector);
         for (std::uint64_t other : collector.found) now.insert({trigger->Serial(), other});
     }

@@ -22,9 +22,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
                                                 float maxDistance, std::uint32_t layerMask,
                                                 QueryTriggers triggers) {
     if (!UsableRay(direction, maxDistance)) return std::nullopt;
-    PrepareQuery();
+    const glm::vec3 end = origin + glm::normalize(direction) * maxDistance;
+    PrepareRegion(origin, end, 0.0f);
     const btVector3 from = ToBt(origin);
-    const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
+    const btVector3 to = ToBt(end);
     ClosestRay callback(from, to, QueryFilter{layerMask, triggers});
     m_bullet->rays.Run(m_bullet->broadphase, from, to, callback);
     if (!callback.hasHit()) return std::nullopt;
@@ -37,9 +38,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
                                                  QueryTriggers triggers) {
     std::vector<RaycastHit> hits;
     if (!UsableRay(direction, maxDistance)) return hits;
-    PrepareQuery();
+    const glm::vec3 end = origin + glm::normalize(direction) * maxDistance;
+    PrepareRegion(origin, end, 0.0f);
     const btVector3 from = ToBt(origin);
-    const btVector3 to = ToBt(origin + glm::normalize(direction) * maxDistance);
+    const btVector3 to = ToBt(end);
     AllRays callback(from, to, QueryFilter{layerMask, triggers});
     m_bullet->rays.Run(m_bullet->broadphase, from, to, callback);
     // Meshes report each triangle crossed; keep the nearest per collider.
@@ -68,9 +70,9 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, floa
                                                    const glm::vec3& direction, float maxDistance,
                                                    std::uint32_t layerMask, QueryTriggers triggers) {
     if (!UsableRay(direction, maxDistance) || !(radius > 0.0f)) return std::nullopt;
-    PrepareQuery();
-    btSphereShape sphere(radius);
     const glm::vec3 end = origin + glm::normalize(direction) * maxDistance;
+    PrepareRegion(origin, end, radius);
+    btSphereShape sphere(radius);
     const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBt(end));
     const QueryFilter filter{layerMask, triggers};
@@ -86,7 +88,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
                                                    std::uint32_t layerMask, QueryTriggers triggers) {
     std::vector<Collider*> out;
     if (!(radius > 0.0f)) return out;
-    PrepareQuery();
+    PrepareRegion(center, center, radius);
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

@@ -186,6 +186,7 @@ void PhysicsWorld::RemoveFromWorld(Collider& collider) {
         m_bullet->world.removeRigidBody(body);
     else
         m_bullet->world.removeCollisionObject(collider.m_body.get());
+    if (IsHitZone(collider)) ZonesChanged();
     collider.m_inWorld = false;
     if (Rigidbody* rb = collider.m_rigidbody.Get()) rb->Attach(nullptr);
     collider.m_rigidbody.Reset();
@@ -251,6 +252,7 @@ void PhysicsWorld::Build(Collider& collider) {
     // costs no contacts until something wakes it.
     if (!rb && !collider.AsController()) collider.m_body->setActivationState(ISLAND_SLEEPING);
     collider.m_inWorld = true;
+    if (IsHitZone(collider)) ZonesChanged();
     if (rb) {
         collider.m_rigidbody.Reset(rb);
         rb->Attach(btRigidBody::upcast(collider.m_body.get()));
@@ -319,21 +321,14 @@ void PhysicsWorld::BuildJoints() {
     }
 }
 
-void PhysicsWorld::Synchronize() {
-    PrepareQuery();
+void PhysicsWorld::Synchronize(const glm::vec3& centre, float radius) {
+    PrepareRegion(centre, centre, radius);
 }
 
 void PhysicsWorld::PosesMoved() {
-    m_posesMoved = true;
-}
-
-void PhysicsWorld::PrepareQuery() {
     // Bones move after the frame's steps; a shot fired before the next step must meet the
     // zones where they are drawn, not where the last step left them.
-    if (m_posesMoved)
-        PushPoses();
-    else
-        BuildPending();
+    NewPoseEpoch();
 }
 
 void PhysicsWorld::RefreshFilter(Collider& collider) {
@@ -406,8 +401,10 @@ void PhysicsWorld::RefreshPose(Collider& collider) {
 }
 
 void PhysicsWorld::PushPoses() {
-    m_posesMoved = false;
-    for (std::size_t i = 0; i < m_colliders.size(); ++i) PushPose(*m_colliders[i], false);
+    // Hit zones are placed where something comes near them.
+    for (std::size_t i = 0; i < m_colliders.size(); ++i) {
+        if (!IsHitZone(*m_colliders[i])) PushPose(*m_colliders[i], false);
+    }
     BuildPending();
 }
 
@@ -444,6 +441,8 @@ void PhysicsWorld::Step(float dt) {
     if (dt <= 0.0f) return;
     BuildPending();
     PushPoses();
+    NewPoseEpoch();
+    PlaceZonesNearMovingBodies(dt);
     m_bullet->world.stepSimulation(dt, 0, dt);
     PullPoses();
     DeliverCollisionEvents();

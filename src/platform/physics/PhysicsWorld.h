@@ -74,10 +74,11 @@ public:
     void Unregister(Collider& collider);
     void Forget(Collider& collider);
     void MarkDirty(Collider& collider);
-    // Builds and places every body that needs it, so queries see this frame's poses.
+    // Builds and places every body that needs it, so queries see this frame's poses; with a
+    // region, only what queries within `radius` of `centre` can meet.
     void Synchronize();
-    // The scene moved many colliders at once (an animation pass): the next query places every
-    // body first, as a step does.
+    void Synchronize(const glm::vec3& centre, float radius);
+    // The bones moved (an animation pass): hit zones are placed afresh where queries look next.
     void PosesMoved();
     // The nearest solid the controller's capsule meets when swept by `motion`.
     struct SweepHit {
@@ -117,7 +118,6 @@ private:
     void PushPose(Collider& collider, bool force);
     void UpdateHitZoneBounds(btCollisionObject& body);
     void BuildPending();
-    void PrepareQuery();
     void PullPoses();
     void BuildJoints();
     void DestroyConstraint(Joint& joint);
@@ -127,6 +127,29 @@ private:
     bool PairAllowed(const Collider& a, const Collider& b) const;
     Collider* FindBySerial(std::uint64_t serial) const;
 
+    // The hit zones of one character: the kinematic bodies under one top body, placed together.
+    struct ZoneGroup {
+        Collider* anchor = nullptr;  // the top body's zone, or the first zone
+        std::vector<Collider*> zones;
+        glm::vec3 placedAnchor{0.0f};  // where the anchor was when the zones were placed
+        float reach = 0.0f;            // how far from the anchor the zones may be
+        std::uint64_t placedEpoch = 0;
+        glm::vec3 anchorNow{0.0f};  // where the anchor was at the first look in anchorEpoch
+        std::uint64_t anchorEpoch = 0;
+    };
+    static bool IsHitZone(const Collider& collider);
+    void ZonesChanged();
+    void NewPoseEpoch();
+    void RegroupZones();
+    void PlaceZones(ZoneGroup& group);
+    template <typename Near>
+    void PlaceZonesWhere(Near near);
+    void PlaceZonesNearSegment(const glm::vec3& from, const glm::vec3& to, float radius);
+    void PlaceZonesNearBox(const glm::vec3& lo, const glm::vec3& hi);
+    void PlaceZonesNearMovingBodies(float dt);
+    // What a query along the segment, `radius` wide, needs first.
+    void PrepareRegion(const glm::vec3& from, const glm::vec3& to, float radius);
+
     Runtime& m_runtime;
     std::unique_ptr<Bullet> m_bullet;
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
@@ -134,7 +157,6 @@ private:
     std::vector<Collider*> m_colliders;
     std::vector<Joint*> m_joints;
     bool m_jointsPending = false;
-    bool m_posesMoved = false;
     std::vector<std::pair<int, Collider*>> m_pullOrder;  // scratch of PullPoses
     std::unordered_map<std::uint64_t, Collider*> m_bySerial;
     std::set<PairKey> m_ignored;
@@ -142,6 +164,10 @@ private:
     std::set<PairKey> m_triggerPairs;
     std::set<PairKey> m_contactPairs;
     std::uint64_t m_nextSerial = 1;
+    std::vector<ZoneGroup> m_zoneGroups;
+    bool m_zoneGroupsDirty = true;
+    // Advances whenever poses may have changed: at each step and each animation pass.
+    std::uint64_t m_poseEpoch = 1;
 
     friend struct PairFilter;
 };
