@@ -17,7 +17,7 @@ using namespace physics_detail;
 
 namespace {
 
-constexpr int kJointSolverIterations = 30;
+constexpr int kJointSolverIterations = 15;
 // How far past its shape a hit zone's broadphase bounds reach, in metres: a zone moving with
 // its bone stays inside them for several steps, and until it leaves them the broadphase has
 // nothing to do for it.
