@@ -73,6 +73,7 @@ private:
     Handle<Rigidbody> m_rigidbody;
     bool m_inWorld = false;
     bool m_dynamic = false;
+    bool m_hitZone = false;  // a kinematic body in the world, placed with its character
     std::uint64_t m_serial = 0;
     bool m_dirty = true;
     int m_builtLayer = 0;

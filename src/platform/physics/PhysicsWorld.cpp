@@ -188,6 +188,7 @@ void PhysicsWorld::RemoveFromWorld(Collider& collider) {
         m_bullet->world.removeCollisionObject(collider.m_body.get());
     if (IsHitZone(collider)) ZonesChanged();
     collider.m_inWorld = false;
+    collider.m_hitZone = false;
     if (Rigidbody* rb = collider.m_rigidbody.Get()) rb->Attach(nullptr);
     collider.m_rigidbody.Reset();
 }
@@ -252,6 +253,7 @@ void PhysicsWorld::Build(Collider& collider) {
     // costs no contacts until something wakes it.
     if (!rb && !collider.AsController()) collider.m_body->setActivationState(ISLAND_SLEEPING);
     collider.m_inWorld = true;
+    collider.m_hitZone = !collider.IsTrigger() && rb && rb->IsKinematic();
     if (IsHitZone(collider)) ZonesChanged();
     if (rb) {
         collider.m_rigidbody.Reset(rb);

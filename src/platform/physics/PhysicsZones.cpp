@@ -36,8 +36,7 @@ float DistanceToSegment(const glm::vec3& point, const glm::vec3& a, const glm::v
 }  // namespace
 
 bool PhysicsWorld::IsHitZone(const Collider& collider) {
-    return collider.m_inWorld && !collider.IsTrigger() && btRigidBody::upcast(collider.m_body.get()) &&
-           collider.m_body->isKinematicObject();
+    return collider.m_hitZone;
 }
 
 void PhysicsWorld::ZonesChanged() {
