@@ -3,15 +3,17 @@
 #include "platform/net/EnetSupport.h"
 
 #include "bots/kx_AIMananger.h"
+#include "hud/kx_GameTexts.h"
+#include "match/KillFeedReader.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
+#include "match/SimulatedPlayerBrain.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
 #include "match/kx_RoundTime.h"
-#include "modes/FlagRunner.h"
 #include "modes/kx_FlagInfo.h"
 #include "platform/core/AppLifecycle.h"
 #include "platform/core/Log.h"
@@ -267,25 +269,25 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
         }
     }
     std::vector<SimulatedPlayer> states(sim.Count());
-    // Each kill is decided on one client (the killer's, or the master's for a bot's): every
-    // client's feed is heard, so each kill prints once.
+    std::vector<SimulatedPlayerBrain> brains;
+    for (std::size_t i = 0; i < sim.Count(); ++i) brains.emplace_back(o.seed, i);
+    // A death without a killer (a fall, a suicide) is told by its victim's client alone, so each
+    // prints once; kills are read off the first client's feed below.
     std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
                                        const std::string&, int, int>>
-        killFeeds;
+        selfDeaths;
     for (std::size_t i = 0; i < sim.Count(); ++i) {
         sim.With(i, [&] {
-            killFeeds.emplace_back(kx_EventHandler::OnKillFeed(),
-                                   [&](const std::string& killer, const std::string& killed,
-                                       const std::string& weapon, const std::string& team, int, int) {
-                                       // The feed also carries notices ("Join in Delta") that name nobody
-                                       // killed.
-                                       if (killed.empty()) return;
-                                       ++result.kills;
-                                       out << fmt::format("kill: {} [{}] {} ({}) at {:.1f} s\n", killer,
-                                                          weapon, killed, team, sim.Now());
-                                   });
+            selfDeaths.emplace_back(
+                kx_EventHandler::OnKillFeed(), [&](const std::string& victim, const std::string& killed,
+                                                   const std::string& how, const std::string&, int, int) {
+                    if (!killed.empty()) return;
+                    if (how != kx_GameTexts::CommittedSuicide && how != kx_GameTexts::DeathByFall) return;
+                    out << fmt::format("death: {} ({})\n", victim, how);
+                });
         });
     }
+    KillFeedReader feed;
     if (!EnterRoom(sim, o, states)) return false;
 
     // Rounds, their countdowns, the summary minute, and room for a waiting start.
@@ -318,10 +320,13 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
                     }
                 }
                 if (!state.snapped) ChooseTeamIfIdle(state, i, sim.Now());
-                // Runners of unequal speed, so two carriers seldom hold each other's flag for ever.
-                if (!state.snapped)
-                    RunForTheFlag(sim.Runtime(i).DeltaTime(), 5.0f + static_cast<float>(i % 3));
-                if (i == 0) result.captures = kx_FlagInfo::Captures.Get();
+                if (!state.snapped) brains[i].Update(sim.Runtime(i), sim.Runtime(i).DeltaTime());
+                if (i != 0) return;
+                result.captures = kx_FlagInfo::Captures.Get();
+                for (const KillLine& kill : feed.NewKills()) {
+                    ++result.kills;
+                    out << "kill: " << kill.Text() << "\n";
+                }
             });
             allSnapped &= states[i].snapped;
         }
