@@ -48,7 +48,7 @@ public:
     float Size() const;
 
 private:
-    const SimulatedSkill& m_skill;
+    SimulatedSkill m_skill;
     glm::vec2 m_offset{0.0f};
 };
 
@@ -63,7 +63,7 @@ public:
     bool Held() const { return m_held; }
 
 private:
-    const SimulatedSkill& m_skill;
+    SimulatedSkill m_skill;
     bool m_held = false;
     float m_left = 0.0f;  // of the burst while held, of the pause while not
 };

@@ -23,6 +23,10 @@ void kx_WeaponMobileSwitcher::OnEnable() {
     if (platform::Button* next = NextButton.Get()) m_next = {next->onClick, [this] { ChangeWeapon(true); }};
     if (platform::Button* previous = PreviousButton.Get())
         m_previous = {previous->onClick, [this] { ChangeWeapon(false); }};
+    // The controls appear with the first body, from inside that spawn's event, which then
+    // never reaches this subscription: the body already there is taken now.
+    const kx_GameManager* manager = kx_GameManager::Instance();
+    if (manager && manager->OurPlayer) OnLocalPlayerSpawn();
 }
 
 void kx_WeaponMobileSwitcher::OnDisable() {

@@ -13,6 +13,7 @@
 #include "player/kx_Joystick.h"
 #include "player/kx_TouchHelper.h"
 #include "support/TestRuntime.h"
+#include "weapons/kx_GunManager.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,15 @@ TEST_P(PracticeMatch, ChoosingATeamSpawnsAPlayerThatTheStickWalks) {
         << "the stick did not move the body";
     platform::Input::Of(*rt).FingerUp(2, rect->Center());
     rt.Run(1);
+
+    // The weapon buttons work from the first life on: the controls came up with this body.
+    auto* guns = body->GetComponentInChildren<kx_GunManager>(true);
+    ASSERT_NE(guns, nullptr);
+    ASSERT_TRUE(guns->CanSwich) << "the weapons are blocked";
+    platform::SceneObject* next = rt->GetScene().Find("GameManager/TouchControls/NextWeapon");
+    ASSERT_NE(next, nullptr);
+    Tap(*rt, *next, 4);
+    EXPECT_EQ(guns->m_Current, 1) << "the next-weapon button did not switch";
 
     // The touch pause button opens the pause menu, and closes it again.
     platform::SceneObject* pauseButton = rt->GetScene().Find("GameManager/TouchControls/Pause");
