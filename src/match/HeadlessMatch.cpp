@@ -35,6 +35,8 @@ namespace skirmish {
 namespace {
 
 constexpr const char* kRoomName = "Headless";
+// Seconds after the last round's end before the scoreboards are read.
+constexpr double kScoresSettle = 3.0;
 
 // Set from a signal handler; read once per frame.
 std::atomic<bool> g_stopRequested = false;
@@ -61,6 +63,7 @@ RoomSettings RoomOf(const HeadlessMatchOptions& o) {
 struct SimulatedPlayer {
     std::string scoreboard;
     bool snapped = false;
+    double roundsOverAt = -1.0;
     double idleSince = -1.0;
     double joinedAt = 0.0;
     bool clockSeen = false;
@@ -310,7 +313,12 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
                 const kx_RoundTime* clock = kx_RoundTime::Instance();
                 SimulatedPlayer& state = states[i];
                 ReportClock(state, sim.NickName(i), sim.Now(), out);
-                if (!state.snapped && clock && clock->RoundsPlayed >= o.rounds) {
+                if (state.roundsOverAt < 0.0 && clock && clock->RoundsPlayed >= o.rounds)
+                    state.roundsOverAt = sim.Now();
+                // Kills made as the clock ran out are still being counted over the network; the
+                // scores are read once they have landed, well before a next round could reset them.
+                if (!state.snapped && state.roundsOverAt >= 0.0 &&
+                    sim.Now() - state.roundsOverAt >= kScoresSettle) {
                     state.snapped = true;
                     state.scoreboard = ScoreboardOf();
                     if (i == 0) {
