@@ -1,6 +1,8 @@
 #include "match/SimulatedPlayerBrain.h"
 
 #include "bots/BotAgent.h"
+#include "bots/kx_AICoverPoint.h"
+#include "bots/kx_AICovertPointManager.h"
 #include "match/MatchRoom.h"
 #include "match/SimulatedSenses.h"
 #include "match/kx_GameManager.h"
@@ -39,6 +41,8 @@ constexpr int kGrenadeSlot = 2;
 // Stick lengths: under the controller's run threshold while walking, past it to run.
 constexpr float kWalk = 0.7f;
 constexpr float kRun = 1.0f;
+// A cover farther than this is not worth the walk in the middle of a reload.
+constexpr float kCoverReach = 10.0f;
 
 std::uint64_t Mix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -117,7 +121,8 @@ std::optional<SimulatedPlayerBrain::Body> SimulatedPlayerBrain::ReadBody() {
     body.look = root->GetComponent<MouseLook>();
     const auto* settings = root->GetComponent<kx_PlayerSettings>();
     body.eye = settings && settings->PlayerCamera ? settings->PlayerCamera.Get() : root;
-    body.guns = root->GetComponentInChildren<kx_GunManager>(true);
+    if (m_body.Get() != root) m_guns.Reset(root->GetComponentInChildren<kx_GunManager>(true));
+    body.guns = m_guns.Get();
     body.gun = body.guns ? body.guns->GetCurrentWeapon() : nullptr;
     body.position = root->GetTransform().Position();
     body.eyePosition = body.eye->GetTransform().Position();
@@ -136,6 +141,7 @@ void SimulatedPlayerBrain::StartLife(const Body& body) {
     m_grenade = GrenadePlan::None;
     m_returnSlot = 0;
     m_crouchedToReload = false;
+    m_cover.reset();
     m_stuckFor = 0.0f;
     m_nextSwitch = m_now + m_rng.Range(15.0f, 40.0f);
     m_nextGrenade = m_now + m_rng.Range(5.0f, 20.0f);
@@ -187,6 +193,7 @@ void SimulatedPlayerBrain::Sense(const Body& body) {
 }
 
 glm::vec3 SimulatedPlayerBrain::ChooseGoal(const Body& body) {
+    if (m_cover) return *m_cover;
     if (const std::optional<glm::vec3> flag = FlagObjective()) return *flag;
     if (m_inSight) return m_targetPoint;
     if (m_lastSeen && m_now - m_lastSeenAt < kMemory) return *m_lastSeen;
@@ -239,7 +246,7 @@ glm::vec2 SimulatedPlayerBrain::MoveStick(const Body& body) {
         if (glm::length(to) > 1e-3f) along = glm::normalize(to);
     }
     glm::vec3 move = along * kRun;
-    const bool fighting = m_inSight && IsFirearm(body.gun) && !FlagObjective();
+    const bool fighting = m_inSight && IsFirearm(body.gun) && !m_cover && !FlagObjective();
     if (fighting) {
         // Sideways steps while shooting, closing in from afar and giving way up close.
         if (m_now >= m_strafeUntil) {
@@ -412,15 +419,33 @@ void SimulatedPlayerBrain::HandleGrenade(const Body& body) {
     }
 }
 
+std::optional<glm::vec3> SimulatedPlayerBrain::NearCover(const glm::vec3& from) const {
+    std::optional<glm::vec3> nearest;
+    float best = kCoverReach;
+    for (const auto& cover : kx_AICovertPointManager::AllCovers.Get()) {
+        const kx_AICoverPoint* point = cover.Get();
+        if (!point) continue;
+        const glm::vec3 at = point->GetTransform().Position();
+        const float distance = glm::length(Flat(at - from));
+        if (distance >= best) continue;
+        best = distance;
+        nearest = at;
+    }
+    return nearest;
+}
+
 void SimulatedPlayerBrain::HandleStance(const Body& body) {
     const kx_Gun* gun = body.gun;
     const bool reloading = gun && gun->isReloading;
     if (reloading && !m_reloadSeen) {
-        // Some reloads in a fight are done ducked behind whatever is near.
+        // Some reloads in a fight are done ducked, behind a cover when one is near.
         m_crouchedToReload = m_now - m_lastSeenAt < 3.0 && m_rng.Value() < 0.6f;
+        if (m_crouchedToReload) m_cover = NearCover(body.position);
     }
+    if (!reloading) m_cover.reset();
     m_reloadSeen = reloading;
-    const bool want = reloading && m_crouchedToReload;
+    const bool atCover = !m_cover || glm::length(Flat(*m_cover - body.position)) < 1.2f;
+    const bool want = reloading && m_crouchedToReload && atCover;
     if (want == body.controller->Crounching || m_now - m_lastStanceTap < kTapGap) return;
     m_touches.Tap(TouchAction::Crouch);
     m_lastStanceTap = m_now;

@@ -68,6 +68,7 @@ private:
     void HandleWeapons(const Body& body);
     void HandleGrenade(const Body& body);
     void HandleStance(const Body& body);
+    std::optional<glm::vec3> NearCover(const glm::vec3& from) const;
     void CheckStuck(const Body& body, glm::vec2 stick, float dt);
     // Taps the weapon buttons towards `slot`, one switch at a time.
     void GoToSlot(const Body& body, int slot);
@@ -82,6 +83,8 @@ private:
     std::uint64_t m_frame = 0;
 
     platform::Handle<platform::SceneObject> m_body;
+    // Looked up once a life: the weapons sit deep in the body.
+    platform::Handle<kx_GunManager> m_guns;
     // The enemy in sight, and where an enemy was last seen.
     platform::Handle<platform::SceneObject> m_target;
     glm::vec3 m_targetPoint{0.0f};
@@ -114,6 +117,8 @@ private:
     double m_grenadeSince = 0.0;
     int m_returnSlot = 0;
     bool m_crouchedToReload = false;
+    // The cover walked to for a reload in a fight.
+    std::optional<glm::vec3> m_cover;
     bool m_reloadSeen = false;
 };
 

@@ -25,6 +25,8 @@ constexpr std::int64_t kNextFinger = 1190;
 constexpr std::int64_t kPreviousFinger = 1191;
 // The look finger stays this far from the screen's edges; there it lifts and goes down again.
 constexpr float kEdge = 40.0f;
+// Pixels the stick finger may be off where it wants to be before it slides there.
+constexpr float kThumbSlack = 1.5f;
 
 }  // namespace
 
@@ -43,6 +45,7 @@ bool SimulatedTouches::Begin(platform::Runtime& runtime) {
 void SimulatedTouches::FindControls() {
     const platform::Scene& scene = m_runtime->GetScene();
     if (kx_Joystick* stick = scene.FindObjectOfType<kx_Joystick>(true)) m_stick.Reset(&stick->Object());
+    m_stickRect = m_stick ? platform::ScreenRectOf(*m_stick, m_screen) : std::nullopt;
     m_buttons.clear();
     for (TouchButtonBinding* button : scene.FindObjectsOfType<TouchButtonBinding>(true))
         m_buttons[button->Action].Reset(&button->Object());
@@ -79,8 +82,9 @@ void SimulatedTouches::Down(Finger& finger, glm::vec2 at) {
     finger.down = true;
 }
 
-void SimulatedTouches::Move(Finger& finger, glm::vec2 at) {
-    if (at == finger.at) return;
+void SimulatedTouches::Move(Finger& finger, glm::vec2 at, float slack) {
+    // A thumb does not twitch for every pixel.
+    if (glm::distance(at, finger.at) <= slack) return;
     platform::Input::Of(*m_runtime).FingerMove(finger.device, at);
     finger.at = at;
 }
@@ -93,8 +97,8 @@ void SimulatedTouches::Up(Finger& finger) {
 
 void SimulatedTouches::Stick(glm::vec2 value) {
     if (glm::length(value) > 1.0f) value = glm::normalize(value);
-    const auto rect = m_stick ? platform::ScreenRectOf(*m_stick, m_screen) : std::nullopt;
-    if (!rect || glm::length(value) < 0.05f) {
+    const std::optional<platform::ScreenRect>& rect = m_stickRect;
+    if (!m_stick || !rect || glm::length(value) < 0.05f) {
         Up(m_thumb);
         return;
     }
@@ -105,7 +109,7 @@ void SimulatedTouches::Stick(glm::vec2 value) {
         // The press itself is the first reading; the slide follows in the next frame.
         return;
     }
-    Move(m_thumb, at);
+    Move(m_thumb, at, kThumbSlack);
 }
 
 void SimulatedTouches::Look(glm::vec2 pixels) {
@@ -120,7 +124,7 @@ void SimulatedTouches::Look(glm::vec2 pixels) {
         Up(m_look);
         return;
     }
-    Move(m_look, to);
+    Move(m_look, to, 0.0f);
 }
 
 void SimulatedTouches::HoldFire(bool held) {

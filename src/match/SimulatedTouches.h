@@ -6,6 +6,7 @@
 //
 // Fingers go in before the runtime ticks: the input applies them at the start of its next frame.
 #include "platform/core/Handle.h"
+#include "platform/ui/UiLayout.h"
 #include "player/TouchButtonBinding.h"
 
 #include <glm/vec2.hpp>
@@ -46,7 +47,7 @@ private:
     };
 
     void Down(Finger& finger, glm::vec2 at);
-    void Move(Finger& finger, glm::vec2 at);
+    void Move(Finger& finger, glm::vec2 at, float slack);
     void Up(Finger& finger);
     void TapAt(const platform::SceneObject* widget, std::int64_t device);
     std::optional<glm::vec2> CentreOf(const platform::SceneObject* widget) const;
@@ -57,6 +58,7 @@ private:
     platform::Runtime* m_runtime = nullptr;
     glm::vec2 m_screen{0.0f};
     platform::Handle<platform::SceneObject> m_stick;
+    std::optional<platform::ScreenRect> m_stickRect;
     platform::Handle<platform::SceneObject> m_next;
     platform::Handle<platform::SceneObject> m_previous;
     std::map<TouchAction, platform::Handle<platform::SceneObject>> m_buttons;
