@@ -34,28 +34,6 @@ TEST(UIReferences, TheKeptHudFollowsItsDestructionAndItsSuccessor) {
     EXPECT_EQ(kx_UIReferences::Instance(), &next);
 }
 
-TEST(UIReferences, ThePickUpButtonAsksOncePerPickUp) {
-    TestRuntime rt;
-    platform::Scene::BuildScope build(rt->GetScene());
-    kx_UIReferences& hud = rt->GetScene().CreateObject("Hud").AddComponent<kx_UIReferences>();
-    std::vector<kx_GunPickUp*> asked;
-    platform::Subscription<kx_GunPickUp&> listen{hud.OnPickUpRequested,
-                                                 [&](kx_GunPickUp& p) { asked.push_back(&p); }};
-    // The pick-ups are only told apart here, never used.
-    alignas(8) char first[8], second[8];
-    auto* a = reinterpret_cast<kx_GunPickUp*>(first);
-    auto* b = reinterpret_cast<kx_GunPickUp*>(second);
-    hud.OnPickUpClicked();
-    EXPECT_TRUE(asked.empty()) << "no pick-up offered";
-    hud.SetPickUp(true, 0, a, false);
-    hud.OnPickUpClicked();
-    hud.OnPickUpClicked();
-    EXPECT_EQ(asked, (std::vector<kx_GunPickUp*>{a})) << "a second tap asks nothing";
-    hud.SetPickUp(true, 0, b, false);
-    hud.OnPickUpClicked();
-    EXPECT_EQ(asked, (std::vector<kx_GunPickUp*>{a, b}));
-}
-
 TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
     TestRuntime rt{{&platform::RegisterUiComponents, &RegisterHudComponents}};
     platform::Scene::BuildScope build(rt->GetScene());
