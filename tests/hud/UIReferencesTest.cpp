@@ -48,6 +48,32 @@ TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
     EXPECT_EQ(killers, (std::vector<std::string>{"K5", "K4", "K3", "K2"}));
 }
 
+TEST(UIReferences, AKillLineShowsItsWeaponsIconANoticeNone) {
+    TestRuntime rt{{&platform::RegisterUiComponents, &RegisterHudComponents}};
+    platform::Scene::BuildScope build(rt->GetScene());
+    platform::SceneObject& object = rt->GetScene().CreateObject("Hud");
+    kx_UIReferences& hud = object.AddComponent<kx_UIReferences>();
+    hud.KillfeedPanel = rt->GetScene().CreateObject("Panel", &object.GetTransform());
+    const struct {
+        KillFeed line;
+        std::string icon;
+    } cases[] = {
+        {{"K", "V", "M4A1 [HeadShot!]", true, 0}, "icons/weapons/m4a1"},
+        {{"K", "V", "Desert Eagle [Killed]", false, 9}, "icons/weapons/deagle"},
+        {{"K", "", "Joined in the match", false, 0}, ""},
+        {{"K", "V", "M4A1 [Killed]", false, 99}, ""},
+    };
+    for (const auto& c : cases) {
+        hud.SetKillFeed(c.line);
+        rt.Run(1);
+        const kx_KillFeedUI& shown =
+            *hud.KillfeedPanel->GetTransform().Children().front()->Object().GetComponent<kx_KillFeedUI>();
+        ASSERT_TRUE(shown.WeaponIcon) << c.line.HowKill;
+        EXPECT_EQ(shown.WeaponIcon->Object().ActiveSelf(), !c.icon.empty()) << c.line.HowKill;
+        EXPECT_EQ(shown.WeaponIcon->sprite, c.icon) << c.line.HowKill;
+    }
+}
+
 TEST(UIReferences, TheRespawnCountdownRunsDownToZeroAndNoFurther) {
     TestRuntime rt{{&platform::RegisterUiComponents}};
     kx_UIReferences* made = nullptr;
