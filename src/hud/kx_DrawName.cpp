@@ -1,6 +1,7 @@
 #include "hud/kx_DrawName.h"
 
 #include "bots/kx_AIShooterHealth.h"
+#include "hud/kx_UIReferences.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
@@ -111,9 +112,15 @@ void kx_DrawName::ReadHealth(float& health, float& maxHealth) {
     }
 }
 
+bool kx_DrawName::ScoreboardOpen() {
+    const kx_UIReferences* hud = kx_UIReferences::Instance();
+    return hud && kx_UIReferences::Visible(hud->ScoreboardUI);
+}
+
 void kx_DrawName::LateUpdate() {
     platform::Camera* camera = RenderingCamera(GetRuntime());
-    if (!camera || isFinish) return;
+    // Tags are drawn over every panel: an open scoreboard hides them rather than wear them.
+    if (!camera || isFinish || ScoreboardOpen()) return;
     const glm::vec3 cameraAt = camera->GetTransform().Position();
     m_dist = glm::distance(GetTransform().Position(), cameraAt);
     const glm::vec3 anchor = m_Target ? m_Target->GetTransform().Position() : GetTransform().Position();

@@ -74,6 +74,7 @@ public:
 private:
     bool InSight(const glm::vec3& from, const glm::vec3& to) const;
     void ReadHealth(float& health, float& maxHealth);
+    static bool ScoreboardOpen();
 
     bool m_teamMateHealthBar = true;
 

@@ -1,7 +1,7 @@
 // Floating name tags in a team room of three clients with bots: every client tags the other
 // players' and the bots' bodies with their own names, a team mate's with its health, an
-// enemy's only while nothing hides it; nobody sees a tag over its own body, and a dead bot
-// loses its tag.
+// enemy's only while nothing hides it; nobody sees a tag over its own body, a dead bot loses
+// its tag, and none is drawn over the open scoreboard.
 #include "bots/BotFixture.h"
 
 #include "hud/kx_DrawName.h"
@@ -139,6 +139,13 @@ TEST_F(NameTagSim, AnEnemysNameIsDrawnOnlyWhileInSightATeamMatesAlways) {
     drawn = Drawn();
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), "P1"), drawn.end()) << "a team mate shows through walls";
     EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "P2"), drawn.end()) << "the enemy behind the wall";
+
+    // The scoreboard held open covers the view: no tag is drawn over it.
+    b.f.On(0, [&] { b.f.Hud(0).ShowScoreboard(true); });
+    EXPECT_TRUE(Drawn().empty());
+    b.f.On(0, [&] { b.f.Hud(0).ShowScoreboard(false); });
+    drawn = Drawn();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "P1"), drawn.end());
 }
 
 }  // namespace
