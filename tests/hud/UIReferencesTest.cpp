@@ -34,12 +34,18 @@ TEST(UIReferences, TheKeptHudFollowsItsDestructionAndItsSuccessor) {
     EXPECT_EQ(kx_UIReferences::Instance(), &next);
 }
 
-TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
+// A HUD with only its kill feed panel.
+struct FeedFixture {
     TestRuntime rt{{&platform::RegisterUiComponents, &RegisterHudComponents}};
-    platform::Scene::BuildScope build(rt->GetScene());
-    platform::SceneObject& object = rt->GetScene().CreateObject("Hud");
-    kx_UIReferences& hud = object.AddComponent<kx_UIReferences>();
-    hud.KillfeedPanel = rt->GetScene().CreateObject("Panel", &object.GetTransform());
+    platform::Scene::BuildScope build{rt->GetScene()};
+    kx_UIReferences& hud = rt->GetScene().CreateObject("Hud").AddComponent<kx_UIReferences>();
+    FeedFixture() { hud.KillfeedPanel = rt->GetScene().CreateObject("Panel", &hud.GetTransform()); }
+};
+
+TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
+    FeedFixture f;
+    kx_UIReferences& hud = f.hud;
+    TestRuntime& rt = f.rt;
     for (int i = 0; i < 6; ++i) hud.SetKillFeed({"K" + std::to_string(i), "V", "M4A1 [Killed]"});
     rt.Run(1);
     std::vector<std::string> killers;
@@ -49,11 +55,9 @@ TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
 }
 
 TEST(UIReferences, AKillLineShowsItsWeaponsIconANoticeNone) {
-    TestRuntime rt{{&platform::RegisterUiComponents, &RegisterHudComponents}};
-    platform::Scene::BuildScope build(rt->GetScene());
-    platform::SceneObject& object = rt->GetScene().CreateObject("Hud");
-    kx_UIReferences& hud = object.AddComponent<kx_UIReferences>();
-    hud.KillfeedPanel = rt->GetScene().CreateObject("Panel", &object.GetTransform());
+    FeedFixture f;
+    kx_UIReferences& hud = f.hud;
+    TestRuntime& rt = f.rt;
     const struct {
         KillFeed line;
         std::string icon;

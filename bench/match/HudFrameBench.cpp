@@ -1,12 +1,13 @@
 // One frame of the match HUD as the master of a full room of sixteen sees it: the scoreboard
 // refreshed and sorted with sixteen rows, a full kill feed fading, and the fifteen other
 // players' name tags placed (each enemy's after its line-of-sight ray); no rendering.
+#include "FullRoom.h"
+
 #include "hud/HudNotices.h"
 #include "hud/kx_DrawName.h"
 #include "hud/kx_UIReferences.h"
 #include "match/MatchSimulation.h"
 #include "match/kx_GameManager.h"
-#include "match/kx_RoomMenu.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Overlay.h"
@@ -25,22 +26,7 @@ class FullRoomHud {
 public:
     FullRoomHud() {
         platform::SetConsoleLogEnabled(false);
-        RoomSettings room;
-        room.levelName = "Outpost";
-        room.customSceneName = "Outpost";
-        room.timeRoom = 600;
-        room.maxPlayers = kPlayers;
-        for (int i = 0; i < kPlayers; ++i) {
-            const std::size_t client = sim.AddClient("Player" + std::to_string(i));
-            ok &= sim.Connect(client);
-            ok &= i == 0 ? sim.CreateRoom(client, "Bench", room) : sim.JoinRoom(client, "Bench");
-            sim.Step(2);
-        }
-        for (int i = 0; i < kPlayers; ++i) {
-            sim.With(i, [&] {
-                if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) menu->JoinTeam(i % 2 + 1);
-            });
-        }
+        ok = bench::EnterFullRoom(sim, kPlayers);
         ok &= sim.StepUntil([&] { return TagsShown() == kPlayers - 1; }, 10.0f) && !sim.MapFailed();
         if (!ok) return;
         sim.Step(70);
@@ -48,7 +34,7 @@ public:
             hud = kx_UIReferences::Instance();
             hud->ShowScoreboard(true);
             for (std::size_t line = 0; line < hud->KillfeedMaxLines; ++line)
-                hud->SetKillFeed({"Player" + std::to_string(line), "Player15", "M4A1 [HeadShot!]", true, 0});
+                hud->SetKillFeed({"P" + std::to_string(line), "P15", "M4A1 [HeadShot!]", true, 0});
             platform::Scene& scene = platform::Runtime::Current().GetScene();
             for (kx_DrawName* tag : scene.FindObjectsOfType<kx_DrawName>())
                 if (tag->Enabled()) tags.emplace_back(tag);
