@@ -36,8 +36,9 @@ void BotNameTag::Refresh() {
     if (!agent || agent->AIName.empty() || agent->death || (health && health->IsDead())) return tag->Hide();
     if (tag->m_PlayerName != agent->AIName) tag->SetName(agent->AIName);
     const kx_GameManager* manager = kx_GameManager::Instance();
-    const bool teamMate = MatchRoom::RoomMode() != GameMode::FFA && manager && manager->OurPlayer &&
-                          agent->AITeam == manager->LocalPlayerTeam;
+    // The local player's team outlives its character, so a team mate stays one while it respawns.
+    const bool teamMate = MatchRoom::RoomMode() != GameMode::FFA && manager &&
+                          manager->LocalPlayerTeam != Team::None && agent->AITeam == manager->LocalPlayerTeam;
     const kx_RoomMenu* menu = kx_RoomMenu::Instance();
     tag->ShowFor(teamMate, menu && menu->SpectatorMode);
 }
