@@ -222,7 +222,7 @@ void kx_UIReferences::SetAFKCount(float seconds) {
 }
 
 void kx_UIReferences::SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped) {
-    if (!show && CacheGunPickUp && CacheGunPickUp.Get() != pickup) return;
+    if (!show && pickup && CacheGunPickUp && CacheGunPickUp.Get() != pickup) return;
     CacheGunPickUp.Reset(show ? pickup : nullptr);
     kx_PlayerUIBank* bank = PlayerBank();
     if (!bank) return;

@@ -150,8 +150,8 @@ public:
     void OnSpawnCount(int count);
     void SetAFKCount(float seconds);
     void AddLeftNotifier(const std::string& text);
-    // The weapon pick-up prompt; `pickup` may be none. Hiding leaves the prompt of another
-    // pick-up alone, so walking out of one of two overlapping pick-ups keeps the other's.
+    // The weapon pick-up prompt; `pickup` may be none. Hiding for one pick-up leaves another's
+    // prompt alone, so walking out of one of two overlapping pick-ups keeps the other's.
     void SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped);
     void OnPickUpClicked();
     void FinalFade(bool fadein, bool goToLobby, float delay);
