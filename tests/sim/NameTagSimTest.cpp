@@ -1,7 +1,7 @@
 // Floating name tags in a team room of three clients with bots: every client tags the other
 // players' and the bots' bodies with their own names, a team mate's with its health, an
-// enemy's only while nothing hides it; nobody sees a tag over its own body, a dead bot loses
-// its tag, and none is drawn over the open scoreboard.
+// enemy's only while nothing hides it, a talking player's with the speaker sign; nobody sees a
+// tag over its own body, a dead bot loses its tag, and none is drawn over the open scoreboard.
 #include "bots/BotFixture.h"
 
 #include "hud/kx_DrawName.h"
@@ -10,6 +10,7 @@
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Overlay.h"
+#include "platform/voice/VoiceChat.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,16 @@ public:
                  platform::Overlay::Of(platform::Runtime::Current()).Labels())
                 names.push_back(label.text);
             return names;
+        });
+    }
+
+    bool SpeakerDrawn() {
+        b.f.sim.Step(2);
+        return b.f.On(0, [] {
+            for (const platform::OverlayIcon& icon :
+                 platform::Overlay::Of(platform::Runtime::Current()).Icons())
+                if (icon.image == "icons/hud/speaker") return true;
+            return false;
         });
     }
 
@@ -126,6 +137,14 @@ TEST_F(NameTagSim, AnEnemysNameIsDrawnOnlyWhileInSightATeamMatesAlways) {
     auto drawn = Drawn();
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), "P1"), drawn.end()) << "the team mate";
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), "P2"), drawn.end()) << "the enemy in plain sight";
+    EXPECT_FALSE(SpeakerDrawn());
+    b.f.On(0, [&] {
+        b.f.sim.Runtime(0).System<platform::VoiceChat>().SetSpeaking(b.f.sim.Net(1).LocalActor(), true);
+    });
+    EXPECT_TRUE(SpeakerDrawn()) << "the team mate talks";
+    b.f.On(0, [&] {
+        b.f.sim.Runtime(0).System<platform::VoiceChat>().SetSpeaking(b.f.sim.Net(1).LocalActor(), false);
+    });
 
     // A wall halfway to the enemy hides him alone.
     b.f.On(0, [&] {
