@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the HUD's pictures into assets/textures/icons/:
+"""Writes the HUD's pictures into assets/textures/ (most of them under icons/):
     weapons/<GunIcon>.png   a side view of each catalogue weapon (assets/GameData.json), drawn
                             from its model template (assets/templates/Weapon_*.json), muzzle to
                             the right: a white silhouette with a dark rim, 256x96 RGBA
     hud/speaker.png         the name tag's "talking" sign
     hud/tag_far.png         the name tag's sign for a far player
     hud/headshot.png        the kill feed's headshot sign
+    ../streak_*.png         the kill-streak notices' emblems (assets/KillNotifierData.json)
 The HUD tints them; white keeps every tint true. Run it again after changing a model:
     python3 assets/textures/build_icons.py
 Only the standard library is used.
@@ -263,12 +264,75 @@ def far_icon():
     write_png(os.path.join(HERE, "icons", "hud", "tag_far.png"), 32, 32, draw(shapes, 32, 32, 3))
 
 
-def headshot_icon():
-    # A skull: the head, the jaw, and the eyes and nose cut out, in a 32x32 picture.
+def skull():
+    """The head, the jaw, and the eyes and nose cut out."""
     shapes = [Stadium((0.0, 0.15), (0.0, 0.15), 0.8), Polygon([(-0.45, -0.9), (0.45, -0.9), (0.5, -0.3), (-0.5, -0.3)])]
     cuts = [Stadium((-0.32, 0.05), (-0.32, 0.05), 0.22), Stadium((0.32, 0.05), (0.32, 0.05), 0.22),
             Polygon([(-0.1, -0.45), (0.1, -0.45), (0.0, -0.2)])]
+    return shapes, cuts
+
+
+def headshot_icon():
+    shapes, cuts = skull()
     write_png(os.path.join(HERE, "icons", "hud", "headshot.png"), 32, 32, draw(shapes, 32, 32, 2, cuts))
+
+
+def star(cx, cy, outer, inner_ratio=0.45, points=5):
+    """A star as convex pieces: the inner pentagon and one triangle per point."""
+    inner = outer * inner_ratio
+    corner = [(cx + inner * math.cos(math.radians(90 + 360 * (i + 0.5) / points)),
+               cy + inner * math.sin(math.radians(90 + 360 * (i + 0.5) / points))) for i in range(points)]
+    tips = [(cx + outer * math.cos(math.radians(90 + 360 * i / points)),
+             cy + outer * math.sin(math.radians(90 + 360 * i / points))) for i in range(points)]
+    return [Polygon(corner)] + [Polygon([corner[i - 1], tips[i], corner[i]]) for i in range(points)]
+
+
+def chevrons(count):
+    out = []
+    for i in range(count):
+        y = 0.55 - i * 0.55
+        out += [Stadium((-0.8, y - 0.35), (0.0, y + 0.15), 0.16), Stadium((0.0, y + 0.15), (0.8, y - 0.35), 0.16)]
+    return out
+
+
+def ring(radius, width, pieces=36):
+    return [Stadium((radius * math.cos(2 * math.pi * i / pieces), radius * math.sin(2 * math.pi * i / pieces)),
+                    (radius * math.cos(2 * math.pi * (i + 1) / pieces), radius * math.sin(2 * math.pi * (i + 1) / pieces)),
+                    width) for i in range(pieces)]
+
+
+def blade(angle):
+    """A long knife through the centre, turned by `angle` degrees."""
+    c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+
+    def turn(points):
+        return [(x * c - y * s, x * s + y * c) for x, y in points]
+
+    return [Polygon(turn([(-0.15, -0.1), (0.75, -0.1), (0.95, 0.08), (0.75, 0.12), (-0.15, 0.12)])),
+            Polygon(turn([(-0.22, -0.25), (-0.15, -0.25), (-0.15, 0.27), (-0.22, 0.27)])),
+            Stadium(turn([(-0.6, 0.01)])[0], turn([(-0.3, 0.01)])[0], 0.09)]
+
+
+def streak_icons():
+    skull_shapes, skull_cuts = skull()
+    drop = [Stadium((0.0, -0.3), (0.0, -0.3), 0.55), Polygon([(-0.5, -0.1), (0.5, -0.1), (0.0, 0.9)])]
+    crown = [Polygon([(-0.8, -0.6), (0.8, -0.6), (0.8, -0.1), (-0.8, -0.1)]),
+             Polygon([(-0.8, -0.1), (-0.55, -0.1), (-0.8, 0.6)]), Polygon([(0.8, -0.1), (0.55, -0.1), (0.8, 0.6)]),
+             Polygon([(-0.3, -0.1), (0.3, -0.1), (0.0, 0.75)]),
+             Stadium((-0.8, 0.68), (-0.8, 0.68), 0.1), Stadium((0.8, 0.68), (0.8, 0.68), 0.1),
+             Stadium((0.0, 0.83), (0.0, 0.83), 0.1)]
+    emblems = {
+        "streak_first": (drop, ()),
+        "streak_double": (chevrons(2), ()),
+        "streak_multi": (chevrons(3), ()),
+        "streak_rambo": (blade(40) + blade(140), ()),
+        "streak_fantastic": (star(0.0, 0.0, 1.0), ()),
+        "streak_godlike": (crown, ()),
+        "streak_hero": (ring(0.9, 0.09) + star(0.0, 0.0, 0.7), ()),
+        "streak_headshot": (skull_shapes, skull_cuts),
+    }
+    for name, (shapes, cuts) in emblems.items():
+        write_png(os.path.join(HERE, name + ".png"), 64, 64, draw(shapes, 64, 64, 3, cuts))
 
 
 def main():
@@ -276,6 +340,7 @@ def main():
     speaker_icon()
     far_icon()
     headshot_icon()
+    streak_icons()
 
 
 if __name__ == "__main__":
