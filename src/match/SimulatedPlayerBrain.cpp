@@ -342,8 +342,8 @@ void SimulatedPlayerBrain::Shoot(const Body& body, float dt) {
     const float tolerance = std::max(1.0f, glm::degrees(std::atan2(0.45f, std::max(m_targetDistance, 0.1f))));
     const bool aimed = m_inSight && m_aimGap < tolerance && gun->bulletsLeft > 0 && !gun->isReloading;
     bool held = m_trigger.Update(dt, aimed, m_rng);
-    // A gun that fires once per press is tapped through the burst.
-    if (gun->Info.Type != GunType::Machinegun) held = held && (m_frame % 6) < 3;
+    // A gun that fires once per press is tapped through the burst, five times a second.
+    if (gun->Info.Type != GunType::Machinegun) held = held && (m_frame % 12) < 6;
     m_touches.HoldFire(held);
     if (m_now - m_lastTap > kTapGap && ShouldReload(gun->bulletsLeft, gun->bulletsPerClip, gun->numberOfClips,
                                                     gun->isReloading, m_inSight, m_skill.reloadShare)) {
