@@ -1,6 +1,5 @@
 #include "match/SimulatedPlayerBrain.h"
 
-#include "bots/BotAgent.h"
 #include "bots/kx_AICoverPoint.h"
 #include "bots/kx_AICovertPointManager.h"
 #include "match/MatchRoom.h"
@@ -153,7 +152,7 @@ void SimulatedPlayerBrain::Sense(const Body& body) {
         // Between looks the eyes follow the enemy they have.
         const platform::SceneObject* target = m_target.Get();
         if (!target || !m_inSight) return;
-        if (BotAgent::TargetIsDead(*target)) {
+        if (IsDown(*target)) {
             m_inSight = false;
             m_target.Reset();
             return;

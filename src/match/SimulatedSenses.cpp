@@ -6,6 +6,7 @@
 #include "platform/core/Layers.h"
 #include "platform/net/NetworkView.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "player/kx_PlayerDamageManager.h"
 
 #include <glm/geometric.hpp>
 
@@ -29,6 +30,13 @@ std::optional<Team> TeamOf(const platform::SceneObject& actor) {
 }
 
 }  // namespace
+
+bool IsDown(const platform::SceneObject& actor) {
+    // The health sits on the character's root: no search of the whole body.
+    if (const auto* bot = actor.GetComponent<BotAgent>()) return bot->death;
+    if (const auto* player = actor.GetComponent<kx_PlayerDamageManager>()) return player->dead;
+    return false;
+}
 
 glm::vec3 AimPointOf(const platform::SceneObject& actor) {
     if (const auto* bot = actor.GetComponent<BotAgent>()) return bot->AimTransform().Position();

@@ -22,6 +22,9 @@ struct SimulatedEnemy {
 // first. Team mates are never enemies, except in free for all where there are none.
 std::vector<SimulatedEnemy> EnemiesOf(Team team, GameMode mode, const glm::vec3& from);
 
+// The character has fallen: a bot or a player whose health has run out.
+bool IsDown(const platform::SceneObject& actor);
+
 // Where a person aims at this character: a bot's aim point, a player's chest.
 glm::vec3 AimPointOf(const platform::SceneObject& actor);
 
