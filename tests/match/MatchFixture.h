@@ -97,8 +97,9 @@ public:
         platform::NetworkView* view = sim.Net(viewer).FindView(AvatarViewId(owner));
         return view ? view->Object().GetComponent<kx_PlayerDamageManager>() : nullptr;
     }
+    // As the team buttons do: through the HUD, which closes the team choice.
     void JoinTeam(std::size_t i, int id) {
-        On(i, [&] { Menu(i).JoinTeam(id); });
+        On(i, [&] { Hud(i).JoinTeam(id); });
     }
     std::string TeamOf(std::size_t viewer, std::size_t player) {
         return On(viewer, [&] {

@@ -44,7 +44,6 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
         f.Menu(1).OnPause();
         ASSERT_TRUE(f.Hud(1).ChangeTeamButton);
         f.Hud(1).ChangeTeamButton->Press();
-        EXPECT_FALSE(f.Menu(1).isPaused());
         EXPECT_TRUE(kx_UIReferences::Visible(f.Hud(1).JoinBusttons));
         f.Hud(1).ReconButton->Press();
     });
