@@ -131,6 +131,7 @@ public:
     bool isMenuActive() const { return State != RoomMenuState::Hidde; }
     bool isOnlyMenuActive() const { return State == RoomMenuState::Options; }
     bool isScoreboardActive() const { return State == RoomMenuState::Scoreboard; }
+    bool ScoreboardRefreshing() const { return m_refresh.Running(); }
 
     Ref<platform::SceneObject> OptionsUI;
     Ref<platform::SceneObject> BottonMenu;

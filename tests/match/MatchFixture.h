@@ -30,6 +30,7 @@ struct RoomSetup {
     int maxPlayers = 6;
     bool withBots = false;
     std::string map = "TestArena";
+    int maxPing = 100;
 };
 
 class MatchFixture {
@@ -54,6 +55,7 @@ public:
         room.maxKills = setup.maxKills;
         room.maxPlayers = setup.maxPlayers;
         room.withBots = setup.withBots;
+        room.maxPing = setup.maxPing;
         return room;
     }
 
