@@ -55,11 +55,7 @@ bool Overlap(const platform::ScreenRect& a, const platform::ScreenRect& b) {
 class HudLayout : public ::testing::Test {
 public:
     void SetUp() override {
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.JoinTeam(0, 1);
-        f.JoinTeam(1, 2);
-        ASSERT_TRUE(f.sim.StepUntil([&] { return f.Manager(0).OurPlayer && f.Manager(1).OurPlayer; }));
+        ASSERT_TRUE(f.TwoPlayersInPlay());
         f.On(0, [&] {
             platform::Runtime& rt = platform::Runtime::Current();
             ASSERT_TRUE(rt.Content().Instantiate("TouchControls"));
@@ -144,13 +140,7 @@ TEST_F(HudLayout, TheScoreboardsKickButtonsCanBeTapped) {
 // each screen lies on the screen, clear of every other control, and nothing covers it.
 class MenuLayout : public ::testing::Test {
 public:
-    void SetUp() override {
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.JoinTeam(0, 1);
-        f.JoinTeam(1, 2);
-        ASSERT_TRUE(f.sim.StepUntil([&] { return f.Manager(0).OurPlayer && f.Manager(1).OurPlayer; }));
-    }
+    void SetUp() override { ASSERT_TRUE(f.TwoPlayersInPlay()); }
     // Controls in the HUD that can be operated now, with where they are.
     std::vector<std::pair<const platform::SceneObject*, platform::ScreenRect>> Controls(glm::vec2 size) {
         return f.On(0, [&] {

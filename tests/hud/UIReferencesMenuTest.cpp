@@ -20,13 +20,7 @@ using Panel = kx_UIReferences::Ref<platform::SceneObject> kx_UIReferences::*;
 // A player in play in a team room, with a second player so teams can change.
 class MatchMenu : public ::testing::Test {
 protected:
-    void SetUp() override {
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.JoinTeam(0, 1);
-        f.JoinTeam(1, 2);
-        ASSERT_TRUE(f.sim.StepUntil([&] { return f.Manager(0).OurPlayer && f.Manager(1).OurPlayer; }));
-    }
+    void SetUp() override { ASSERT_TRUE(f.TwoPlayersInPlay()); }
     kx_UIReferences& Hud() { return f.Hud(0); }
     bool Shown(Panel panel) { return kx_UIReferences::Visible(Hud().*panel); }
     bool ChangeTeamOffered() {

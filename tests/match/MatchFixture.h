@@ -103,6 +103,15 @@ public:
     void JoinTeam(std::size_t i, int id) {
         On(i, [&] { Hud(i).JoinTeam(id); });
     }
+    // Two players in a team room, one in each team; tells whether both got their characters.
+    bool TwoPlayersInPlay() {
+        const RoomSetup room{GameMode::TDM, 300};
+        Enter(room);
+        Enter(room);
+        JoinTeam(0, 1);
+        JoinTeam(1, 2);
+        return sim.StepUntil([&] { return Manager(0).OurPlayer && Manager(1).OurPlayer; });
+    }
     std::string TeamOf(std::size_t viewer, std::size_t player) {
         return On(viewer, [&] {
             const platform::NetPlayer* p = sim.Net(viewer).Player(sim.Net(player).LocalActor());
