@@ -249,6 +249,10 @@ void kx_UIReferences::SetChat(platform::InputField& field) {
 void kx_UIReferences::ResetRound() {
     Show(FinalUI, false);
     inTeam = false;
+    // The round took the character away: its controls return with the next spawn, and until
+    // then they must not lie over the team buttons.
+    if (kx_TouchHelper* touch = kx_TouchHelper::Instance()) touch->ShowControls(false);
+    m_controlsHiddenByMenu = false;
     SetUpUI();
     if (platform::SceneObject* join = JoinBusttons.Get()) {
         for (platform::Button* button : join->GetComponentsInChildren<platform::Button>(true))

@@ -109,7 +109,7 @@ void kx_RoomMenu::OnEnable() {
                   if (kx_UIReferences* hud = kx_UIReferences::Instance())
                       kx_UIReferences::Show(hud->PlayerCanvas, false);
               }};
-    // The touch pause button opens and closes the pause menu.
+    // The touch pause button opens and closes the HUD's menu.
     m_touchPause = {kx_TouchHelper::OnPause(), [this] { OnPause(); }};
     m_leftRoom = {MatchRoom::Client().OnLeftRoom, [this] {
                       platform::LogInfo("OnLeftRoom (local)");

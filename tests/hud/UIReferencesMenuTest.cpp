@@ -153,6 +153,20 @@ TEST_F(MatchMenu, EachOperationShowsItsPanelsAndSetsTheState) {
     }
 }
 
+TEST_F(MatchMenu, ANewRoundBringsBackTheTeamChoice) {
+    f.On(0, [&] {
+        Hud().SetFinalText(RoundStyle::Rounds, "DELTA");
+        Hud().ReconButton->interactable = false;
+        Hud().ResetRound();
+        EXPECT_FALSE(Shown(&kx_UIReferences::FinalUI));
+        EXPECT_FALSE(Hud().inTeam);
+        EXPECT_TRUE(Shown(&kx_UIReferences::JoinBusttons));
+        EXPECT_TRUE(Shown(&kx_UIReferences::ScoreboardUI));
+        EXPECT_TRUE(Hud().ReconButton->interactable);
+        EXPECT_FALSE(kx_TouchHelper::Instance()->ControlsVisible()) << "nothing lies over the team buttons";
+    });
+}
+
 TEST_F(MatchMenu, ThePauseButtonOpensTheMenuAndClosesIt) {
     f.On(0, [&] {
         f.Menu(0).OnPause();

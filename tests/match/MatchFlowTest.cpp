@@ -38,7 +38,7 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
     // A third player is still at the menu when the match starts.
     f.Enter(ctf);
 
-    // The other team filled through the pause menu's Change team: the master restarts the
+    // The other team filled through the menu's Change team: the master restarts the
     // clock and announces the start.
     f.On(1, [&] {
         f.Menu(1).OnPause();
