@@ -254,6 +254,9 @@ void kx_UIReferences::ResetRound() {
     if (kx_TouchHelper* touch = kx_TouchHelper::Instance()) touch->ShowControls(false);
     m_controlsHiddenByMenu = false;
     SetUpUI();
+    // The round's end stopped every timer of the HUD; the ping limit holds in this round too.
+    startKickingByPing = false;
+    StartPingChecks();
     if (platform::SceneObject* join = JoinBusttons.Get()) {
         for (platform::Button* button : join->GetComponentsInChildren<platform::Button>(true))
             button->interactable = true;

@@ -4,6 +4,7 @@
 #include "match/MatchFixture.h"
 
 #include "lobby/kx_TovoGame.h"
+#include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "platform/core/Scene.h"
 #include "player/kx_TouchHelper.h"
@@ -290,6 +291,16 @@ TEST_F(PingWarning, APingBackUnderTheLimitAtTheNextCheckCancelsTheKick) {
     f.sim.Step(60 * 12);
     EXPECT_TRUE(f.sim.Net(0).InRoom());
     EXPECT_FALSE(PingKicked());
+}
+
+TEST_F(PingWarning, TheLimitStillHoldsAfterANewRound) {
+    Enter(300);
+    f.On(0, [] {
+        kx_EventHandler::OnRoundEndEvent();  // stops every timer of the HUD
+        kx_UIReferences::Instance()->ResetRound();
+    });
+    ASSERT_TRUE(f.sim.StepUntil([&] { return Warned(); }, 6.0f)) << "the checks start again with the round";
+    EXPECT_TRUE(f.sim.StepUntil([&] { return !f.sim.Net(0).InRoom(); }, 12.0f));
 }
 
 TEST_F(PingWarning, ARoomWithoutALimitNeverChecks) {
