@@ -42,10 +42,10 @@ const char* const kReadouts[] = {
     "SpawnProtectionText",
     "LeftNotifierPanel",
     "AFKText",
+    "PingUI",
     "KillCamUI",
     "RespawnCountText",
     "NoticeText",
-    "PingUI",
 };
 
 bool Overlap(const platform::ScreenRect& a, const platform::ScreenRect& b) {
