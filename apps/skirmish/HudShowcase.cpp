@@ -35,7 +35,7 @@ public:
 private:
     void Stage(platform::SceneObject& player, kx_UIReferences& hud) {
         if (kx_KillFeed* feed = kx_KillFeed::Find()) {
-            feed->AddNewKillFeed("BOT Ivan", "BOT Kai", "SPAS12 [Killed]", "Recon", 4, 30);
+            feed->AddNewKillFeed("BOT Ivan", "BOT Kai", "SPAS-12 [Killed]", "Recon", 5, 30);
             feed->AddNewKillFeed("BOT Mia", "BOT Omar", "M4A1 [HeadShot!]", "Delta", 0, 1);
             feed->AddNewKillFeed(feed->LocalName(), "BOT Ivan", "M4A1 [Killed]", "Delta", 0, 30);
             feed->NewLocalKill({"BOT Ivan", "M4A1", false, 50});

@@ -16,6 +16,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneInstance.h"
 #include "platform/net/NetworkClient.h"
+#include "weapons/kx_GunPickUp.h"
 
 #include <fmt/format.h>
 
@@ -191,7 +192,8 @@ void kx_UIReferences::SetAFKCount(float seconds) {
 }
 
 void kx_UIReferences::SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped) {
-    CacheGunPickUp = pickup;
+    if (!show && pickup && CacheGunPickUp && CacheGunPickUp.Get() != pickup) return;
+    CacheGunPickUp.Reset(show ? pickup : nullptr);
     kx_PlayerUIBank* bank = PlayerBank();
     if (!bank) return;
     const kx_GameData* data = kx_GameData::Instance();
@@ -208,11 +210,10 @@ void kx_UIReferences::SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool eq
 }
 
 void kx_UIReferences::OnPickUpClicked() {
-    // A second tap, or a tap before the answer came, must not ask for the same weapon again.
-    if (!CacheGunPickUp || CacheGunPickUp == m_sentPickUp) return;
-    m_sentPickUp = CacheGunPickUp;
-    if (kx_PlayerUIBank* bank = PlayerBank()) Show(bank->PickUpUI, false);
-    OnPickUpRequested.Raise(*CacheGunPickUp);
+    // A knife already carried is only shown; a request under way is not sent twice.
+    kx_GunPickUp* pickup = CacheGunPickUp.Get();
+    if (!pickup || pickup->SentPickup || pickup->Equiped) return;
+    pickup->Pickup();
 }
 
 void kx_UIReferences::FinalFade(bool fadein, bool goToLobby, float delay) {
@@ -279,7 +280,6 @@ void kx_UIReferences::ReadFields(platform::FieldReader& fields) {
     fields.Read("FinalWinnerText", FinalWinnerText);
     fields.Read("NoticeText", NoticeText);
     fields.Read("ScopeImage", ScopeImage);
-    fields.Read("PickUpText", PickUpText);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);

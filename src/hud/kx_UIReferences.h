@@ -54,8 +54,6 @@ public:
     Ref<platform::Image> HealthBar;
     Ref<platform::OpacityGroup> DamageOverlay;
     Ref<platform::OpacityGroup> DamageIndicator;
-    // The weapon pick-up prompt's text, hidden while nothing is offered.
-    Ref<platform::Text> PickUpText;
     // The scope picture of scoped weapons, with an opacity group and its distance text below.
     Ref<platform::Image> ScopeImage;
     Ref<platform::SceneObject> TeamScoreboard;
@@ -117,10 +115,8 @@ public:
     std::vector<Ref<kx_PlayerScoreboardUI>> cachePlayerScoreboard;
     bool botsScoreInstance = false;
     int MaxRoomPing = 2000;
-    // The pick-up the prompt is about; may be none.
-    kx_GunPickUp* CacheGunPickUp = nullptr;
-    // The prompt's button asks for its pick-up here, once per pick-up.
-    platform::Event<kx_GunPickUp&> OnPickUpRequested;
+    // The pick-up the prompt is about; none once it is gone.
+    Ref<kx_GunPickUp> CacheGunPickUp;
     std::optional<platform::ActorNumber> PlayerPopUp;
 
     // ---- Menu screens, settings, leave confirmation, ping warning --------------------------
@@ -243,7 +239,8 @@ public:
     void OnSpawnCount(int count);
     void SetAFKCount(float seconds);
     void AddLeftNotifier(const std::string& text);
-    // The weapon pick-up prompt; `pickup` may be none.
+    // The weapon pick-up prompt; `pickup` may be none. Hiding for one pick-up leaves another's
+    // prompt alone, so walking out of one of two overlapping pick-ups keeps the other's.
     void SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped);
     void OnPickUpClicked();
     void FinalFade(bool fadein, bool goToLobby, float delay);
@@ -294,7 +291,6 @@ private:
     bool m_controlsHiddenByMenu = false;
 
     Ref<kx_PlayerUIBank> _PlayerBank;
-    kx_GunPickUp* m_sentPickUp = nullptr;
     platform::SequenceHandle m_refresh;
     // Respawn countdown: runs while m_respawnTime > 0.
     float m_respawnTime = 0.0f;

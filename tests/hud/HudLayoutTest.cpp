@@ -1,6 +1,7 @@
-// The match HUD on a landscape phone, from the reference 1280x720 to a wide 2400x1080: with
-// every readout showing at once, none covers another or a touch control, and whatever a finger
-// can press (the scoreboard's kick buttons included) is reachable.
+// The match HUD on a landscape phone, from a small 960x540 over the reference 1280x720 to a wide
+// 2400x1080: with every readout showing at once, none covers another or a touch control (the
+// hit marker alone sits inside the crosshair, as meant), and whatever a finger can press (the
+// scoreboard's kick buttons included) is reachable.
 #include "match/MatchFixture.h"
 #include "support/UiCoverage.h"
 
@@ -10,6 +11,7 @@
 #include "hud/kx_PlayerScoreboardUI.h"
 #include "hud/kx_UCrosshair.h"
 #include "hud/kx_UIReferences.h"
+#include "hud/kx_WeaponLoadoutUI.h"
 #include "platform/core/Content.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Selectable.h"
@@ -24,7 +26,7 @@
 namespace skirmish::testing {
 namespace {
 
-const glm::vec2 kSizes[] = {{1280, 720}, {2400, 1080}};
+const glm::vec2 kSizes[] = {{960, 540}, {1280, 720}, {2400, 1080}};
 
 // What the player reads during play; each must stay clear of the others and of the controls.
 const char* const kReadouts[] = {
@@ -46,7 +48,22 @@ const char* const kReadouts[] = {
     "KillCamUI",
     "RespawnCountText",
     "NoticeText",
+    "HitMarker",
 };
+
+// Widgets drawn on purpose inside another: (inner, outer).
+const std::pair<std::string_view, std::string_view> kInside[] = {{"HitMarker", "Crosshair"}};
+
+bool MeantInside(const std::string& a, const std::string& b) {
+    return std::any_of(std::begin(kInside), std::end(kInside), [&](const auto& pair) {
+        return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
+    });
+}
+
+bool Contains(const platform::ScreenRect& outer, const platform::ScreenRect& inner) {
+    return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.max.x >= inner.max.x &&
+           outer.max.y >= inner.max.y;
+}
 
 bool Overlap(const platform::ScreenRect& a, const platform::ScreenRect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -89,6 +106,15 @@ public:
                 if (!object || !object->ActiveInHierarchy()) continue;
                 if (auto rect = platform::ScreenRectOf(*object, size)) out.emplace_back(path, *rect);
             }
+            // The loadout strip and the switcher's preview belong to the touch controls' canvas.
+            const kx_WeaponLoadoutUI* strip = kx_WeaponLoadoutUI::Find();
+            EXPECT_NE(strip, nullptr);
+            for (const char* part : {"WeaponLoadout", "WeaponPreview"}) {
+                const platform::Transform* object = strip ? strip->GetTransform().Find(part) : nullptr;
+                EXPECT_NE(object, nullptr) << part;
+                if (!object) continue;
+                if (auto rect = platform::ScreenRectOf(object->Object(), size)) out.emplace_back(part, *rect);
+            }
             for (kx_TouchBloquer* control : scene.FindObjectsOfType<kx_TouchBloquer>()) {
                 if (auto rect = platform::ScreenRectOf(control->Object(), size))
                     out.emplace_back("touch " + control->Object().Name(), *rect);
@@ -107,13 +133,18 @@ TEST_F(HudLayout, NoReadoutCoversAnotherOrATouchControl) {
         const auto touches = std::count_if(shown.begin(), shown.end(),
                                            [](const auto& s) { return s.first.starts_with("touch"); });
         EXPECT_GE(touches, 8) << "the touch controls are up";
-        EXPECT_EQ(shown.size() - touches, std::size(kReadouts)) << "every readout is on screen at once";
+        EXPECT_EQ(shown.size() - touches, std::size(kReadouts) + 2) << "every readout is on screen at once";
         for (std::size_t a = 0; a < shown.size(); ++a) {
             const platform::ScreenRect& r = shown[a].second;
             EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= size.x && r.max.y <= size.y)
                 << shown[a].first << " leaves the screen";
             for (std::size_t b = a + 1; b < shown.size(); ++b) {
                 if (shown[a].first.starts_with("touch") && shown[b].first.starts_with("touch")) continue;
+                if (MeantInside(shown[a].first, shown[b].first)) {
+                    EXPECT_TRUE(Contains(r, shown[b].second) || Contains(shown[b].second, r))
+                        << shown[a].first << " and " << shown[b].first << " are meant one inside the other";
+                    continue;
+                }
                 EXPECT_FALSE(Overlap(r, shown[b].second))
                     << shown[a].first << " and " << shown[b].first << " overlap";
             }
