@@ -150,8 +150,10 @@ void kx_UIReferences::ActiveScoreboard() {
 void kx_UIReferences::ShowScoreboard(bool active) {
     Show(ScoreboardUI, active);
     State = active ? RoomMenuState::Scoreboard : RoomMenuState::Hidde;
+    // The scoreboard fills the middle of the screen, where the right-hand buttons would lie over
+    // its rows.
+    ShowTouchControls(!active);
     if (active) return StartScoreboardRefresh(1.0f);
-    ShowTouchControls(true);
     StopScoreboardRefresh();
 }
 

@@ -85,7 +85,7 @@ TEST_F(MatchMenu, EachOperationShowsItsPanelsAndSetsTheState) {
          {&kx_UIReferences::ScoreboardUI},
          {&kx_UIReferences::BottonMenu, &kx_UIReferences::TopMenu},
          true,
-         true},
+         false},
         {"ShowScoreboard(false)",
          [](kx_UIReferences& h) {
              h.ShowScoreboard(true);

@@ -133,6 +133,11 @@ TEST_F(ScoreboardSim, BotRowsAreMadeOnceFromTheRecordsAndSortedWithThePlayers) {
     EXPECT_EQ(Recon(1), (std::vector<std::string>{Row(1), "BOT Bo"}));
     Delta(0);  // the master's own refresh
     EXPECT_EQ(Kickable(0), (std::vector<std::string>{Row(1), Row(2)})) << "bot rows never offer a kick";
+    // A bot that makes way for a player leaves the scoreboard on every client with its record.
+    f.On(0, [&] { kx_AIMananger::Instance()->DeleteBot("BOT Ana"); });
+    f.sim.Step(30);
+    for (std::size_t viewer : {0u, 1u})
+        EXPECT_EQ(Delta(viewer), (std::vector<std::string>{Row(2), Row(0)})) << "client " << viewer;
 }
 
 }  // namespace
