@@ -87,16 +87,19 @@ TEST_P(PracticeMatch, ChoosingATeamSpawnsAPlayerThatTheStickWalks) {
     Tap(*rt, *next, 4);
     EXPECT_EQ(guns->m_Current, 1) << "the next-weapon button did not switch";
 
-    // The touch pause button opens the pause menu, and closes it again.
+    // The touch pause button opens the menu; its resume button closes it again.
     platform::SceneObject* pauseButton = rt->GetScene().Find("GameManager/TouchControls/Pause");
-    platform::SceneObject* pauseMenu = rt->GetScene().FindIncludingInactive("GameManager/MatchHud/PauseMenu");
+    platform::SceneObject* menu = rt->GetScene().FindIncludingInactive("GameManager/MatchHud/BottonMenu");
     ASSERT_NE(pauseButton, nullptr);
-    ASSERT_NE(pauseMenu, nullptr);
-    EXPECT_FALSE(pauseMenu->ActiveInHierarchy());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->ActiveInHierarchy());
     Tap(*rt, *pauseButton, 3);
-    EXPECT_TRUE(pauseMenu->ActiveInHierarchy()) << "the touch pause did not open the pause menu";
-    Tap(*rt, *pauseButton, 3);
-    EXPECT_FALSE(pauseMenu->ActiveInHierarchy());
+    EXPECT_TRUE(menu->ActiveInHierarchy()) << "the touch pause did not open the menu";
+    platform::SceneObject* resume = rt->GetScene().Find("GameManager/MatchHud/BottonMenu/ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    Tap(*rt, *resume, 3);
+    EXPECT_FALSE(menu->ActiveInHierarchy());
+    EXPECT_TRUE(touch->ControlsVisible()) << "the touch controls came back with the game";
 }
 
 TEST_P(PracticeMatch, PracticeWithBotsFillsTheMapWithBotsThatSetOff) {

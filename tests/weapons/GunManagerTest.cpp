@@ -146,7 +146,9 @@ TEST_F(GunManagerTest, AWeaponTheClassNamesButThePlayerLacksLeavesItsSlotEmptyAn
         const platform::Image& icon = *strip->SlotIcons[static_cast<std::size_t>(c.slot)];
         EXPECT_EQ(icon.sprite, c.sprite) << c.slot;
         EXPECT_EQ(icon.Object().ActiveSelf(), c.shown) << c.slot;
-        if (c.shown) EXPECT_FLOAT_EQ(icon.color.a, c.alpha) << c.slot;
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(icon.color.a, c.alpha) << c.slot;
+        }
     }
     // Forward from slot 0 passes over the empty slot; back from slot 2 as well.
     EXPECT_EQ(manager->SwitchNext(), 2);
