@@ -36,9 +36,12 @@ bool SimulatedTouches::Begin(platform::Runtime& runtime) {
     const kx_TouchHelper* hub = kx_TouchHelper::Instance();
     if (!hub || !hub->ControlsVisible()) {
         LiftAll();
+        m_shown = false;
         return false;
     }
-    if (!m_stick) FindControls();
+    // The controls may come back laid out anew (another screen, a panel moved aside).
+    if (!m_stick || !m_shown) FindControls();
+    m_shown = true;
     return static_cast<bool>(m_stick);
 }
 

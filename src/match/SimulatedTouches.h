@@ -63,6 +63,7 @@ private:
     platform::Handle<platform::SceneObject> m_previous;
     std::map<TouchAction, platform::Handle<platform::SceneObject>> m_buttons;
     std::optional<glm::vec2> m_lookAnchor;
+    bool m_shown = false;
     Finger m_thumb{1001};
     Finger m_look{1002};
     Finger m_fire{1003};
