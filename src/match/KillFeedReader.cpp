@@ -53,6 +53,9 @@ std::vector<KillLine> KillFeedReader::NewKills() {
         if (line.victim.empty() || line.weapon.empty()) continue;
         line.headshot = StripMark(line.weapon, kx_GameTexts::HeadShot);
         if (!line.headshot) StripMark(line.weapon, kx_GameTexts::Killed);
+        // A blast or a fire names no weapon: its cause already reads "[Explode]" or "[Burn]".
+        if (line.weapon.size() > 2 && line.weapon.front() == '[' && line.weapon.back() == ']')
+            line.weapon = line.weapon.substr(1, line.weapon.size() - 2);
         kills.push_back(std::move(line));
     }
     return kills;
