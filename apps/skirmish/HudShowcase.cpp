@@ -29,13 +29,13 @@ public:
         kx_UIReferences* hud = kx_UIReferences::Instance();
         if (!manager || !manager->OurPlayer || !hud) return;
         m_staged = true;
-        Stage(*manager->OurPlayer, *hud);
+        Stage(*hud);
     }
 
 private:
-    void Stage(platform::SceneObject& player, kx_UIReferences& hud) {
+    void Stage(kx_UIReferences& hud) {
         if (kx_KillFeed* feed = kx_KillFeed::Find()) {
-            feed->AddNewKillFeed("BOT Ivan", "BOT Kai", "SPAS12 [Killed]", "Recon", 4, 30);
+            feed->AddNewKillFeed("BOT Ivan", "BOT Kai", "SPAS-12 [Killed]", "Recon", 5, 30);
             feed->AddNewKillFeed("BOT Mia", "BOT Omar", "M4A1 [HeadShot!]", "Delta", 0, 1);
             feed->AddNewKillFeed(feed->LocalName(), "BOT Ivan", "M4A1 [Killed]", "Delta", 0, 30);
             feed->NewLocalKill({"BOT Ivan", "M4A1", false, 50});
@@ -45,25 +45,7 @@ private:
             bank->UpdateWeaponState(24, 30, 4, false);
             bank->SetFireType("AUTO");
         }
-        PlaceTeamMate(player);
         if (scoreboard) hud.ShowScoreboard(true);
-    }
-
-    // A team-mate standing a few metres ahead and to the left, its tag over its head.
-    void PlaceTeamMate(platform::SceneObject& player) {
-        const platform::Transform& at = player.GetTransform();
-        const glm::vec3 spot = at.Position() + at.Forward() * 9.0f - at.Right() * 2.5f;
-        auto body = GetRuntime().Content().Instantiate("CharacterBodyDelta", spot, at.Rotation());
-        platform::Scene::BuildScope build(GetScene());
-        platform::SceneObject& mate = body ? *body.Value() : GetScene().CreateObject("TeamMate");
-        mate.GetTransform().SetPosition(spot);
-        platform::SceneObject& head = GetScene().CreateObject("TagAnchor", &mate.GetTransform());
-        head.GetTransform().SetLocalPosition({0.0f, 2.1f, 0.0f});
-        kx_DrawName& tag = mate.AddComponent<kx_DrawName>();
-        tag.isBot = true;
-        tag.botHealth = 64.0f;
-        tag.m_Target = head;
-        tag.SetName("BOT Mia");
     }
 
     bool m_staged = false;
@@ -76,7 +58,7 @@ bool IsHudShowcase(const std::string& scene) {
 }
 
 void BuildHudShowcase(platform::Runtime& runtime, const std::string& scene) {
-    if (!EnterPracticeRoom(runtime, kMap, true)) platform::LogError("No practice room for {}", kMap);
+    if (!EnterPracticeRoom(runtime, kMap, true, true)) platform::LogError("No practice room for {}", kMap);
     if (platform::Status loaded = runtime.Content().LoadScene(kMap); !loaded)
         return platform::LogError("The {} scene does not load", kMap);
     platform::SceneObject& stage = runtime.GetScene().CreateObject("HudShowcase");

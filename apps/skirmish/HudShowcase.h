@@ -1,7 +1,7 @@
 #pragma once
 // A practice match dressed for the README's HUD pictures (--scene HudMatch, --scene HudScoreboard):
-// once the player stands on Outpost, a few kill-feed lines, the player's own kill notice, a
-// team-mate with a name tag ahead, and for the second picture the scoreboard held open.
+// a practice room with bots on Outpost and, once the player stands there, a few kill-feed lines,
+// the player's own kill notice, and for the second picture the scoreboard held open.
 #include <string>
 
 namespace skirmish::platform {

@@ -1,11 +1,12 @@
 // One client frame of a full match of sixteen, as the master client sees it: its own player
 // walking and firing, fifteen remote players streamed, drawn from their buffers, animated and
 // replaying their shots, the round clock and the HUD; no rendering.
+#include "FullRoom.h"
+
 #include "match/MatchSimulation.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
-#include "match/kx_RoomMenu.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -31,22 +32,7 @@ class FullMatch {
 public:
     FullMatch() {
         platform::SetConsoleLogEnabled(false);
-        RoomSettings room;
-        room.levelName = "Outpost";
-        room.customSceneName = "Outpost";
-        room.timeRoom = 600;
-        room.maxPlayers = kPlayers;
-        for (int i = 0; i < kPlayers; ++i) {
-            const std::size_t client = sim.AddClient("P" + std::to_string(i));
-            ok &= sim.Connect(client);
-            ok &= i == 0 ? sim.CreateRoom(client, "Bench", room) : sim.JoinRoom(client, "Bench");
-            sim.Step(2);
-        }
-        for (int i = 0; i < kPlayers; ++i) {
-            sim.With(i, [&] {
-                if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) menu->JoinTeam(i % 2 + 1);
-            });
-        }
+        ok = bench::EnterFullRoom(sim, kPlayers);
         ok &= sim.StepUntil([&] { return AllSpawned(); }, 10.0f);
         ok &= !sim.MapFailed();
         if (!ok) return;

@@ -1,5 +1,6 @@
 #include "bots/BotComponents.h"
 
+#include "bots/BotNameTag.h"
 #include "bots/BotStandAndFight.h"
 #include "bots/kx_AIAnimation.h"
 #include "bots/kx_AICoverPoint.h"
@@ -22,6 +23,7 @@ void RegisterBotComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_AIAnimation>("kx_AIAnimation");
     registry.Register<kx_AICoverPoint>("kx_AICoverPoint");
     registry.Register<kx_AICovertPointManager>("kx_AICovertPointManager");
+    registry.Register<BotNameTag>("BotNameTag");
 }
 
 }  // namespace skirmish

@@ -3,6 +3,7 @@
 #include "bots/BotAgent.h"
 #include "bots/kx_AIShooterHealth.h"
 #include "hud/kx_GameTexts.h"
+#include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -243,7 +244,13 @@ void kx_AIMananger::DeleteBot(const std::string& name) {
                                     [&](const BotsStats& s) { return s.Name == name; });
     if (found == BotsStatistics.end()) return;
     BotsStatistics.erase(found);
+    RemoveScoreboardRow(name);
     SendStat(name, 0, StatCommand::Remove);
+}
+
+void kx_AIMananger::RemoveScoreboardRow(const std::string& name) {
+    // Without its record the row would show the bot's last scores for the rest of the match.
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->RemoveUIBot(name);
 }
 
 void kx_AIMananger::OnPlayerEntered(const platform::NetPlayer& player) {
@@ -283,6 +290,7 @@ void kx_AIMananger::SyncBotStat(const std::string& botName, int value, int cmd) 
             stats->Deaths += 1;
             break;
         case static_cast<int>(StatCommand::Remove):
+            RemoveScoreboardRow(botName);
             std::erase_if(BotsStatistics, [&](const BotsStats& s) { return s.Name == botName; });
             platform::LogInfo("bot remove");
             break;

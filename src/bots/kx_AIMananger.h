@@ -89,6 +89,7 @@ private:
     void OnPlayerPropertiesChanged(const platform::NetPlayer& player, const platform::PropertyMap& changed);
     void OnPlayerEntered(const platform::NetPlayer& player);
     void SendStat(const std::string& botName, int value, StatCommand cmd);
+    void RemoveScoreboardRow(const std::string& name);
     std::vector<PlayersSlots>& SlotsOf(Team team);
     const std::vector<PlayersSlots>& SlotsOf(Team team) const;
     BotsStats* Stats(const std::string& name);

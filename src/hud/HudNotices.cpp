@@ -47,6 +47,7 @@ void kx_KillFeedUI::ReadFields(platform::FieldReader& fields) {
     fields.Read("KilledText", KilledText);
     fields.Read("WeaponText", WeaponText);
     fields.Read("KillTypeImage", KillTypeImage);
+    fields.Read("WeaponIcon", WeaponIcon);
     fields.Read("Alpha", Alpha);
 }
 
@@ -59,6 +60,14 @@ void kx_KillFeedUI::Init(const KillFeed& line) {
     Fill(KilledText, line.Killed, line.KilledColor);
     Fill(WeaponText, fmt::format("{0}", line.HowKill));
     if (platform::SceneObject* icon = KillTypeImage.Get()) icon->SetActive(line.HeatShot);
+    if (platform::Image* icon = WeaponIcon.Get()) {
+        // Notices (joined, left, flags) carry a weapon id too; only a line naming the weapon
+        // is a kill with it.
+        const kx_GunInfo* gun = kx_GameData::FindWeapon(line.GunID);
+        const bool armed = gun && !gun->GunIcon.empty() && line.HowKill.starts_with(gun->Name);
+        icon->sprite = armed ? gun->GunIcon : std::string();
+        icon->Object().SetActive(armed);
+    }
     if (platform::OpacityGroup* alpha = Alpha.Get()) alpha->SetAlpha(1.0f);
     m_fade.Start(kShowTime);
 }

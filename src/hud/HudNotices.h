@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Sequence.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/OpacityGroup.h"
 #include "platform/ui/Text.h"
 
@@ -41,6 +42,8 @@ public:
     platform::Handle<platform::Text> KilledText;
     platform::Handle<platform::Text> WeaponText;
     platform::Handle<platform::SceneObject> KillTypeImage;
+    // The weapon's picture beside its name, on kill lines only.
+    platform::Handle<platform::Image> WeaponIcon;
     platform::Handle<platform::OpacityGroup> Alpha;
 
     void Init(const KillFeed& line);

@@ -1,5 +1,7 @@
 #include "hud/kx_DrawName.h"
 
+#include "bots/kx_AIShooterHealth.h"
+#include "hud/kx_UIReferences.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
@@ -41,14 +43,20 @@ void kx_DrawName::ReadFields(platform::FieldReader& fields) {
 
 void kx_DrawName::Awake() {
     if (const kx_GameData* data = kx_GameData::Instance()) ShowHealthBar = data->ShowTeamMateHealthBar;
-}
-
-void kx_DrawName::OnEnable() {
+    m_teamMateHealthBar = ShowHealthBar;
+    // Listened to for the tag's whole life: a tag shown only after the round ended must not
+    // start drawing again.
     m_roundEnd = {kx_EventHandler::OnRoundEnd(), [this] { OnGameFinish(); }};
 }
 
-void kx_DrawName::OnDisable() {
-    m_roundEnd.Reset();
+void kx_DrawName::ShowFor(bool teamMate, bool spectating) {
+    RequireSight = !teamMate && !spectating;
+    ShowHealthBar = teamMate && m_teamMateHealthBar;
+    if (!Enabled()) SetEnabled(true);
+}
+
+void kx_DrawName::Hide() {
+    if (Enabled()) SetEnabled(false);
 }
 
 void kx_DrawName::SetName(const std::string& name) {
@@ -90,23 +98,36 @@ bool kx_DrawName::InSight(const glm::vec3& from, const glm::vec3& to) const {
     return !hit || &hit->Object().GetTransform().Root() == &GetTransform().Root();
 }
 
+void kx_DrawName::ReadHealth(float& health, float& maxHealth) {
+    if (isBot) {
+        if (const kx_AIShooterHealth* bot = Object().GetComponentInParent<kx_AIShooterHealth>())
+            botHealth = health = static_cast<float>(std::max(bot->Health, 0));
+        return;
+    }
+    if (const kx_PlayerVoice* voice = Object().GetComponentInParent<kx_PlayerVoice>())
+        isTalking = voice->IsSpeaking();
+    if (const kx_PlayerDamageManager* body = Object().GetComponentInParent<kx_PlayerDamageManager>()) {
+        health = body->health;
+        maxHealth = body->maxHealth;
+    }
+}
+
+bool kx_DrawName::ScoreboardOpen() {
+    const kx_UIReferences* hud = kx_UIReferences::Instance();
+    return hud && kx_UIReferences::Visible(hud->ScoreboardUI);
+}
+
 void kx_DrawName::LateUpdate() {
     platform::Camera* camera = RenderingCamera(GetRuntime());
-    if (!camera || isFinish) return;
+    // Tags are drawn over every panel: an open scoreboard hides them rather than wear them.
+    if (!camera || isFinish || ScoreboardOpen()) return;
     const glm::vec3 cameraAt = camera->GetTransform().Position();
     m_dist = glm::distance(GetTransform().Position(), cameraAt);
     const glm::vec3 anchor = m_Target ? m_Target->GetTransform().Position() : GetTransform().Position();
     if (RequireSight && !InSight(cameraAt, anchor)) return;
     float health = botHealth;
     float maxHealth = 100.0f;
-    if (!isBot) {
-        if (const kx_PlayerVoice* voice = Object().GetComponentInParent<kx_PlayerVoice>())
-            isTalking = voice->IsSpeaking();
-        if (const kx_PlayerDamageManager* body = Object().GetComponentInParent<kx_PlayerDamageManager>()) {
-            health = body->health;
-            maxHealth = body->maxHealth;
-        }
-    }
+    ReadHealth(health, maxHealth);
     const NameTagDraw draw = Layout(camera->WorldToScreenPoint(anchor), health, maxHealth);
     platform::Overlay& overlay = platform::Overlay::Of(GetRuntime());
     if (draw.label) overlay.Label(*draw.label, m_PlayerName, glm::vec4(1.0f), NameTextSize);

@@ -1,7 +1,8 @@
 #pragma once
 // A floating name tag over a player or a bot: the name, a health bar under it and a speaker
 // icon while that player talks; beyond a distance one small icon instead. Drawn in screen space
-// every frame through the rendering camera, nothing while there is none.
+// every frame through the rendering camera, nothing while there is none. A tag sits disabled
+// on every body until whoever knows the owner's side (the player's sync, the bot) shows it.
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
@@ -57,19 +58,25 @@ public:
 
     void SetName(const std::string& name);
     void OnGameFinish() { isFinish = true; }
+    // A team mate's tag shows the name and health wherever the body is; an enemy's only the
+    // name, and only while nothing hides the body, unless the local user spectates.
+    void ShowFor(bool teamMate, bool spectating);
+    void Hide();
 
     // The tag at screen point `screen` (z: distance in front of the camera) on a screen `height`
     // pixels tall, with this health.
     NameTagDraw Layout(const glm::vec3& screen, float health, float maxHealth) const;
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void LateUpdate() override;
     void ReadFields(platform::FieldReader& fields) override;
 
 private:
     bool InSight(const glm::vec3& from, const glm::vec3& to) const;
+    void ReadHealth(float& health, float& maxHealth);
+    static bool ScoreboardOpen();
+
+    bool m_teamMateHealthBar = true;
 
     platform::Subscription<> m_roundEnd;
 };

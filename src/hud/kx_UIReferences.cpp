@@ -16,6 +16,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneInstance.h"
 #include "platform/net/NetworkClient.h"
+#include "weapons/kx_GunPickUp.h"
 
 #include <fmt/format.h>
 
@@ -73,6 +74,8 @@ void kx_UIReferences::Awake() {
         if (platform::Button* button = bank->PickUpUI->GetComponent<platform::Button>())
             button->onClick.Subscribe([this] { OnPickUpClicked(); });
     }
+    BindMenuControls();
+    BindSettingsControls();
 }
 
 void kx_UIReferences::OnEnable() {
@@ -101,11 +104,18 @@ void kx_UIReferences::OnEnable() {
                   }};
     m_pickUp = {kx_EventHandler::OnPickUp(),
                 [this](int amount) { AddLeftNotifier(fmt::format("+{0} Health", amount)); }};
+    m_leftRoom = {client.OnLeftRoom, [this] { ShowMenu(false); }};
     StartScoreboardRefresh(1.0f);
+    if (MatchRoom::InRoom()) {
+        SetUpUI();
+        StartPingChecks();
+    }
 }
 
 void kx_UIReferences::OnDisable() {
     StopScoreboardRefresh();
+    m_pingCheck.Cancel();
+    m_leftRoom.Reset();
     m_playerLeft.Reset();
     m_masterSwitched.Reset();
     m_playerProps.Reset();
@@ -135,45 +145,6 @@ void kx_UIReferences::SetUpRoomHeader() {
     const bool teams = mode != GameMode::FFA;
     Show(TDMScoreboardsRoot, teams);
     Show(FFAScoreboardRoot, !teams);
-}
-
-// ---- menus ---------------------------------------------------------------------------------
-
-void kx_UIReferences::ShowMenu(bool active) {
-    Show(ScoreboardUI, active);
-    Show(PauseMenu, active);
-    if (active) {
-        State = RoomMenuState::Full;
-        StartScoreboardRefresh(0.0f);
-    } else {
-        Show(ScoreBoardPopUp, false);
-        State = RoomMenuState::Hidde;
-        StopScoreboardRefresh();
-    }
-}
-
-void kx_UIReferences::ShowScoreboard(bool active) {
-    Show(ScoreboardUI, active);
-    State = active ? RoomMenuState::Scoreboard : RoomMenuState::Hidde;
-    if (active)
-        StartScoreboardRefresh(1.0f);
-    else
-        StopScoreboardRefresh();
-}
-
-void kx_UIReferences::OpenScoreboardPopUp(bool active, const platform::NetPlayer* player) {
-    PlayerPopUp = player ? std::optional<platform::ActorNumber>(player->ActorNumber) : std::nullopt;
-    Show(ScoreBoardPopUp, active);
-}
-
-void kx_UIReferences::LeftRoom(bool quit) {
-    if (!quit) return Show(LeaveComfirmUI, true);
-    Show(LeaveComfirmUI, false);
-    MatchRoom::Client().LeaveRoom();
-}
-
-void kx_UIReferences::CancelLeave() {
-    Show(LeaveComfirmUI, false);
 }
 
 // ---- notices -------------------------------------------------------------------------------
@@ -221,7 +192,8 @@ void kx_UIReferences::SetAFKCount(float seconds) {
 }
 
 void kx_UIReferences::SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped) {
-    CacheGunPickUp = pickup;
+    if (!show && pickup && CacheGunPickUp && CacheGunPickUp.Get() != pickup) return;
+    CacheGunPickUp.Reset(show ? pickup : nullptr);
     kx_PlayerUIBank* bank = PlayerBank();
     if (!bank) return;
     const kx_GameData* data = kx_GameData::Instance();
@@ -238,16 +210,19 @@ void kx_UIReferences::SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool eq
 }
 
 void kx_UIReferences::OnPickUpClicked() {
-    // A second tap, or a tap before the answer came, must not ask for the same weapon again.
-    if (!CacheGunPickUp || CacheGunPickUp == m_sentPickUp) return;
-    m_sentPickUp = CacheGunPickUp;
-    if (kx_PlayerUIBank* bank = PlayerBank()) Show(bank->PickUpUI, false);
-    OnPickUpRequested.Raise(*CacheGunPickUp);
+    // A knife already carried is only shown; a request under way is not sent twice.
+    kx_GunPickUp* pickup = CacheGunPickUp.Get();
+    if (!pickup || pickup->SentPickup || pickup->Equiped) return;
+    pickup->Pickup();
 }
 
 void kx_UIReferences::FinalFade(bool fadein, bool goToLobby, float delay) {
     platform::OpacityGroup* fade = FinalFadeAlpha.Get();
-    if (!fade) return;
+    // Without the fade there is nothing to wait for, but the way to the lobby must stay open.
+    if (!fade) {
+        if (fadein && goToLobby) LoadLobby();
+        return;
+    }
     m_fadeToLobby = goToLobby;
     if (fadein) {
         fade->Object().SetActive(true);
@@ -260,6 +235,11 @@ void kx_UIReferences::FinalFade(bool fadein, bool goToLobby, float delay) {
         m_fadeDirection = -1;
         m_fadeWait = delay;
     }
+}
+
+void kx_UIReferences::LoadLobby() {
+    const kx_GameData* data = kx_GameData::Instance();
+    GetRuntime().RequestSceneLoad(data ? data->MainMenuScene : std::string("MainMenu"));
 }
 
 void kx_UIReferences::Update() {
@@ -278,10 +258,7 @@ void kx_UIReferences::Update() {
     fade->SetAlpha(fade->Alpha() + dt * static_cast<float>(m_fadeDirection));
     if (m_fadeDirection > 0 && fade->Alpha() >= 1.0f) {
         m_fadeDirection = 0;
-        if (m_fadeToLobby) {
-            const kx_GameData* data = kx_GameData::Instance();
-            GetRuntime().RequestSceneLoad(data ? data->MainMenuScene : std::string("MainMenu"));
-        }
+        if (m_fadeToLobby) LoadLobby();
     } else if (m_fadeDirection < 0 && fade->Alpha() <= 0.0f) {
         m_fadeDirection = 0;
         fade->Object().SetActive(false);
@@ -303,7 +280,6 @@ void kx_UIReferences::ReadFields(platform::FieldReader& fields) {
     fields.Read("FinalWinnerText", FinalWinnerText);
     fields.Read("NoticeText", NoticeText);
     fields.Read("ScopeImage", ScopeImage);
-    fields.Read("PickUpText", PickUpText);
     fields.Read("TeamScoreboard", TeamScoreboard);
     fields.Read("FFAScoreboard", FFAScoreboard);
     fields.Read("KillLimit", KillLimit);
@@ -311,7 +287,6 @@ void kx_UIReferences::ReadFields(platform::FieldReader& fields) {
     fields.Read("Crosshair", Crosshair);
     fields.Read("PlayerCanvas", PlayerCanvas);
     fields.Read("JoinBusttons", JoinBusttons);
-    fields.Read("PauseMenu", PauseMenu);
     fields.Read("ClassButtonUI", ClassButtonUI);
     fields.Read("AutoTeamUI", AutoTeamUI);
     fields.Read("ScoreboardUI", ScoreboardUI);
@@ -324,6 +299,42 @@ void kx_UIReferences::ReadFields(platform::FieldReader& fields) {
     fields.Read("ChangeTeamButton", ChangeTeamButton);
     fields.Read("ClassButtons", ClassButtons);
     ReadHubFields(fields);
+    ReadMenuFields(fields);
+}
+
+void kx_UIReferences::ReadMenuFields(platform::FieldReader& fields) {
+    fields.Read("OptionsUI", OptionsUI);
+    fields.Read("BottonMenu", BottonMenu);
+    fields.Read("TopMenu", TopMenu);
+    fields.Read("FFAJoinButton", FFAJoinButton);
+    fields.Read("TDMJoinButton", TDMJoinButton);
+    fields.Read("SpectatorUI", SpectatorUI);
+    fields.Read("SpectatorButton", SpectatorButton);
+    fields.Read("BlackScreen", BlackScreen);
+    fields.Read("ChatInputField", ChatInputField);
+    fields.Read("ResumeButton", ResumeButton);
+    fields.Read("OptionsButton", OptionsButton);
+    fields.Read("ScoreboardButton", ScoreboardButton);
+    fields.Read("LeaveConfirmButton", LeaveConfirmButton);
+    fields.Read("LeaveCancelButton", LeaveCancelButton);
+    fields.Read("SpectatorBackButton", SpectatorBackButton);
+    fields.Read("QualityDropdown", QualityDropdown);
+    fields.Read("AnisoDropdown", AnisoDropdown);
+    fields.Read("VolumeSlider", VolumeSlider);
+    fields.Read("SensitivitySlider", SensitivitySlider);
+    fields.Read("SensitivityAimSlider", SensitivityAimSlider);
+    fields.Read("FovSlider", FovSlider);
+    fields.Read("IMVToggle", IMVToggle);
+    fields.Read("IMHToggle", IMHToggle);
+    fields.Read("FrameRateToggle", FrameRateToggle);
+    fields.Read("MotionBlurToogle", MotionBlurToogle);
+    fields.Read("MuteVoiceToggle", MuteVoiceToggle);
+    fields.Read("PushToTalkToggle", PushToTalkToggle);
+    fields.Read("ChrAberrationToggle", ChrAberrationToggle);
+    fields.Read("AntialiasingToggle", AntialiasingToggle);
+    fields.Read("BloomToggle", BloomToggle);
+    fields.Read("SSAOToggle", SSAOToggle);
+    fields.Read("FrameRateUI", FrameRateUI);
 }
 
 void kx_UIReferences::ReadHubFields(platform::FieldReader& fields) {

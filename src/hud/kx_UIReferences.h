@@ -13,9 +13,13 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/OpacityGroup.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 #include <functional>
 #include <optional>
@@ -50,8 +54,6 @@ public:
     Ref<platform::Image> HealthBar;
     Ref<platform::OpacityGroup> DamageOverlay;
     Ref<platform::OpacityGroup> DamageIndicator;
-    // The weapon pick-up prompt's text, hidden while nothing is offered.
-    Ref<platform::Text> PickUpText;
     // The scope picture of scoped weapons, with an opacity group and its distance text below.
     Ref<platform::Image> ScopeImage;
     Ref<platform::SceneObject> TeamScoreboard;
@@ -61,7 +63,6 @@ public:
     Ref<platform::SceneObject> Crosshair;
     Ref<platform::SceneObject> PlayerCanvas;
     Ref<platform::SceneObject> JoinBusttons;
-    Ref<platform::SceneObject> PauseMenu;
     Ref<platform::SceneObject> ClassButtonUI;
     Ref<platform::SceneObject> AutoTeamUI;
     Ref<platform::SceneObject> ScoreboardUI;
@@ -110,31 +111,115 @@ public:
     Ref<platform::SceneObject> LocalKillPanel;
     Ref<kx_LocalKillUI> LocalKillIndividual;
 
-    enum class RoomMenuState { Scoreboard = 0, Options = 1, Full = 2, Hidde = 3, Init = 4 };
-    RoomMenuState State = RoomMenuState::Init;
-    bool isMenuActive() const { return State != RoomMenuState::Hidde; }
-    bool isScoreboardActive() const { return State == RoomMenuState::Scoreboard; }
-
     // Every scoreboard row, players and bots, in creation order.
     std::vector<Ref<kx_PlayerScoreboardUI>> cachePlayerScoreboard;
     bool botsScoreInstance = false;
     int MaxRoomPing = 2000;
-    // The pick-up the prompt is about; may be none.
-    kx_GunPickUp* CacheGunPickUp = nullptr;
-    // The prompt's button asks for its pick-up here, once per pick-up.
-    platform::Event<kx_GunPickUp&> OnPickUpRequested;
+    // The pick-up the prompt is about; none once it is gone.
+    Ref<kx_GunPickUp> CacheGunPickUp;
     std::optional<platform::ActorNumber> PlayerPopUp;
+
+    // ---- Menu screens, settings, leave confirmation, ping warning --------------------------
+    // (UIReferencesMenu.cpp, UIReferencesSettings.cpp)
+    enum class RoomMenuState { Scoreboard = 0, Options = 1, Full = 2, Hidde = 3, Init = 4 };
+    RoomMenuState State = RoomMenuState::Init;
+    // The team choice at the start counts as an open menu: input goes to the game only once hidden.
+    bool isMenuActive() const { return State != RoomMenuState::Hidde; }
+    bool isOnlyMenuActive() const { return State == RoomMenuState::Options; }
+    bool isScoreboardActive() const { return State == RoomMenuState::Scoreboard; }
+    bool ScoreboardRefreshing() const { return m_refresh.Running(); }
+
+    Ref<platform::SceneObject> OptionsUI;
+    Ref<platform::SceneObject> BottonMenu;
+    Ref<platform::SceneObject> TopMenu;
+    Ref<platform::SceneObject> FFAJoinButton;
+    std::vector<Ref<platform::SceneObject>> TDMJoinButton;
+    Ref<platform::SceneObject> SpectatorUI;
+    Ref<platform::Button> SpectatorButton;
+    Ref<platform::SceneObject> BlackScreen;
+    Ref<platform::InputField> ChatInputField;
+    Ref<platform::Button> ResumeButton;
+    Ref<platform::Button> OptionsButton;
+    Ref<platform::Button> ScoreboardButton;
+    Ref<platform::Button> LeaveConfirmButton;
+    Ref<platform::Button> LeaveCancelButton;
+    Ref<platform::Button> SpectatorBackButton;
+    // Settings screen.
+    Ref<platform::Dropdown> QualityDropdown;
+    Ref<platform::Dropdown> AnisoDropdown;
+    Ref<platform::Slider> VolumeSlider;
+    Ref<platform::Slider> SensitivitySlider;
+    Ref<platform::Slider> SensitivityAimSlider;
+    Ref<platform::Slider> FovSlider;
+    Ref<platform::Toggle> IMVToggle;
+    Ref<platform::Toggle> IMHToggle;
+    Ref<platform::Toggle> FrameRateToggle;
+    Ref<platform::Toggle> MotionBlurToogle;
+    Ref<platform::Toggle> MuteVoiceToggle;
+    Ref<platform::Toggle> PushToTalkToggle;
+    Ref<platform::Toggle> ChrAberrationToggle;
+    Ref<platform::Toggle> AntialiasingToggle;
+    Ref<platform::Toggle> BloomToggle;
+    Ref<platform::Toggle> SSAOToggle;
+    Ref<platform::SceneObject> FrameRateUI;
+
+    // Camera effects; not stored, so every match starts with them on.
+    bool ChrAberration = true;
+    bool Antialiasing = true;
+    bool Bloom = true;
+    bool ssao = true;
+    bool useMotionBlur = true;
+    bool inTeam = false;
+    bool startKickingByPing = false;
+    int ChangeTeamTimes = 0;
+
+    void SetUpUI();
+    void ShowMenu(bool active);
+    void Resume();
+    void ActiveOptions();
+    void ActiveScoreboard();
+    void ShowScoreboard(bool active);
+    void AutoTeam(bool v);
+    void JoinTeam(int id);
+    void ActiveChangeTeam();
+    void ChangeClass(int m_class);
+    void OnChangeClass(PlayerClass Class);
+    void Suicide();
+    void LeftRoom(bool quit);
+    void CancelLeave();
+    void SpectatorMode(bool active);
+    void OpenScoreboardPopUp(bool active, const platform::NetPlayer* player);
+    void SetChat(platform::InputField& field);
+    void ResetRound();
+    // Raised by SetChat with the text typed, for the room's chat to send.
+    platform::Event<const std::string&> OnChatSubmitted;
+
+    void CheckPing();
+    void StartPingKick();
+    static constexpr float kPingCheckEvery = 5.0f;
+    static constexpr float kPingKickAfter = 11.0f;
+
+    void LoadSettings();
+    void OnChangeQuality(int id);
+    void OnChangeAniso(int id);
+    void OnVolumeChannge(float v);
+    void OnSensitivityChannge(float v);
+    void OnAimSensitivityChannge(float v);
+    void OnGunFovChannge(float v);
+    void OnCrhAb(bool v);
+    void OnAntialiasing(bool v);
+    void OnBloom(bool v);
+    void SSAO(bool v);
+    void SetMotionBlur(bool v);
+    void SetMuteVoiceChat(bool b);
+    void SetPushToTalk(bool b);
+    void SetFrameActive(bool act);
+    void SendEffects();
+    // ---- end of menu screens ---------------------------------------------------------------
 
     // The match HUD of the current scene, or none.
     static kx_UIReferences* Instance();
     kx_PlayerUIBank* PlayerBank();
-
-    // Menus.
-    void ShowMenu(bool active);
-    void ShowScoreboard(bool active);
-    void OpenScoreboardPopUp(bool active, const platform::NetPlayer* player);
-    void LeftRoom(bool quit);
-    void CancelLeave();
 
     // Scoreboard.
     void UpdateScoreboard();
@@ -154,7 +239,8 @@ public:
     void OnSpawnCount(int count);
     void SetAFKCount(float seconds);
     void AddLeftNotifier(const std::string& text);
-    // The weapon pick-up prompt; `pickup` may be none.
+    // The weapon pick-up prompt; `pickup` may be none. Hiding for one pick-up leaves another's
+    // prompt alone, so walking out of one of two overlapping pick-ups keeps the other's.
     void SetPickUp(bool show, int id, kx_GunPickUp* pickup, bool equiped);
     void OnPickUpClicked();
     void FinalFade(bool fadein, bool goToLobby, float delay);
@@ -177,6 +263,8 @@ public:
 
 private:
     void ReadHubFields(platform::FieldReader& fields);
+    void ReadMenuFields(platform::FieldReader& fields);
+    void LoadLobby();
     void StartScoreboardRefresh(float firstAfter);
     void StopScoreboardRefresh();
     void UpdateBotRows();
@@ -186,8 +274,23 @@ private:
     void SortRows();
     void RefreshKickButtons();
 
+    // Menu screens (UIReferencesMenu.cpp, UIReferencesSettings.cpp).
+    void BindMenuControls();
+    void BindSettingsControls();
+    // Change team is offered while teams may change and this match's changes are not used up.
+    bool CanOfferChangeTeam() const;
+    void ShowTouchControls(bool visible);
+    void StartPingChecks();
+    std::vector<platform::Subscription<>> m_menuButtons;
+    std::vector<platform::Subscription<bool>> m_settingToggles;
+    std::vector<platform::Subscription<float>> m_settingSliders;
+    std::vector<platform::Subscription<int>> m_settingDropdowns;
+    platform::SequenceHandle m_pingCheck;
+    platform::SequenceHandle m_pingKick;
+    // The menu hid the touch controls and owes them back when it closes.
+    bool m_controlsHiddenByMenu = false;
+
     Ref<kx_PlayerUIBank> _PlayerBank;
-    kx_GunPickUp* m_sentPickUp = nullptr;
     platform::SequenceHandle m_refresh;
     // Respawn countdown: runs while m_respawnTime > 0.
     float m_respawnTime = 0.0f;
@@ -200,6 +303,7 @@ private:
     platform::Subscription<const platform::NetPlayer&> m_masterSwitched;
     platform::Subscription<const platform::NetPlayer&, const platform::PropertyMap&> m_playerProps;
     platform::Subscription<const platform::PropertyMap&> m_roomProps;
+    platform::Subscription<> m_leftRoom;
     platform::Subscription<> m_spawn;
     platform::Subscription<> m_death;
     platform::Subscription<> m_roundEnd;

@@ -9,6 +9,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
 #include "platform/net/NetTypes.h"
+#include "platform/render/QualityLevels.h"
 
 #include <optional>
 #include <string>
@@ -57,7 +58,7 @@ public:
     // Samples of the fade curve over [0, 1], evenly spaced; read with linear interpolation.
     std::vector<float> FadeCurve{0.0f, 1.0f};
     // Names of the quality levels the settings panel offers.
-    std::vector<std::string> QualityLevels{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    std::vector<std::string> QualityLevels = platform::QualityLevelNames();
 
     // Scene references.
     std::vector<platform::Handle<platform::SceneObject>> MenusUI;

@@ -3,15 +3,17 @@
 #include "platform/net/EnetSupport.h"
 
 #include "bots/kx_AIMananger.h"
+#include "hud/kx_GameTexts.h"
+#include "match/KillFeedReader.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSimulation.h"
 #include "match/PropertiesKeys.h"
+#include "match/SimulatedPlayerBrain.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
 #include "match/kx_RoomSettings.h"
 #include "match/kx_RoundTime.h"
-#include "modes/FlagRunner.h"
 #include "modes/kx_FlagInfo.h"
 #include "platform/core/AppLifecycle.h"
 #include "platform/core/Log.h"
@@ -33,6 +35,8 @@ namespace skirmish {
 namespace {
 
 constexpr const char* kRoomName = "Headless";
+// Seconds after the last round's end before the scoreboards are read.
+constexpr double kScoresSettle = 3.0;
 
 // Set from a signal handler; read once per frame.
 std::atomic<bool> g_stopRequested = false;
@@ -59,6 +63,7 @@ RoomSettings RoomOf(const HeadlessMatchOptions& o) {
 struct SimulatedPlayer {
     std::string scoreboard;
     bool snapped = false;
+    double roundsOverAt = -1.0;
     double idleSince = -1.0;
     double joinedAt = 0.0;
     bool clockSeen = false;
@@ -267,25 +272,25 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
         }
     }
     std::vector<SimulatedPlayer> states(sim.Count());
-    // Each kill is decided on one client (the killer's, or the master's for a bot's): every
-    // client's feed is heard, so each kill prints once.
+    std::vector<SimulatedPlayerBrain> brains;
+    for (std::size_t i = 0; i < sim.Count(); ++i) brains.emplace_back(o.seed, i);
+    // A death without a killer (a fall, a suicide) is told by its victim's client alone, so each
+    // prints once; kills are read off the first client's feed below.
     std::vector<platform::Subscription<const std::string&, const std::string&, const std::string&,
                                        const std::string&, int, int>>
-        killFeeds;
+        selfDeaths;
     for (std::size_t i = 0; i < sim.Count(); ++i) {
         sim.With(i, [&] {
-            killFeeds.emplace_back(kx_EventHandler::OnKillFeed(),
-                                   [&](const std::string& killer, const std::string& killed,
-                                       const std::string& weapon, const std::string& team, int, int) {
-                                       // The feed also carries notices ("Join in Delta") that name nobody
-                                       // killed.
-                                       if (killed.empty()) return;
-                                       ++result.kills;
-                                       out << fmt::format("kill: {} [{}] {} ({}) at {:.1f} s\n", killer,
-                                                          weapon, killed, team, sim.Now());
-                                   });
+            selfDeaths.emplace_back(
+                kx_EventHandler::OnKillFeed(), [&](const std::string& victim, const std::string& killed,
+                                                   const std::string& how, const std::string&, int, int) {
+                    if (!killed.empty()) return;
+                    if (how != kx_GameTexts::CommittedSuicide && how != kx_GameTexts::DeathByFall) return;
+                    out << fmt::format("death: {} ({})\n", victim, how);
+                });
         });
     }
+    KillFeedReader feed;
     if (!EnterRoom(sim, o, states)) return false;
 
     // Rounds, their countdowns, the summary minute, and room for a waiting start.
@@ -308,7 +313,12 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
                 const kx_RoundTime* clock = kx_RoundTime::Instance();
                 SimulatedPlayer& state = states[i];
                 ReportClock(state, sim.NickName(i), sim.Now(), out);
-                if (!state.snapped && clock && clock->RoundsPlayed >= o.rounds) {
+                if (state.roundsOverAt < 0.0 && clock && clock->RoundsPlayed >= o.rounds)
+                    state.roundsOverAt = sim.Now();
+                // Kills made as the clock ran out are still being counted over the network; the
+                // scores are read once they have landed, well before a next round could reset them.
+                if (!state.snapped && state.roundsOverAt >= 0.0 &&
+                    sim.Now() - state.roundsOverAt >= kScoresSettle) {
                     state.snapped = true;
                     state.scoreboard = ScoreboardOf();
                     if (i == 0) {
@@ -318,10 +328,13 @@ bool PlayMatch(const HeadlessMatchOptions& o, MatchResult& result, std::ostream&
                     }
                 }
                 if (!state.snapped) ChooseTeamIfIdle(state, i, sim.Now());
-                // Runners of unequal speed, so two carriers seldom hold each other's flag for ever.
-                if (!state.snapped)
-                    RunForTheFlag(sim.Runtime(i).DeltaTime(), 5.0f + static_cast<float>(i % 3));
-                if (i == 0) result.captures = kx_FlagInfo::Captures.Get();
+                if (!state.snapped) brains[i].Update(sim.Runtime(i), sim.Runtime(i).DeltaTime());
+                if (i != 0) return;
+                result.captures = kx_FlagInfo::Captures.Get();
+                for (const KillLine& kill : feed.NewKills()) {
+                    ++result.kills;
+                    out << "kill: " << kill.Text() << "\n";
+                }
             });
             allSnapped &= states[i].snapped;
         }

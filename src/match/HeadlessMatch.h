@@ -44,8 +44,10 @@ struct HeadlessMatchCommand {
 HeadlessMatchCommand ParseHeadlessMatchArgs(int argc, const char* const* argv, std::ostream& out,
                                             std::ostream& err);
 
-// Runs the match; prints each kill as it happens ("kill: ..."), one scoreboard line per client
-// and the closing "match:" line.
+// Runs the match, each client played by a simulated person through its touch controls; prints
+// each kill as the first client's feed shows it ("kill: KILLER -> VICTIM [WEAPON]", then
+// " (headshot)" for a headshot), each death by a fall or a suicide ("death: NAME (how)"), one
+// scoreboard line per client and the closing "match:" line.
 // 0 when the match ran to its end, 1 when it could not be set up or did not finish.
 int RunHeadlessMatch(const HeadlessMatchOptions& options, std::ostream& out);
 

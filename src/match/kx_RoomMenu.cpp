@@ -2,6 +2,7 @@
 
 #include "hud/WatchCamera.h"
 #include "hud/kx_GameTexts.h"
+#include "hud/kx_UCrosshair.h"
 #include "hud/kx_UIReferences.h"
 #include "match/MatchRoom.h"
 #include "match/MatchSuicide.h"
@@ -72,12 +73,18 @@ void kx_RoomMenu::Awake() {
         stored >= 1 && stored <= 3 ? *PlayerClassFromInt(stored) : skirmish::PlayerClass::Assault;
     imv = platform::Prefs().GetInt(PropertiesKeys::InvertMouseVertical, 0) == 1;
     imh = platform::Prefs().GetInt(PropertiesKeys::InvertMouseHorizontal, 0) == 1;
+    const kx_GameData* data = kx_GameData::Instance();
+    const DefaultSettingsData defaults = data ? data->DefaultSettings : DefaultSettingsData{};
+    m_sensitive = platform::Prefs().GetFloat(PropertiesKeys::Sensitivity, defaults.DefaultSensitivity);
+    SensitivityAim =
+        platform::Prefs().GetFloat(PropertiesKeys::SensitivityAim, defaults.DefaultSensitivityAim);
+    WeaponCameraFog = platform::Prefs().GetInt(PropertiesKeys::WeaponFov, WeaponCameraFog);
     if (kx_UIReferences* hud = kx_UIReferences::Instance()) {
         kx_UIReferences::Show(hud->PlayerCanvas, false);
         kx_UIReferences::Show(hud->JoinBusttons, !AutoTeamSelection);
+        hud->OnChangeClass(PlayerClass.Get());
+        if (hud->PauseButton) m_pauseButton = {hud->PauseButton->onClick, [this] { OnPause(); }};
     }
-    BindButtons();
-    MarkClass(PlayerClass.Get());
 }
 
 void kx_RoomMenu::Start() {
@@ -87,26 +94,6 @@ void kx_RoomMenu::Start() {
         CanSpawn = true;
     } else {
         After(3.0f, [this] { CanSpawn = true; });
-    }
-}
-
-void kx_RoomMenu::BindButtons() {
-    kx_UIReferences* hud = kx_UIReferences::Instance();
-    if (!hud) return;
-    const auto bind = [this](const kx_UIReferences::Ref<platform::Button>& button,
-                             std::function<void()> action) {
-        if (button) m_buttons.emplace_back(button->onClick, std::move(action));
-    };
-    bind(hud->DeltaButton, [this] { JoinTeam(1); });
-    bind(hud->ReconButton, [this] { JoinTeam(2); });
-    bind(hud->AllButton, [this] { JoinTeam(0); });
-    bind(hud->LeaveButton, [this] { LeftOfRoom(); });
-    bind(hud->SuicideButton, [this] { Suicide(); });
-    bind(hud->PauseButton, [this] { OnPause(); });
-    bind(hud->ChangeTeamButton, [this] { ChooseTeamAgain(); });
-    for (std::size_t i = 0; i < hud->ClassButtons.size(); ++i) {
-        const auto chosen = PlayerClassFromInt(static_cast<int>(i));
-        if (chosen) bind(hud->ClassButtons[i], [this, c = *chosen] { SelectClass(c); });
     }
 }
 
@@ -122,11 +109,14 @@ void kx_RoomMenu::OnEnable() {
                   if (kx_UIReferences* hud = kx_UIReferences::Instance())
                       kx_UIReferences::Show(hud->PlayerCanvas, false);
               }};
-    // The touch pause button opens and closes the pause menu.
+    // The touch pause button opens and closes the HUD's menu.
     m_touchPause = {kx_TouchHelper::OnPause(), [this] { OnPause(); }};
     m_leftRoom = {MatchRoom::Client().OnLeftRoom, [this] {
                       platform::LogInfo("OnLeftRoom (local)");
                       if (kx_RoundTime* clock = kx_RoundTime::Instance()) clock->SetEnabled(false);
+                      // The HUD fades to black, then loads the lobby.
+                      if (kx_UIReferences* hud = kx_UIReferences::Instance())
+                          return hud->FinalFade(true, true, 1.0f);
                       const kx_GameData* data = kx_GameData::Instance();
                       GetRuntime().RequestSceneLoad(data ? data->MainMenuScene : std::string("MainMenu"));
                   }};
@@ -142,7 +132,7 @@ void kx_RoomMenu::OnDisable() {
 
 void kx_RoomMenu::OnDestroy() {
     kx_Tickable::OnDestroy();
-    m_buttons.clear();
+    m_pauseButton.Reset();
     if (g_instance.Get() == this) g_instance.Get() = nullptr;
 }
 
@@ -212,7 +202,7 @@ void kx_RoomMenu::AutoTeam() {
     const std::string notice(ffa ? kx_GameTexts::JoinedInMatch : kx_GameTexts::JoinIn);
     kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!CanSpawn || isPlaying || AlredyAuto) {
-        if (hud) kx_UIReferences::Show(hud->AutoTeamUI, true);
+        if (hud) hud->AutoTeam(true);
         return;
     }
     AlredyAuto = true;
@@ -230,7 +220,7 @@ void kx_RoomMenu::AutoTeam() {
         Announce(notice + TeamDisplayName(team), std::string(ToString(team)));
     }
     isPlaying = true;
-    if (hud) kx_UIReferences::Show(hud->AutoTeamUI, false);
+    if (hud) hud->AutoTeam(false);
 }
 
 void kx_RoomMenu::JoinTeam(int id) {
@@ -272,32 +262,6 @@ void kx_RoomMenu::OnNewRound() {
 
 // ---- class, suicide, leaving ---------------------------------------------------------------
 
-void kx_RoomMenu::SelectClass(skirmish::PlayerClass playerClass) {
-    PlayerClass.Get() = playerClass;
-    platform::Prefs().SetInt(PropertiesKeys::PlayerClassKey(), static_cast<int>(playerClass));
-    MarkClass(playerClass);
-    ChangeClass();
-}
-
-void kx_RoomMenu::MarkClass(skirmish::PlayerClass chosen) {
-    const kx_UIReferences* hud = kx_UIReferences::Instance();
-    if (!hud) return;
-    for (std::size_t i = 0; i < hud->ClassButtons.size(); ++i) {
-        if (platform::Button* button = hud->ClassButtons[i].Get())
-            button->interactable = static_cast<int>(i) != static_cast<int>(chosen);
-    }
-}
-
-void kx_RoomMenu::ChooseTeamAgain() {
-    kx_UIReferences* hud = kx_UIReferences::Instance();
-    if (!hud) return;
-    kx_UIReferences::Show(hud->PauseMenu, false);
-    // The controls step aside while the picker is up; the next spawn brings them back.
-    if (kx_TouchHelper* touch = kx_TouchHelper::Instance()) touch->ShowControls(false);
-    kx_UIReferences::Show(hud->JoinBusttons, true);
-    RefreshTeamPicker(*hud);
-}
-
 void kx_RoomMenu::ChangeClass() {
     const kx_GameManager* manager = kx_GameManager::Instance();
     if (isPlaying && manager && manager->EnterInGamePlay) {
@@ -318,7 +282,6 @@ void kx_RoomMenu::Suicide() {
     if (!health) return platform::LogWarning("The character of view {} has no health to end", viewId);
     const bool died = health->KillBySuicide();
     showMenu = false;
-    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->PauseMenu, false);
     // Spawn protection refused the death: it is not one of the three that leave the room.
     if (!died || !view->IsMine()) return;
     if (++kx_GameManager::SuicideCount.Get() > 2) {
@@ -359,19 +322,21 @@ void kx_RoomMenu::TogglePause() {
     if (!manager || !manager->EnterInGamePlay || isFinish || SpectatorMode) return;
     kx_UIReferences* hud = kx_UIReferences::Instance();
     if (!hud) return;
-    const bool open = !isPaused();
-    kx_UIReferences::Show(hud->PauseMenu, open);
-    hud->ShowCrosshair(!open);
+    const bool open = !hud->isMenuActive();
+    hud->ShowMenu(open);
+    const kx_UCrosshair* crosshair = kx_UCrosshair::Instance();
+    if (!crosshair || !crosshair->Block) hud->ShowCrosshair(!open);
 }
 
 bool kx_RoomMenu::isPaused() const {
     const kx_UIReferences* hud = kx_UIReferences::Instance();
-    return hud && kx_UIReferences::Visible(hud->PauseMenu);
+    return hud && hud->isMenuActive();
 }
 
 void kx_RoomMenu::ScoreboardControl() {
     platform::Input* keys = Keys();
-    if (!keys || isFinish || isPaused()) return;
+    const kx_UIReferences* hud = kx_UIReferences::Instance();
+    if (!keys || isFinish || (hud && hud->isOnlyMenuActive())) return;
     if (keys->GetKeyDown(ScoreboardKey)) ShowScoreboard(true);
     if (keys->GetKeyUp(ScoreboardKey)) ShowScoreboard(false);
 }

@@ -32,6 +32,9 @@ public:
     bool RotateCamera = true;
     float CameraRotationSpeed = 5.0f;
     int WeaponCameraFog = 60;
+    // Look sensitivity, and while aiming; set by the settings screens.
+    float m_sensitive = 5.0f;
+    float SensitivityAim = 2.0f;
     bool m_showbuttons = false;
     bool imv = false;
     bool imh = false;
@@ -47,7 +50,6 @@ public:
     void JoinTeam(int id);
     void AutoTeam();
     void ChangeClass();
-    void SelectClass(skirmish::PlayerClass playerClass);
     void Suicide();
     void LeftOfRoom();
     void OnSpectator(bool active);
@@ -82,13 +84,8 @@ private:
     void TogglePause();
     void ScoreboardControl();
     void ShowScoreboard(bool visible);
-    void BindButtons();
-    // The selected class's button is shown as chosen (it cannot be pressed again).
-    void MarkClass(skirmish::PlayerClass chosen);
-    // From the pause menu: back to the team picker, to even the teams out.
-    void ChooseTeamAgain();
 
-    std::vector<platform::Subscription<>> m_buttons;
+    platform::Subscription<> m_pauseButton;
     platform::Subscription<> m_spawned;
     platform::Subscription<> m_died;
     platform::Subscription<> m_touchPause;

@@ -235,7 +235,7 @@ void kx_RoundTime::FinishGame() {
         manager->DestroyPlayer(true);
     }
     if (kx_RoomMenu* menu = kx_RoomMenu::Instance()) menu->OnNewRound();
-    if (kx_UIReferences* hud = kx_UIReferences::Instance()) kx_UIReferences::Show(hud->FinalUI, false);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->ResetRound();
     m_countdown = kCountdownSeconds;
     if (MatchRoom::IsMaster()) {
         MatchRoom::Client().SetRoomOpen(true);

@@ -88,6 +88,10 @@ void kx_PlayerDamageManager::RegisterRpcs(platform::NetworkView& view) {
                          SyncDamage(damage, killer, cause, direction, isHeatShot, weaponID, info);
                      });
     view.RegisterRpc(*this, "PickUpHealth", RpcSender::Owner, [this](float value) { PickUpHealth(value); });
+    view.RegisterRpc(*this, "RpcKilledBy", RpcSender::Owner,
+                     [this](const std::string& killer, bool isHeat, int cause, int gunID) {
+                         RpcKilledBy(killer, isHeat, cause, gunID);
+                     });
     view.RegisterRpc(*this, "RpcSyncHealth", RpcSender::Owner,
                      [this](float value, const RpcInfo& info) { RpcSyncHealth(value, info); });
 }

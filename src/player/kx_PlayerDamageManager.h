@@ -116,9 +116,13 @@ private:
     // Death, in kx_PlayerDeath.cpp.
     void Die(const std::string& killer, bool isHeat, DamageCause cause, int gunID, const glm::vec3& hitPos,
              platform::ActorNumber sender);
-    void DieAsOwner(const std::string& killer, DamageCause cause, int gunID, const std::string& weapon,
-                    platform::ActorNumber sender);
-    void DieAsRemote(bool isHeat, int gunID, const std::string& weapon);
+    void DieAsOwner(const std::string& killer, bool isHeat, DamageCause cause, int gunID,
+                    const std::string& weapon, platform::ActorNumber sender);
+    void DieAsRemote();
+    // The victim's own client names its killer, whose client then counts the kill: each
+    // client's copy may have taken the hits of two shooters in another order.
+    void TellKiller(const std::string& killer, bool isHeat, DamageCause cause, int gunID);
+    void RpcKilledBy(const std::string& killer, bool isHeat, int cause, int gunID);
     void AddKill(bool m_heat, const std::string& m_weapon, int W_id);
     void AddDeath();
     void ShowDeathIcon();

@@ -49,13 +49,12 @@ void kx_PlayerDamageManager::Die(const std::string& killer, bool isHeat, DamageC
         if (kx_AIMananger* bots = kx_AIMananger::Instance()) bots->SetBotKill(killer);
     }
     if (mine)
-        DieAsOwner(killer, cause, gunID, weapon, sender);
+        DieAsOwner(killer, isHeat, cause, gunID, weapon, sender);
     else
-        DieAsRemote(isHeat, gunID, weapon);
+        DieAsRemote();
 }
 
-void kx_PlayerDamageManager::DieAsRemote(bool isHeat, int gunID, const std::string& weapon) {
-    if (m_LastShot == LocalName()) AddKill(isHeat, weapon, gunID);
+void kx_PlayerDamageManager::DieAsRemote() {
     if (GetGameMode() == GameMode::FFA) return;
     const platform::NetworkView* view = photonView();
     if (view && view->Owner() && GetTeam(view->Owner()) == myTeam()) ShowDeathIcon();
@@ -65,9 +64,10 @@ void kx_PlayerDamageManager::ShowDeathIcon() {
     kx_WorldIcon::ShowDeathMarker(GetTransform(), DeathIcon, DeathIconShowTime);
 }
 
-void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause cause, int gunID,
+void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, bool isHeat, DamageCause cause, int gunID,
                                         const std::string& weapon, platform::ActorNumber sender) {
     AddDeath();
+    TellKiller(killer, isHeat, cause, gunID);
     if (kx_BodyPartManager* body = BodyManager.Get()) body->Object().SetName("YOU");
     OpenKillCamera(killer, cause, sender, weapon);
     PlayerDamageHud::Of(GetRuntime()).OnKillCam(true, killer, gunID);
@@ -84,6 +84,29 @@ void kx_PlayerDamageManager::DieAsOwner(const std::string& killer, DamageCause c
     After(0.15f, [this] {
         if (platform::NetworkClient* client = Client()) client->Destroy(Object());
     });
+}
+
+void kx_PlayerDamageManager::TellKiller(const std::string& killer, bool isHeat, DamageCause cause,
+                                        int gunID) {
+    // A bot's kill is the master's to count; one's own death is no kill.
+    if (cause == DamageCause::Bot || killer.empty() || killer == LocalName()) return;
+    if (platform::NetworkView* view = photonView())
+        view->Rpc("RpcKilledBy", platform::RpcTarget::Others,
+                  {killer, isHeat, static_cast<std::int32_t>(cause), gunID});
+}
+
+void kx_PlayerDamageManager::RpcKilledBy(const std::string& killer, bool isHeat, int cause, int gunID) {
+    if (isMine() || killer != LocalName()) return;
+    const std::optional<DamageCause> why = DamageCauseFromInt(cause);
+    const kx_GameData* data = kx_GameData::Instance();
+    const bool weaponKill = why && (*why == DamageCause::Player || *why == DamageCause::Explosion);
+    const bool unknownWeapon = weaponKill && data && !data->AllWeapons.empty() && !data->GetWeapon(gunID);
+    if (!why || *why == DamageCause::Bot || unknownWeapon) {
+        platform::LogWarning("\"RpcKilledBy\" on {} dropped: cause {} or weapon {} is unknown",
+                             Object().Name(), cause, gunID);
+        return;
+    }
+    AddKill(isHeat, WeaponText(data, *why, gunID), gunID);
 }
 
 void kx_PlayerDamageManager::DropHeldWeapon() {

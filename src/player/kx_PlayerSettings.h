@@ -6,6 +6,9 @@
 #include "match/MatchTypes.h"
 #include "match/kx_TovoHelper.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Sequence.h"
+
+#include <glm/vec4.hpp>
 
 #include <string>
 #include <vector>
@@ -13,12 +16,24 @@
 namespace skirmish {
 
 namespace platform {
+class MeshRenderer;
 class SceneObject;
 class Transform;
 }  // namespace platform
 
+// The first-person arms' look: on spawn the owner's sleeves and hands blink so the player
+// sees at once that the new body is theirs and still protected.
+struct PlayerHands {
+    bool useEffect = true;
+    glm::vec4 HandsInitColor{1.0f};
+    glm::vec4 mBettewColor{2.0f, 2.0f, 2.0f, 1.0f};  // washes the arms out
+};
+
 class kx_PlayerSettings : public kx_TovoHelper {
 public:
+    static constexpr int kSpawnBlinks = 8;
+    static constexpr float kSpawnBlinkHalfPeriod = 0.25f;
+
     static constexpr const char* LocalTag = "Player";
     static constexpr const char* RemoteTag = "Remote";
 
@@ -33,6 +48,7 @@ public:
     platform::Handle<platform::SceneObject> PlayerCamera;
     // Where a carried flag sits on the body; the root when the body has no such point.
     platform::Handle<platform::SceneObject> FlagPosition;
+    PlayerHands m_hands;
 
     // The character belongs to this client (always so outside a room).
     bool isLocal() const;
@@ -45,6 +61,15 @@ public:
 
 private:
     void DisableScripts(const std::vector<std::string>& typeNames);
+    // Colours every first-person hand and sleeve: the blink colour, or back to its own.
+    void TintHands(bool blink);
+    platform::Sequence SpawnBlink();
+
+    struct HandPart {
+        platform::Handle<platform::MeshRenderer> renderer;
+        glm::vec4 color{1.0f};
+    };
+    std::vector<HandPart> m_handParts;
     bool m_announced = false;
 };
 

@@ -1,5 +1,6 @@
 #include "player/kx_PlayerSync.h"
 
+#include "hud/kx_DrawName.h"
 #include "match/MatchRoom.h"
 #include "match/PropertiesKeys.h"
 #include "match/kx_EventHandler.h"
@@ -53,6 +54,7 @@ void kx_PlayerSync::Awake() {
     if (!PDM) PDM.Reset(root.GetComponent<kx_PlayerDamageManager>());
     if (!m_CController) m_CController.Reset(root.GetComponent<platform::CharacterController>());
     if (!m_PlayerAnimation) m_PlayerAnimation.Reset(root.GetComponentInChildren<kx_PlayerAnimations>(true));
+    if (!DrawName) DrawName.Reset(root.GetComponentInChildren<kx_DrawName>(true));
     if (NetworkGuns.empty()) BuildNetworkGuns();
     m_view.Reset(photonView());
     if (platform::NetworkView* view = m_view.Get()) RegisterNetwork(*view);
@@ -109,6 +111,8 @@ void kx_PlayerSync::SlowLoop() {
     RemotePlayerName = owner->NickName;
     RemoteTeam = GetTeamEnum(owner);
     Root().Object().SetName(RemotePlayerName);
+    if (kx_DrawName* tag = DrawName.Get(); tag && tag->m_PlayerName != RemotePlayerName)
+        tag->SetName(RemotePlayerName);
     const std::optional<std::string> mine = myTeam();
     isFriend = mine && TeamFromName(*mine).value_or(Team::All) == RemoteTeam;
 }
@@ -153,7 +157,7 @@ void kx_PlayerSync::FollowOwner(float dt) {
 
 void kx_PlayerSync::TeamMateSetup() {
     if (kx_PlayerDamageManager* pdm = PDM.Get()) pdm->SetDamageEnabled(FrienlyFire);
-    NameTagVisible = true;
+    if (kx_DrawName* tag = DrawName.Get()) tag->ShowFor(true, false);
     // Team mates walk through each other: the capsule and the body's hit boxes let the local
     // player pass.
     if (platform::CharacterController* capsule = m_CController.Get(); capsule && capsule->Enabled())
@@ -177,7 +181,7 @@ void kx_PlayerSync::EnemySetup() {
     if (platform::CharacterController* capsule = m_CController.Get(); capsule && !capsule->Enabled())
         capsule->SetEnabled(true);
     const kx_RoomMenu* menu = kx_RoomMenu::Instance();
-    NameTagVisible = menu && menu->SpectatorMode;
+    if (kx_DrawName* tag = DrawName.Get()) tag->ShowFor(false, menu && menu->SpectatorMode);
     ShowMiniMapItem(FPState == PlayerFPState::Firing || FPState == PlayerFPState::FireAiming);
 }
 

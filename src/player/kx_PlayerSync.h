@@ -26,6 +26,7 @@ class CharacterController;
 }
 
 class kx_BodyPartManager;
+class kx_DrawName;
 class kx_FirstPersonController;
 class kx_NetworkGun;
 class kx_PlayerAnimations;
@@ -61,8 +62,9 @@ public:
     int CurNetGun = -1;
     glm::vec3 velocity{0.0f};
     std::string RemotePlayerName;
-    // The floating name tag and the minimap marker as this client shows them.
-    bool NameTagVisible = false;
+    // The floating name tag over this body; the local player's own stays hidden.
+    platform::Handle<kx_DrawName> DrawName;
+    // The minimap marker as this client shows it.
     bool MiniMapItemVisible = true;
 
     // WeaponSyncTarget: the owner's weapons report here.

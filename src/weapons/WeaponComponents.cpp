@@ -2,7 +2,6 @@
 
 #include "hud/kx_WeaponLoadoutUI.h"
 #include "weapons/DecalDestroyer.h"
-#include "weapons/PickUpPrompt.h"
 #include "weapons/kx_AutoWeaponFire.h"
 #include "weapons/kx_Blast.h"
 #include "weapons/kx_Bullet.h"
@@ -33,7 +32,6 @@ void RegisterWeaponComponents(platform::ComponentRegistry& registry) {
     registry.Register<kx_PickGunManager>("kx_PickGunManager");
     registry.Register<kx_CameraRay>("kx_CameraRay");
     registry.Register<kx_AutoWeaponFire>("kx_AutoWeaponFire");
-    registry.Register<kx_PickUpButton>("kx_PickUpButton");
     registry.Register<kx_Gun>("kx_Gun");
     registry.Register<kx_GunManager>("kx_GunManager");
     registry.Register<kx_WeaponMobileSwitcher>("kx_WeaponMobileSwitcher");

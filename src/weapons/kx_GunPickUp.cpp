@@ -1,5 +1,6 @@
 #include "weapons/kx_GunPickUp.h"
 
+#include "hud/kx_UIReferences.h"
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
 #include "platform/core/Fields.h"
@@ -13,7 +14,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "player/kx_PlayerSettings.h"
-#include "weapons/PickUpPrompt.h"
 #include "weapons/kx_CameraRay.h"
 #include "weapons/kx_GunManager.h"
 #include "weapons/kx_PickGunManager.h"
@@ -108,6 +108,8 @@ void kx_GunPickUp::TriggerExit(platform::Collider& other) {
 
 void kx_GunPickUp::Leave() {
     Into = false;
+    // A request that was turned down may be made again on the way back.
+    SentPickup = false;
     ShowPrompt(false);
     if (m_DetectMode == DetectMode::Raycast) {
         const platform::NetworkView* view = localPlayerIn.Get();
@@ -118,7 +120,7 @@ void kx_GunPickUp::Leave() {
 }
 
 void kx_GunPickUp::ShowPrompt(bool show) {
-    PickUpPrompt::SetPickUp(show, GunID, this, Equiped);
+    if (kx_UIReferences* hud = kx_UIReferences::Instance()) hud->SetPickUp(show, GunID, this, Equiped);
 }
 
 void kx_GunPickUp::FocusThis(bool focus) {
@@ -144,9 +146,11 @@ void kx_GunPickUp::Pickup() {
 void kx_GunPickUp::SendRequest() {
     kx_PickGunManager* manager = PUM.Get();
     if (!manager) return platform::LogError("Need a 'Pick Up Manager' in scene!");
+    // Set until the answer removes this pick-up: one request per pick-up, however often the
+    // key or the button is pressed before the relay echoes it.
+    if (SentPickup) return;
     SentPickup = true;
     manager->SendPickUp(Object().Name(), GunID, Info);
-    SentPickup = false;
     ShowPrompt(false);
 }
 

@@ -20,13 +20,19 @@ void kx_WeaponMobileSwitcher::ReadFields(platform::FieldReader& fields) {
 
 void kx_WeaponMobileSwitcher::OnEnable() {
     m_spawn = {kx_EventHandler::OnLocalPlayerSpawn(), [this] { OnLocalPlayerSpawn(); }};
+    m_changed = {kx_EventHandler::OnChangeWeapon(), [this](int gunID) { ShowWeapon(gunID); }};
     if (platform::Button* next = NextButton.Get()) m_next = {next->onClick, [this] { ChangeWeapon(true); }};
     if (platform::Button* previous = PreviousButton.Get())
         m_previous = {previous->onClick, [this] { ChangeWeapon(false); }};
+    // The controls appear with the first body, from inside that spawn's event, which then
+    // never reaches this subscription: the body already there is taken now.
+    const kx_GameManager* manager = kx_GameManager::Instance();
+    if (manager && manager->OurPlayer) OnLocalPlayerSpawn();
 }
 
 void kx_WeaponMobileSwitcher::OnDisable() {
     m_spawn = {};
+    m_changed = {};
     m_next = {};
     m_previous = {};
 }
@@ -51,11 +57,16 @@ void kx_WeaponMobileSwitcher::ChangeWeapon(bool forwa) {
 
 void kx_WeaponMobileSwitcher::ShowIcon(int slot) {
     const kx_GunManager* manager = GunManager.Get();
-    const kx_Gun* gun = manager ? manager->Slot(slot) : nullptr;
-    const kx_GameData* data = kx_GameData::Instance();
+    if (const kx_Gun* gun = manager ? manager->Slot(slot) : nullptr) ShowWeapon(gun->GunID);
+}
+
+void kx_WeaponMobileSwitcher::ShowWeapon(int gunID) {
     platform::Image* preview = PreviewImage.Get();
-    if (!gun || !data || !preview) return;
-    if (const kx_GunInfo* info = data->GetWeapon(gun->GunID)) preview->sprite = info->GunIcon;
+    if (!preview) return;
+    const kx_GunInfo* info = kx_GameData::FindWeapon(gunID);
+    preview->sprite = info ? info->GunIcon : std::string();
+    // Without a picture the image would be a plain white box.
+    preview->color.a = preview->sprite.empty() ? 0.0f : 1.0f;
 }
 
 }  // namespace skirmish

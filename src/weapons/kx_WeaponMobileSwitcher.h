@@ -1,5 +1,7 @@
 #pragma once
-// The touch buttons for the next and previous weapon, with a preview of the weapon in hand.
+// The touch buttons for the next and previous weapon, with a preview of the weapon in hand. The
+// preview follows every change of weapon (keys, pick-ups, quick strokes), not only its buttons,
+// and stays clear while there is nothing to show.
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Handle.h"
@@ -36,8 +38,10 @@ public:
 private:
     void OnLocalPlayerSpawn();
     void ShowIcon(int slot);
+    void ShowWeapon(int gunID);
 
     platform::Subscription<> m_spawn;
+    platform::Subscription<int> m_changed;
     platform::Subscription<> m_next;
     platform::Subscription<> m_previous;
 };

@@ -52,6 +52,8 @@ TEST_F(DamageE2E, OwnDamageReachesEveryCopyAndAForgedOneNone) {
     });
     // Ana's own client reports a fire on her avatar: believed everywhere.
     sim.With(ana, [&] { copyOn(ana)->GetDamage({25.0f, "", DamageCause::Fire, glm::vec3(0), false, 0}); });
+    // Bo's calls and Ana's come from different senders, so they may land in either order.
+    Until([&] { return log.Count("\"SyncDamage\" from actor") >= 6; });
     ASSERT_TRUE(Until([&] {
         for (std::size_t i : {ana, ana2, bo}) {
             if (copyOn(i)->health != 75.0f) return false;

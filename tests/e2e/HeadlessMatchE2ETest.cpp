@@ -1,6 +1,7 @@
 // The real skirmish --headless program playing through the real relay over UDP: its clients
 // enter the room's map the way the lobby does, or leave a map that cannot be played.
 #include "e2e/RelayProcess.h"
+#include "support/HeadlessOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,22 @@ TEST(HeadlessMatchE2E, CaptureTheFlagCountsCapturesOverUdp) {
         << played.output;
     EXPECT_GE(std::stoi(found[1]), 1) << played.output;
     EXPECT_EQ(played.output.find("Dropped \"On"), std::string::npos) << "an honest flag call was refused";
+}
+
+// Three simulated people fight a free for all through the relay program: every kill crosses
+// real UDP, each is credited once, and all three clients end with the same scores. In-process
+// runs of these settings over 30 seeds gave 3 to 6 kills each, so a kill is near certain.
+TEST(HeadlessMatchE2E, PlayersFightAndEveryClientCountsTheSameKills) {
+    RelayProcess relay;
+    ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
+    const ProgramRun played = RunHeadless(relay.Port(), "TestArena", "--players 3 --mode FFA", 25);
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    const testing::HeadlessOutput read = testing::ReadHeadlessOutput(played.output);
+    EXPECT_GE(read.kills.size(), 1u) << played.output;
+    ASSERT_EQ(read.boards.size(), 3u) << played.output;
+    for (const std::string& board : read.boards) EXPECT_EQ(board, read.boards.front()) << played.output;
+    EXPECT_EQ(read.boardKills, read.boardDeaths - read.deathsByThemselves) << played.output;
+    EXPECT_EQ(static_cast<int>(read.kills.size()), read.boardKills) << played.output;
 }
 
 // The creation keys and "RoomTime" go to the relay as the master's, and nothing the game

@@ -1,7 +1,9 @@
 // Two players reaching for one weapon over UDP through the real relay program: the relay's
-// order of their requests, which it also hands back to each sender, gives it to one of them.
+// order of their requests, which it also hands back to each sender, gives it to one of them;
+// a second tap before the answer sends no second request.
 #include "e2e/RelayE2EFixture.h"
 #include "match/kx_EventHandler.h"
+#include "platform/core/Log.h"
 #include "player/PlayerComponents.h"
 #include "weapons/WeaponComponents.h"
 #include "weapons/kx_GunPickUp.h"
@@ -66,7 +68,9 @@ TEST_F(PickUpE2E, TwoRequestsForOneWeaponGiveItToOnePlayerOnEveryClient) {
         return true;
     }));
 
-    for (std::size_t i : {ana, bo}) {
+    // Ana taps twice before the relay answers: her second tap asks for nothing.
+    platform::LogCapture log;
+    for (std::size_t i : {ana, ana, bo}) {
         sim.With(i, [&] { kx_PickGunManager::Find()->FindPickUp(kLying)->Pickup(); });
     }
     EXPECT_TRUE(Lying(ana) && Lying(bo)) << "nobody takes it before the relay's word";
@@ -74,6 +78,7 @@ TEST_F(PickUpE2E, TwoRequestsForOneWeaponGiveItToOnePlayerOnEveryClient) {
     sim.Step(5);
     EXPECT_EQ(taken[ana] + taken[bo], 1) << "exactly one of the two has it";
     EXPECT_EQ(taken[cy], 0);
+    EXPECT_EQ(log.Count("came late: it is taken"), 3) << "one late request, the loser's, on each client";
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Remote players over UDP through the real relay program, in a match the real headless game
 // hosts: a walker's copy on another client follows it on the compact player stream, and the
-// host process's own player streams to both.
+// host process's own player streams to both; every copy wears its owner's name tag.
 #include "e2e/ChildProcess.h"
 #include "e2e/RelayProcess.h"
+#include "hud/kx_DrawName.h"
 #include "match/MatchSimulation.h"
 #include "match/kx_GameManager.h"
 #include "match/kx_RoomMenu.h"
@@ -108,6 +109,16 @@ TEST(RemotePlayerE2E, ACopyFollowsItsWalkingOwnerOnTheCompactStream) {
     ASSERT_TRUE(values && values->size() == 1 && values->at(0).Is<platform::Bytes>())
         << "not the compact form";
     EXPECT_LE(values->at(0).TryGet<platform::Bytes>()->size(), 24u);
+    // Each copy's name tag carries its owner's nickname; the walker's, a team mate's, with health.
+    for (const kx_PlayerSync* copy : copies()) {
+        ASSERT_TRUE(copy->DrawName);
+        EXPECT_FALSE(copy->RemotePlayerName.empty());
+        EXPECT_EQ(copy->DrawName->m_PlayerName, copy->RemotePlayerName);
+    }
+    const kx_DrawName* walkerTag = walkerCopy()->GetComponentInChildren<kx_DrawName>(true);
+    ASSERT_NE(walkerTag, nullptr);
+    EXPECT_EQ(walkerTag->m_PlayerName, "Walker");
+    EXPECT_TRUE(walkerTag->Enabled() && walkerTag->ShowHealthBar && !walkerTag->RequireSight);
     EXPECT_EQ(host.Stop(), 0) << host.Output();
     EXPECT_EQ(host.Output().find("Dropped a player update"), std::string::npos) << host.Output();
 }

@@ -1,6 +1,7 @@
-// The match HUD on a landscape phone, from the reference 1280x720 to a wide 2400x1080: with
-// every readout showing at once, none covers another or a touch control, and whatever a finger
-// can press (the scoreboard's kick buttons included) is reachable.
+// The match HUD on a landscape phone, from a small 960x540 over the reference 1280x720 to a wide
+// 2400x1080: with every readout showing at once, none covers another or a touch control (the
+// hit marker alone sits inside the crosshair, as meant), and whatever a finger can press (the
+// scoreboard's kick buttons included) is reachable.
 #include "match/MatchFixture.h"
 #include "support/UiCoverage.h"
 
@@ -10,19 +11,22 @@
 #include "hud/kx_PlayerScoreboardUI.h"
 #include "hud/kx_UCrosshair.h"
 #include "hud/kx_UIReferences.h"
+#include "hud/kx_WeaponLoadoutUI.h"
 #include "platform/core/Content.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiLayout.h"
 #include "player/kx_TouchBloquer.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace skirmish::testing {
 namespace {
 
-const glm::vec2 kSizes[] = {{1280, 720}, {2400, 1080}};
+const glm::vec2 kSizes[] = {{960, 540}, {1280, 720}, {2400, 1080}};
 
 // What the player reads during play; each must stay clear of the others and of the controls.
 const char* const kReadouts[] = {
@@ -40,10 +44,26 @@ const char* const kReadouts[] = {
     "SpawnProtectionText",
     "LeftNotifierPanel",
     "AFKText",
+    "PingUI",
     "KillCamUI",
     "RespawnCountText",
     "NoticeText",
+    "HitMarker",
 };
+
+// Widgets drawn on purpose inside another: (inner, outer).
+const std::pair<std::string_view, std::string_view> kInside[] = {{"HitMarker", "Crosshair"}};
+
+bool MeantInside(const std::string& a, const std::string& b) {
+    return std::any_of(std::begin(kInside), std::end(kInside), [&](const auto& pair) {
+        return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
+    });
+}
+
+bool Contains(const platform::ScreenRect& outer, const platform::ScreenRect& inner) {
+    return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.max.x >= inner.max.x &&
+           outer.max.y >= inner.max.y;
+}
 
 bool Overlap(const platform::ScreenRect& a, const platform::ScreenRect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -52,11 +72,7 @@ bool Overlap(const platform::ScreenRect& a, const platform::ScreenRect& b) {
 class HudLayout : public ::testing::Test {
 public:
     void SetUp() override {
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.Enter(RoomSetup{GameMode::TDM, 300});
-        f.JoinTeam(0, 1);
-        f.JoinTeam(1, 2);
-        ASSERT_TRUE(f.sim.StepUntil([&] { return f.Manager(0).OurPlayer && f.Manager(1).OurPlayer; }));
+        ASSERT_TRUE(f.TwoPlayersInPlay());
         f.On(0, [&] {
             platform::Runtime& rt = platform::Runtime::Current();
             ASSERT_TRUE(rt.Content().Instantiate("TouchControls"));
@@ -76,6 +92,7 @@ public:
         hud.SetAFKCount(12.5f);
         hud.OnKillCam(true, "Another One", 0);
         kx_UIReferences::SetText(hud.NoticeText, "A notice");
+        kx_UIReferences::Show(hud.PingUI, true);
         kx_UCrosshair::Instance()->OnHit();
     }
     std::vector<std::pair<std::string, platform::ScreenRect>> Shown(glm::vec2 size) {
@@ -88,6 +105,15 @@ public:
                 EXPECT_NE(object, nullptr) << path;
                 if (!object || !object->ActiveInHierarchy()) continue;
                 if (auto rect = platform::ScreenRectOf(*object, size)) out.emplace_back(path, *rect);
+            }
+            // The loadout strip and the switcher's preview belong to the touch controls' canvas.
+            const kx_WeaponLoadoutUI* strip = kx_WeaponLoadoutUI::Find();
+            EXPECT_NE(strip, nullptr);
+            for (const char* part : {"WeaponLoadout", "WeaponPreview"}) {
+                const platform::Transform* object = strip ? strip->GetTransform().Find(part) : nullptr;
+                EXPECT_NE(object, nullptr) << part;
+                if (!object) continue;
+                if (auto rect = platform::ScreenRectOf(object->Object(), size)) out.emplace_back(part, *rect);
             }
             for (kx_TouchBloquer* control : scene.FindObjectsOfType<kx_TouchBloquer>()) {
                 if (auto rect = platform::ScreenRectOf(control->Object(), size))
@@ -107,13 +133,18 @@ TEST_F(HudLayout, NoReadoutCoversAnotherOrATouchControl) {
         const auto touches = std::count_if(shown.begin(), shown.end(),
                                            [](const auto& s) { return s.first.starts_with("touch"); });
         EXPECT_GE(touches, 8) << "the touch controls are up";
-        EXPECT_EQ(shown.size() - touches, std::size(kReadouts)) << "every readout is on screen at once";
+        EXPECT_EQ(shown.size() - touches, std::size(kReadouts) + 2) << "every readout is on screen at once";
         for (std::size_t a = 0; a < shown.size(); ++a) {
             const platform::ScreenRect& r = shown[a].second;
             EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= size.x && r.max.y <= size.y)
                 << shown[a].first << " leaves the screen";
             for (std::size_t b = a + 1; b < shown.size(); ++b) {
                 if (shown[a].first.starts_with("touch") && shown[b].first.starts_with("touch")) continue;
+                if (MeantInside(shown[a].first, shown[b].first)) {
+                    EXPECT_TRUE(Contains(r, shown[b].second) || Contains(shown[b].second, r))
+                        << shown[a].first << " and " << shown[b].first << " are meant one inside the other";
+                    continue;
+                }
                 EXPECT_FALSE(Overlap(r, shown[b].second))
                     << shown[a].first << " and " << shown[b].first << " overlap";
             }
@@ -133,6 +164,84 @@ TEST_F(HudLayout, TheScoreboardsKickButtonsCanBeTapped) {
     for (const glm::vec2 size : {glm::vec2(960, 540), glm::vec2(2400, 1080)}) {
         for (const std::string& fault : UntappableWidgets(f.sim.Runtime(0), size))
             ADD_FAILURE() << size.x << "x" << size.y << ": " << fault;
+    }
+}
+
+// The menu screens, at the smallest and the widest phone: every control a finger can use in
+// each screen lies on the screen, clear of every other control, and nothing covers it.
+class MenuLayout : public ::testing::Test {
+public:
+    void SetUp() override { ASSERT_TRUE(f.TwoPlayersInPlay()); }
+    // Controls in the HUD that can be operated now, with where they are.
+    std::vector<std::pair<const platform::SceneObject*, platform::ScreenRect>> Controls(glm::vec2 size) {
+        return f.On(0, [&] {
+            std::vector<std::pair<const platform::SceneObject*, platform::ScreenRect>> out;
+            for (platform::Selectable* control :
+                 f.Hud(0).Object().GetComponentsInChildren<platform::Selectable>()) {
+                if (!control->IsInteractable()) continue;
+                if (auto rect = platform::ScreenRectOf(control->Object(), size))
+                    out.emplace_back(&control->Object(), *rect);
+            }
+            return out;
+        });
+    }
+    static bool Inside(const platform::SceneObject& object, const platform::SceneObject& ancestor) {
+        for (const platform::Transform* t = object.GetTransform().Parent(); t; t = t->Parent())
+            if (&t->Object() == &ancestor) return true;
+        return false;
+    }
+    MatchFixture f;
+};
+
+TEST_F(MenuLayout, EveryScreensControlsAreApartOnScreenAndUncovered) {
+    const struct {
+        const char* name;
+        std::function<void(kx_UIReferences&)> open;
+        int atLeast;  // controls expected, so an empty screen cannot pass
+        bool modal;   // only the confirmation's own controls must be reachable
+    } screens[] = {
+        {"full menu", [](kx_UIReferences& hud) { hud.ShowMenu(true); }, 6, false},
+        {"settings",
+         [](kx_UIReferences& hud) {
+             hud.ShowMenu(true);
+             hud.ActiveOptions();
+         },
+         20, false},
+        {"leave confirmation",
+         [](kx_UIReferences& hud) {
+             hud.ShowMenu(true);
+             hud.LeftRoom(false);
+         },
+         2, true},
+    };
+    f.sim.Step(70);  // the scoreboard's rows, kick buttons included, are made
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        f.On(0, [&] { screen.open(f.Hud(0)); });
+        f.sim.Step(2);
+        const platform::SceneObject* modal = screen.modal ? f.Hud(0).LeaveComfirmUI.Get() : nullptr;
+        for (const glm::vec2 size : {glm::vec2(960, 540), glm::vec2(2400, 1080)}) {
+            SCOPED_TRACE(fmt::format("{}x{}", size.x, size.y));
+            auto controls = Controls(size);
+            if (modal) std::erase_if(controls, [&](const auto& c) { return !Inside(*c.first, *modal); });
+            EXPECT_GE(static_cast<int>(controls.size()), screen.atLeast);
+            for (std::size_t a = 0; a < controls.size(); ++a) {
+                const platform::ScreenRect& r = controls[a].second;
+                EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= size.x && r.max.y <= size.y)
+                    << controls[a].first->Name() << " leaves the screen";
+                for (std::size_t b = a + 1; b < controls.size(); ++b) {
+                    const auto& [oa, ra] = controls[a];
+                    const auto& [ob, rb] = controls[b];
+                    // A row's own kick button sits on the row on purpose.
+                    if (Inside(*oa, *ob) || Inside(*ob, *oa)) continue;
+                    EXPECT_FALSE(Overlap(ra, rb)) << oa->Name() << " and " << ob->Name() << " overlap";
+                }
+            }
+            for (const std::string& fault : UntappableWidgets(f.sim.Runtime(0), size, modal))
+                ADD_FAILURE() << fault;
+        }
+        f.On(0, [&] { f.Hud(0).ShowMenu(false); });
+        f.sim.Step(2);
     }
 }
 

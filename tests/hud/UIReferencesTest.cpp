@@ -34,40 +34,48 @@ TEST(UIReferences, TheKeptHudFollowsItsDestructionAndItsSuccessor) {
     EXPECT_EQ(kx_UIReferences::Instance(), &next);
 }
 
-TEST(UIReferences, ThePickUpButtonAsksOncePerPickUp) {
-    TestRuntime rt;
-    platform::Scene::BuildScope build(rt->GetScene());
+// A HUD with only its kill feed panel.
+struct FeedFixture {
+    TestRuntime rt{{&platform::RegisterUiComponents, &RegisterHudComponents}};
+    platform::Scene::BuildScope build{rt->GetScene()};
     kx_UIReferences& hud = rt->GetScene().CreateObject("Hud").AddComponent<kx_UIReferences>();
-    std::vector<kx_GunPickUp*> asked;
-    platform::Subscription<kx_GunPickUp&> listen{hud.OnPickUpRequested,
-                                                 [&](kx_GunPickUp& p) { asked.push_back(&p); }};
-    // The pick-ups are only told apart here, never used.
-    alignas(8) char first[8], second[8];
-    auto* a = reinterpret_cast<kx_GunPickUp*>(first);
-    auto* b = reinterpret_cast<kx_GunPickUp*>(second);
-    hud.OnPickUpClicked();
-    EXPECT_TRUE(asked.empty()) << "no pick-up offered";
-    hud.SetPickUp(true, 0, a, false);
-    hud.OnPickUpClicked();
-    hud.OnPickUpClicked();
-    EXPECT_EQ(asked, (std::vector<kx_GunPickUp*>{a})) << "a second tap asks nothing";
-    hud.SetPickUp(true, 0, b, false);
-    hud.OnPickUpClicked();
-    EXPECT_EQ(asked, (std::vector<kx_GunPickUp*>{a, b}));
-}
+    FeedFixture() { hud.KillfeedPanel = rt->GetScene().CreateObject("Panel", &hud.GetTransform()); }
+};
 
 TEST(UIReferences, TheFeedKeepsItsNewestLinesOnTop) {
-    TestRuntime rt{{&platform::RegisterUiComponents, &RegisterHudComponents}};
-    platform::Scene::BuildScope build(rt->GetScene());
-    platform::SceneObject& object = rt->GetScene().CreateObject("Hud");
-    kx_UIReferences& hud = object.AddComponent<kx_UIReferences>();
-    hud.KillfeedPanel = rt->GetScene().CreateObject("Panel", &object.GetTransform());
+    FeedFixture f;
+    kx_UIReferences& hud = f.hud;
+    TestRuntime& rt = f.rt;
     for (int i = 0; i < 6; ++i) hud.SetKillFeed({"K" + std::to_string(i), "V", "M4A1 [Killed]"});
     rt.Run(1);
     std::vector<std::string> killers;
     for (platform::Transform* child : hud.KillfeedPanel->GetTransform().Children())
         killers.push_back(child->Object().GetComponent<kx_KillFeedUI>()->KillerText->GetText());
     EXPECT_EQ(killers, (std::vector<std::string>{"K5", "K4", "K3", "K2"}));
+}
+
+TEST(UIReferences, AKillLineShowsItsWeaponsIconANoticeNone) {
+    FeedFixture f;
+    kx_UIReferences& hud = f.hud;
+    TestRuntime& rt = f.rt;
+    const struct {
+        KillFeed line;
+        std::string icon;
+    } cases[] = {
+        {{"K", "V", "M4A1 [HeadShot!]", true, 0}, "icons/weapons/m4a1"},
+        {{"K", "V", "Desert Eagle [Killed]", false, 9}, "icons/weapons/deagle"},
+        {{"K", "", "Joined in the match", false, 0}, ""},
+        {{"K", "V", "M4A1 [Killed]", false, 99}, ""},
+    };
+    for (const auto& c : cases) {
+        hud.SetKillFeed(c.line);
+        rt.Run(1);
+        const kx_KillFeedUI& shown =
+            *hud.KillfeedPanel->GetTransform().Children().front()->Object().GetComponent<kx_KillFeedUI>();
+        ASSERT_TRUE(shown.WeaponIcon) << c.line.HowKill;
+        EXPECT_EQ(shown.WeaponIcon->Object().ActiveSelf(), !c.icon.empty()) << c.line.HowKill;
+        EXPECT_EQ(shown.WeaponIcon->sprite, c.icon) << c.line.HowKill;
+    }
 }
 
 TEST(UIReferences, TheRespawnCountdownRunsDownToZeroAndNoFurther) {

@@ -13,6 +13,7 @@
 #include "player/kx_Joystick.h"
 #include "player/kx_TouchHelper.h"
 #include "support/TestRuntime.h"
+#include "weapons/kx_GunManager.h"
 
 #include <gtest/gtest.h>
 
@@ -77,16 +78,28 @@ TEST_P(PracticeMatch, ChoosingATeamSpawnsAPlayerThatTheStickWalks) {
     platform::Input::Of(*rt).FingerUp(2, rect->Center());
     rt.Run(1);
 
-    // The touch pause button opens the pause menu, and closes it again.
+    // The weapon buttons work from the first life on: the controls came up with this body.
+    auto* guns = body->GetComponentInChildren<kx_GunManager>(true);
+    ASSERT_NE(guns, nullptr);
+    ASSERT_TRUE(guns->CanSwich) << "the weapons are blocked";
+    platform::SceneObject* next = rt->GetScene().Find("GameManager/TouchControls/NextWeapon");
+    ASSERT_NE(next, nullptr);
+    Tap(*rt, *next, 4);
+    EXPECT_EQ(guns->m_Current, 1) << "the next-weapon button did not switch";
+
+    // The touch pause button opens the menu; its resume button closes it again.
     platform::SceneObject* pauseButton = rt->GetScene().Find("GameManager/TouchControls/Pause");
-    platform::SceneObject* pauseMenu = rt->GetScene().FindIncludingInactive("GameManager/MatchHud/PauseMenu");
+    platform::SceneObject* menu = rt->GetScene().FindIncludingInactive("GameManager/MatchHud/BottonMenu");
     ASSERT_NE(pauseButton, nullptr);
-    ASSERT_NE(pauseMenu, nullptr);
-    EXPECT_FALSE(pauseMenu->ActiveInHierarchy());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->ActiveInHierarchy());
     Tap(*rt, *pauseButton, 3);
-    EXPECT_TRUE(pauseMenu->ActiveInHierarchy()) << "the touch pause did not open the pause menu";
-    Tap(*rt, *pauseButton, 3);
-    EXPECT_FALSE(pauseMenu->ActiveInHierarchy());
+    EXPECT_TRUE(menu->ActiveInHierarchy()) << "the touch pause did not open the menu";
+    platform::SceneObject* resume = rt->GetScene().Find("GameManager/MatchHud/BottonMenu/ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    Tap(*rt, *resume, 3);
+    EXPECT_FALSE(menu->ActiveInHierarchy());
+    EXPECT_TRUE(touch->ControlsVisible()) << "the touch controls came back with the game";
 }
 
 TEST_P(PracticeMatch, PracticeWithBotsFillsTheMapWithBotsThatSetOff) {

@@ -1,5 +1,6 @@
-// Every template and scene that the game data or a content file names must ship, so a name
-// typed wrong fails here rather than in the middle of a match.
+// Every template, scene and picture that the game data or a content file names must ship, so a
+// name typed wrong fails here rather than in the middle of a match (a missing picture is drawn
+// as a plain box).
 #include "match/kx_GameData.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,11 @@ const std::set<std::string> kNotMadeYet = {};
 struct Named {
     std::set<std::string> templates;
     std::set<std::string> scenes;
+    std::set<std::string> pictures;
 };
+
+// Component fields that name a picture under assets/textures.
+const std::set<std::string> kPictureFields = {"sprite", "m_HideTexture", "TalkingIcon", "DeathIcon"};
 
 json Read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -36,6 +41,8 @@ void CollectFromContent(const json& value, Named& named) {
         for (auto it = value.begin(); it != value.end(); ++it) {
             const bool names = it.key() == "template" || it.key().ends_with("Prefab");
             if (names && it->is_string()) named.templates.insert(it->get<std::string>());
+            if (kPictureFields.contains(it.key()) && it->is_string() && !it->get<std::string>().empty())
+                named.pictures.insert(it->get<std::string>());
             CollectFromContent(*it, named);
         }
     } else if (value.is_array()) {
@@ -50,16 +57,31 @@ Named CollectAll() {
     if (data) {
         const kx_GameData& d = data.Value();
         named.templates.insert({d.Player1, d.Player2, d.BotTeam1, d.BotTeam2});
-        for (const auto& weapon : d.AllWeapons) named.templates.insert(weapon.PickUpPrefab);
+        for (const auto& weapon : d.AllWeapons) {
+            named.templates.insert(weapon.PickUpPrefab);
+            named.pictures.insert(weapon.GunIcon);
+        }
         named.scenes.insert({d.MainMenuScene, d.OnDisconnectScene});
         for (const auto& scene : d.AllScenes) named.scenes.insert(scene.RealSceneName);
     }
+    const json streaks = Read(kAssets / "KillNotifierData.json");
+    for (const json& streak : streaks.at("KillsStreaks"))
+        named.pictures.insert(streak.at("KillLogo").get<std::string>());
     for (const char* folder : {"templates", "scenes"}) {
         for (const auto& entry : std::filesystem::directory_iterator(kAssets / folder)) {
             if (entry.path().extension() == ".json") CollectFromContent(Read(entry.path()), named);
         }
     }
     return named;
+}
+
+TEST(ContentNamesTest, EveryNamedPictureShips) {
+    const Named named = CollectAll();
+    std::string missing;
+    for (const std::string& name : named.pictures)
+        if (!std::filesystem::exists(kAssets / "textures" / (name + ".png"))) missing += " " + name;
+    EXPECT_FALSE(named.pictures.empty());
+    EXPECT_TRUE(missing.empty()) << "named but missing:" << missing;
 }
 
 TEST(ContentNamesTest, EveryNamedTemplateAndSceneShips) {

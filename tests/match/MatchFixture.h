@@ -30,6 +30,7 @@ struct RoomSetup {
     int maxPlayers = 6;
     bool withBots = false;
     std::string map = "TestArena";
+    int maxPing = 100;
 };
 
 class MatchFixture {
@@ -54,6 +55,7 @@ public:
         room.maxKills = setup.maxKills;
         room.maxPlayers = setup.maxPlayers;
         room.withBots = setup.withBots;
+        room.maxPing = setup.maxPing;
         return room;
     }
 
@@ -97,8 +99,18 @@ public:
         platform::NetworkView* view = sim.Net(viewer).FindView(AvatarViewId(owner));
         return view ? view->Object().GetComponent<kx_PlayerDamageManager>() : nullptr;
     }
+    // As the team buttons do: through the HUD, which closes the team choice.
     void JoinTeam(std::size_t i, int id) {
-        On(i, [&] { Menu(i).JoinTeam(id); });
+        On(i, [&] { Hud(i).JoinTeam(id); });
+    }
+    // Two players in a team room, one in each team; tells whether both got their characters.
+    bool TwoPlayersInPlay() {
+        const RoomSetup room{GameMode::TDM, 300};
+        Enter(room);
+        Enter(room);
+        JoinTeam(0, 1);
+        JoinTeam(1, 2);
+        return sim.StepUntil([&] { return Manager(0).OurPlayer && Manager(1).OurPlayer; });
     }
     std::string TeamOf(std::size_t viewer, std::size_t player) {
         return On(viewer, [&] {

@@ -38,13 +38,12 @@ TEST(MatchFlow, NewcomerToWaitingCtfWaitsThenBothTeamsStartTheMatch) {
     // A third player is still at the menu when the match starts.
     f.Enter(ctf);
 
-    // The other team filled through the pause menu's Change team: the master restarts the
+    // The other team filled through the menu's Change team: the master restarts the
     // clock and announces the start.
     f.On(1, [&] {
         f.Menu(1).OnPause();
         ASSERT_TRUE(f.Hud(1).ChangeTeamButton);
         f.Hud(1).ChangeTeamButton->Press();
-        EXPECT_FALSE(f.Menu(1).isPaused());
         EXPECT_TRUE(kx_UIReferences::Visible(f.Hud(1).JoinBusttons));
         f.Hud(1).ReconButton->Press();
     });

@@ -53,6 +53,15 @@ TEST(HeadlessMatch, BadOptionsExitWithUsage) {
     }
 }
 
+// Lines of the output that start with `prefix`, in order.
+std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(prefix)) found.push_back(line);
+    return found;
+}
+
 TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
     std::string out, err;
     ASSERT_EQ(RunCommand({"--headless", "--players", "3", "--mode", "TDM", "--map", "TestArena",
@@ -62,24 +71,37 @@ TEST(HeadlessMatch, RunsARoundAndPrintsEveryClientsScoreboard) {
               0)
         << out << err;
     const std::regex board(
-        R"(scoreboard\[Player[123]\]: Player1 (Delta|Recon) 0 0 0; Player2 (Delta|Recon) 0 0 0; Player3 (Delta|Recon) 0 0 0)");
-    std::istringstream lines(out);
-    std::string line;
-    int boards = 0;
-    std::string last;
-    while (std::getline(lines, line)) {
-        if (line.starts_with("scoreboard[")) {
-            ++boards;
-            EXPECT_TRUE(std::regex_match(line, board)) << line;
-        }
-        last = line;
+        R"(scoreboard\[Player[123]\]: Player1 (Delta|Recon) \d+ \d+ \d+; Player2 (Delta|Recon) \d+ \d+ \d+; Player3 (Delta|Recon) \d+ \d+ \d+)");
+    const std::vector<std::string> boards = LinesStartingWith(out, "scoreboard[");
+    ASSERT_EQ(boards.size(), 3u) << out;
+    for (const std::string& line : boards) {
+        EXPECT_TRUE(std::regex_match(line, board)) << line;
+        EXPECT_EQ(line.substr(line.find(':')), boards.front().substr(boards.front().find(':')))
+            << "the clients disagree on the scores";
     }
-    EXPECT_EQ(boards, 3);
+    const std::vector<std::string> closing = LinesStartingWith(out, "match:");
+    ASSERT_EQ(closing.size(), 1u) << out;
     EXPECT_TRUE(std::regex_match(
-        last,
+        closing.front(),
         std::regex(
-            R"(match: mode=TDM map=TestArena players=3 bots=0 rounds=1 kills=0 winner=No One sim_seconds=\d+\.\d wall_seconds=\d+\.\d\d speed=\d+\.\dx)")))
-        << last;
+            R"(match: mode=TDM map=TestArena players=3 bots=0 rounds=1 kills=\d+ winner=[\w ]+ sim_seconds=\d+\.\d wall_seconds=\d+\.\d\d speed=\d+\.\dx)")))
+        << closing.front();
+}
+
+// The same options play the same match: every choice of the simulated players comes from the seed.
+TEST(HeadlessMatch, TheSameSeedPlaysTheSameKills) {
+    const std::vector<const char*> args = {"--players",    "4",  "--mode", "TDM", "--map", "TestArena",
+                                           "--round-time", "30", "--seed", "3"};
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run) {
+        std::string out, err;
+        ASSERT_EQ(RunCommand(args, out, err), 0) << out << err;
+        runs.push_back(LinesStartingWith(out, "kill: "));
+        for (const std::string& line : LinesStartingWith(out, "scoreboard[")) runs.back().push_back(line);
+    }
+    ASSERT_FALSE(runs[0].empty());
+    EXPECT_NE(runs[0].front().find("kill: "), std::string::npos) << "nobody was killed in 30 s";
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 // Simulated players run for the flags; the score limit of two captures ends the round.
@@ -96,7 +118,8 @@ TEST(HeadlessMatch, CaptureTheFlagEndsAtTheScoreLimitAndCountsCaptures) {
         << out;
     EXPECT_NE(found[1], "No") << "a team reached the limit";
     EXPECT_LT(std::stoi(found[2]), 300) << "the limit, not the clock, ended the round";
-    EXPECT_EQ(std::stoi(found[3]), 2);
+    // Both sides may score before one of them reaches the limit.
+    EXPECT_GE(std::stoi(found[3]), 2);
 }
 
 TEST(HeadlessMatch, OneMatchEndsWithEverybodyBackInTheLobby) {

@@ -37,7 +37,7 @@ TEST(MatchMenuLayout, EveryMenuStateLeavesItsButtonsTappable) {
              f.Menu(0).OnPause();
              hud.ChangeTeamButton->Press();
          },
-         [&](kx_UIReferences&) { f.Menu(0).JoinTeam(1); }},
+         [&](kx_UIReferences& hud) { hud.JoinTeam(1); }},
         {"summary",
          [](kx_UIReferences&) {
              if (kx_GameFinish* summary =

@@ -134,9 +134,13 @@ TEST(RoomMenuPause, PauseBeforeTheFirstSpawnDoesNothing) {
     MatchFixture f;
     f.Enter(RoomSetup{GameMode::TDM, 300});
     f.On(0, [&] {
+        // The team choice is the open menu until a team is picked: pause leaves it as it is.
+        EXPECT_TRUE(f.Menu(0).isPaused());
         f.Menu(0).OnPause();
+        EXPECT_EQ(f.Hud(0).State, kx_UIReferences::RoomMenuState::Init);
+        EXPECT_TRUE(kx_UIReferences::Visible(f.Hud(0).JoinBusttons));
+        f.Hud(0).JoinTeam(1);
         EXPECT_FALSE(f.Menu(0).isPaused());
-        f.Menu(0).JoinTeam(1);
         f.Menu(0).OnPause();
         EXPECT_TRUE(f.Menu(0).isPaused());
         f.Menu(0).OnPause();
@@ -190,20 +194,23 @@ TEST(RoomMenuButtons, TheStoredClassShowsAsChosenAndTeamButtonsShowTheirTeams) {
 }
 
 TEST(RoomMenuButtons, TeamButtonsJoinTheirTeams) {
-    MatchFixture f;
-    f.Enter(RoomSetup{GameMode::TDM, 300});
+    // Team rooms offer the two teams, a free-for-all room only its one button.
     const struct {
+        GameMode mode;
         int button;
         const char* team;
-    } cases[] = {{1, "Delta"}, {2, "Recon"}, {0, "All"}};
+    } cases[] = {{GameMode::TDM, 1, "Delta"}, {GameMode::TDM, 2, "Recon"}, {GameMode::FFA, 0, "All"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.team);
+        MatchFixture f;
+        f.Enter(RoomSetup{c.mode, 300});
         f.On(0, [&] {
             kx_UIReferences& hud = f.Hud(0);
-            kx_UIReferences::Show(hud.JoinBusttons, true);  // as at the start of each round
             platform::Button* button = c.button == 1   ? hud.DeltaButton.Get()
                                        : c.button == 2 ? hud.ReconButton.Get()
                                                        : hud.AllButton.Get();
             ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->Object().ActiveInHierarchy());
             button->Press();
         });
         f.sim.Step(3);

@@ -173,6 +173,24 @@ TEST_F(DamageSim, AHeadshotKillCreditsTheKillerAloneWithScoreFeedAndTeamScore) {
     EXPECT_EQ(camera->Target(), &Copy(0, 1)->GetTransform()) << "the dead player watches the killer";
 }
 
+// Two team mates land the last hit on one enemy in the same frame. Each shooter's own hit
+// lands first on its own client, so each of their copies dies by its own shooter's hit; the
+// victim's client names one killer, and that one alone is credited.
+TEST_F(DamageSim, TwoShootersAtOnceGiveTheKillToTheOneTheVictimNames) {
+    Enter({}, kDelta);
+    for (int i = 0; i < 3; ++i) Hit(0, 1, "Spine", 26.0f);
+    f.sim.Step(5);
+    ASSERT_EQ(Healths(1), (std::vector<float>{19.0f, 19.0f, 19.0f}));
+    Hit(0, 1, "Spine", 19.0f);
+    Hit(2, 1, "Spine", 19.0f);
+    f.sim.Step(20);
+    ASSERT_EQ(PlayerInt(1, "Deaths"), 1);
+    EXPECT_EQ(PlayerInt(0, "Kills") + PlayerInt(2, "Kills"), 1) << "credited to nobody or to both";
+    const std::string named = PlayerDamageHud::Of(f.sim.Runtime(1)).killCamKiller;
+    ASSERT_TRUE(named == "P0" || named == "P2") << named;
+    EXPECT_EQ(PlayerInt(named == "P0" ? 0 : 2, "Kills"), 1) << named << " killed, by the victim's word";
+}
+
 TEST(DamageSimModes, OnlyTeamDeathMatchScoresKillsForTheTeam) {
     for (GameMode mode : {GameMode::TDM, GameMode::CTF, GameMode::DM}) {
         struct Room : DamageSim {

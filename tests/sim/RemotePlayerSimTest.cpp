@@ -3,6 +3,7 @@
 // a late joiner every weapon state, and ignore what a third client says for someone else.
 #include "match/MatchFixture.h"
 
+#include "hud/kx_DrawName.h"
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "platform/anim/Animator.h"
@@ -380,7 +381,8 @@ TEST(RemotePlayerFFA, EveryRemotePlayerIsAnEnemyEvenWithTheSameTeamValue) {
     EXPECT_TRUE(copy()->isFriend) << "both carry the same team value";
     EXPECT_TRUE(copy()->m_CController->Enabled()) << "an FFA opponent's body blocks";
     EXPECT_TRUE(copy()->PDM->DamageEnabled);
-    EXPECT_FALSE(copy()->NameTagVisible) << "enemy name tags show only to spectators";
+    EXPECT_TRUE(copy()->DrawName->RequireSight) << "an opponent's tag shows only in sight";
+    EXPECT_FALSE(copy()->DrawName->ShowHealthBar) << "and without health";
 }
 
 }  // namespace

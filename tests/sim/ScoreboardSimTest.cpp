@@ -76,6 +76,26 @@ TEST_F(ScoreboardSim, RowsFollowScoresAndTeamsOnEveryClient) {
     EXPECT_EQ(recon.size(), 2u);
 }
 
+TEST_F(ScoreboardSim, ChangingTeamFromTheMenuMovesTheRowOnTheOtherClients) {
+    Enter(RoomSetup{}, kDelta);  // P0 and P2 in Delta, P1 in Recon
+    f.On(2, [&] {
+        f.Menu(2).OnPause();
+        kx_UIReferences& hud = f.Hud(2);
+        ASSERT_TRUE(hud.ChangeTeamButton->Object().ActiveInHierarchy()) << "the menu offers the change";
+        hud.ChangeTeamButton->Press();
+        hud.ReconButton->Press();
+        EXPECT_FALSE(hud.isMenuActive()) << "choosing the team closes the menu";
+    });
+    f.sim.Step(5);
+    for (std::size_t viewer : {0u, 1u}) {
+        SCOPED_TRACE("client " + std::to_string(viewer));
+        Recon(viewer);  // the refresh that drops the row from its old panel
+        EXPECT_EQ(Delta(viewer), (std::vector<std::string>{Row(0)}));
+        const std::vector<std::string> recon = Recon(viewer);
+        EXPECT_NE(std::find(recon.begin(), recon.end(), Row(2)), recon.end());
+    }
+}
+
 TEST_F(ScoreboardSim, KickButtonsFollowTheMasterClient) {
     Enter();
     f.sim.Step(70);  // the first refresh comes a second after the scene starts
@@ -113,6 +133,11 @@ TEST_F(ScoreboardSim, BotRowsAreMadeOnceFromTheRecordsAndSortedWithThePlayers) {
     EXPECT_EQ(Recon(1), (std::vector<std::string>{Row(1), "BOT Bo"}));
     Delta(0);  // the master's own refresh
     EXPECT_EQ(Kickable(0), (std::vector<std::string>{Row(1), Row(2)})) << "bot rows never offer a kick";
+    // A bot that makes way for a player leaves the scoreboard on every client with its record.
+    f.On(0, [&] { kx_AIMananger::Instance()->DeleteBot("BOT Ana"); });
+    f.sim.Step(30);
+    for (std::size_t viewer : {0u, 1u})
+        EXPECT_EQ(Delta(viewer), (std::vector<std::string>{Row(2), Row(0)})) << "client " << viewer;
 }
 
 }  // namespace

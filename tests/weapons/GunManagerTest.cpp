@@ -53,6 +53,9 @@ protected:
             }
             if (!strip) {
                 strip = &scene.CreateObject("Strip").AddComponent<kx_WeaponLoadoutUI>();
+                for (int slot = 0; slot < kx_WeaponLoadoutUI::kSlots; ++slot)
+                    strip->SlotIcons.push_back(
+                        scene.CreateObject("Icon", &strip->GetTransform()).AddComponent<platform::Image>());
                 platform::SceneObject& pickUps = scene.CreateObject("PickUps");
                 pickUps.AddComponent<platform::NetworkView>();
                 pickUps.AddComponent<kx_PickGunManager>();
@@ -130,6 +133,23 @@ TEST_F(GunManagerTest, AWeaponTheClassNamesButThePlayerLacksLeavesItsSlotEmptyAn
     EXPECT_EQ(SlotIds(), (std::vector<int>{0, -1, 10, 12}));
     EXPECT_EQ(strip->SlotName(1), "");
     EXPECT_EQ(strip->SlotName(0), "M4A1");
+    // The weapon in hand shows its icon at full strength, the others dimmed, an empty slot none.
+    const struct {
+        int slot;
+        std::string sprite;
+        bool shown;
+        float alpha;
+    } icons[] = {{0, "icons/weapons/m4a1", true, 1.0f},
+                 {1, "", false, kx_WeaponLoadoutUI::kDimmed},
+                 {2, "icons/weapons/frag", true, kx_WeaponLoadoutUI::kDimmed}};
+    for (const auto& c : icons) {
+        const platform::Image& icon = *strip->SlotIcons[static_cast<std::size_t>(c.slot)];
+        EXPECT_EQ(icon.sprite, c.sprite) << c.slot;
+        EXPECT_EQ(icon.Object().ActiveSelf(), c.shown) << c.slot;
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(icon.color.a, c.alpha) << c.slot;
+        }
+    }
     // Forward from slot 0 passes over the empty slot; back from slot 2 as well.
     EXPECT_EQ(manager->SwitchNext(), 2);
     rt.RunFor(manager->SwichTime + 0.1f);
@@ -216,6 +236,10 @@ TEST_F(GunManagerTest, SlotKeysSwitchOnlyToAnotherSlotAndNothingSwitchesDuringAS
     switcher.ChangeWeapon(true);
     EXPECT_EQ(manager->m_Current, 3) << "the touch switcher works once the switch is over";
     EXPECT_EQ(switcher.PreviewImage->sprite, "icons/weapons/knife");
+    rt.RunFor(manager->SwichTime + 0.1f);
+    Press(SDLK_1);
+    rt.RunFor(manager->SwichTime + 0.1f);
+    EXPECT_EQ(switcher.PreviewImage->sprite, "icons/weapons/m4a1") << "a key switch moves the preview too";
 }
 
 TEST_F(GunManagerTest, ABlockedManagerPutsEveryWeaponAwayAndTakesNoSwitch) {

@@ -4,6 +4,7 @@
 #include "support/TestRuntime.h"
 
 #include "hud/kx_GameTexts.h"
+#include "hud/kx_PlayerUIBank.h"
 #include "hud/kx_UIReferences.h"
 #include "match/GameComponents.h"
 #include "match/kx_UpdateManager.h"
@@ -17,7 +18,6 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/ui/Text.h"
-#include "weapons/PickUpPrompt.h"
 #include "weapons/kx_CameraRay.h"
 #include "weapons/kx_Gun.h"
 #include "weapons/kx_GunManager.h"
@@ -49,8 +49,12 @@ protected:
         ground.AddComponent<platform::BoxCollider>().SetSize({40, 1, 40});
         platform::SceneObject& hudObject = scene.CreateObject("Hud");
         hud = &hudObject.AddComponent<kx_UIReferences>();
-        platform::SceneObject& promptObject = scene.CreateObject("Prompt", &hudObject.GetTransform());
-        hud->PickUpText = promptObject.AddComponent<platform::Text>();
+        platform::SceneObject& bankObject = scene.CreateObject("PlayerUI", &hudObject.GetTransform());
+        bank = &bankObject.AddComponent<kx_PlayerUIBank>();
+        platform::SceneObject& promptObject = scene.CreateObject("PickUpUI", &bankObject.GetTransform());
+        bank->PickUpUI = promptObject;
+        bank->PickUpText =
+            scene.CreateObject("PickUpText", &promptObject.GetTransform()).AddComponent<platform::Text>();
         promptObject.SetActive(false);
         platform::SceneObject& managerObject = scene.CreateObject("PickUps");
         managerObject.AddComponent<platform::NetworkView>();
@@ -84,14 +88,15 @@ protected:
         ray->GetTransform().SetRotation(platform::LookRotation(kLying - from));
         rt.Run(ray->CheckFrameRate + 1);
     }
-    bool PromptShown() const { return hud->PickUpText->Object().ActiveSelf(); }
-    std::string Prompt() const { return kx_UIReferences::GetText(hud->PickUpText); }
+    bool PromptShown() const { return bank->PickUpUI->ActiveSelf(); }
+    std::string Prompt() const { return kx_UIReferences::GetText(bank->PickUpText); }
     static std::string Offer(std::string_view text, std::string_view weapon) {
-        return fmt::format(fmt::runtime(text), weapon);
+        return UpperText(fmt::format(fmt::runtime(text), weapon));
     }
 
     TestRuntime rt;
     kx_UIReferences* hud = nullptr;
+    kx_PlayerUIBank* bank = nullptr;
     platform::SceneObject* player = nullptr;
     kx_CameraRay* ray = nullptr;
 };
@@ -107,11 +112,11 @@ TEST_F(GunPickUpTest, InTriggerModeTheWeaponIsOfferedOnEnteringOnceItsFirstSecon
     EXPECT_TRUE(shotgun.Into);
     EXPECT_TRUE(PromptShown());
     EXPECT_EQ(Prompt(), Offer(kx_GameTexts::PickUpWeapon, "SPAS-12"));
-    EXPECT_EQ(PickUpPrompt::CacheGunPickUp(), &shotgun);
+    EXPECT_EQ(hud->CacheGunPickUp.Get(), &shotgun);
     StandAt(kAway);
     EXPECT_FALSE(shotgun.Into);
     EXPECT_FALSE(PromptShown());
-    EXPECT_EQ(PickUpPrompt::CacheGunPickUp(), nullptr);
+    EXPECT_EQ(hud->CacheGunPickUp.Get(), nullptr);
 }
 
 TEST_F(GunPickUpTest, ThePromptGoesWithAnAvatarRemovedInside) {
@@ -194,6 +199,47 @@ TEST_F(GunPickUpTest, AKnifeAlreadyCarriedIsShownAsEquippedAndItsKeyDoesNothing)
     rt.Run(2);
     input.KeyUp(SDLK_e);
     EXPECT_TRUE(log.Contains("Rpc ignored"));
+}
+
+TEST_F(GunPickUpTest, TheTouchButtonAsksOncePerPickUpAndAgainOnlyAfterWalkingBack) {
+    platform::LogCapture log;
+    const auto requests = [&] { return log.Count("Rpc ignored"); };
+    hud->OnPickUpClicked();
+    EXPECT_EQ(requests(), 0) << "nothing offered, nothing asked";
+    Lay("PickUpM4A1");
+    rt.RunFor(kx_GunPickUp::kPickUpGrace);
+    StandAt(kLying + glm::vec3(0.5f, 0.8f, 0));
+    ASSERT_TRUE(PromptShown());
+    hud->OnPickUpClicked();
+    EXPECT_FALSE(PromptShown()) << "the prompt goes with the request";
+    hud->OnPickUpClicked();
+    platform::Input& input = platform::Input::Of(*rt);
+    input.KeyDown(SDLK_e);
+    rt.Run(2);
+    input.KeyUp(SDLK_e);
+    EXPECT_EQ(requests(), 1) << "no second request before the answer";
+    // Offline the answer never comes: walking out and back in offers the weapon again.
+    StandAt(kAway);
+    StandAt(kLying + glm::vec3(0.5f, 0.8f, 0));
+    ASSERT_TRUE(PromptShown());
+    hud->OnPickUpClicked();
+    EXPECT_EQ(requests(), 2);
+}
+
+TEST_F(GunPickUpTest, LeavingOneOfTwoOverlappingPickUpsKeepsTheOthersPrompt) {
+    kx_GunPickUp& first = Lay("PickUpM4A1");
+    kx_GunPickUp& second = Lay("PickUpAK47");
+    rt.RunFor(kx_GunPickUp::kPickUpGrace);
+    StandAt(kLying + glm::vec3(0.5f, 0.8f, 0));
+    hud->SetPickUp(true, second.GunID, &second, false);
+    hud->SetPickUp(false, first.GunID, &first, false);
+    EXPECT_TRUE(PromptShown());
+    EXPECT_EQ(hud->CacheGunPickUp.Get(), &second);
+    rt->GetScene().Destroy(second.Object());
+    rt.Run(2);
+    EXPECT_FALSE(PromptShown()) << "a pick-up taken away takes its prompt along";
+    EXPECT_EQ(hud->CacheGunPickUp.Get(), nullptr);
+    hud->OnPickUpClicked();
 }
 
 TEST_F(GunPickUpTest, HundredsOfPickUpsEachKeepATagOfTheirOwn) {

@@ -23,7 +23,7 @@ public:
     glm::vec3 size{1.0f};
     glm::vec3 center{0.0f};  // offset of the shape from the object's origin
     glm::vec4 color{1.0f};
-    int team = 0;  // 0: use `color`; otherwise the render settings' colour of that team
+    int team = 0;  // 0: `color` alone; otherwise `color` tints the render settings' colour of that team
     SurfaceMaterial material = SurfaceMaterial::Plain;
     bool castShadows = true;
 

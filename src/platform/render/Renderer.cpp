@@ -181,7 +181,7 @@ std::optional<Renderer::DrawItem> Renderer::ItemFor(const MeshRenderer& renderer
                                                     const RenderSettings* settings) {
     glm::vec4 color = renderer.color;
     if (renderer.team > 0 && settings && renderer.team < static_cast<int>(settings->teamColors.size()))
-        color = settings->teamColors[static_cast<std::size_t>(renderer.team)];
+        color *= settings->teamColors[static_cast<std::size_t>(renderer.team)];
     glm::mat4 local(1.0f);
     const GpuMesh* mesh = MeshFor(renderer, local);
     if (!mesh) return std::nullopt;

@@ -102,13 +102,14 @@ TEST_F(RenderFixture, TeamColourFogAndTerrain) {
     settings.fogEnd = 20.0f;
     settings.skyColor = {0, 0, 0, 1};
     AddCamera({0, 0, 0});
-    auto& near = AddShape(*rt, MeshShape::Box, {-1, 0, 4}, kRed, glm::vec3(0.8f));
+    // A white shape of a team shows the team's colour; its own colour only tints it.
+    auto& near = AddShape(*rt, MeshShape::Box, {-1, 0, 4}, glm::vec4(1.0f), glm::vec3(0.8f));
     near.team = 2;
     AddShape(*rt, MeshShape::Box, {3, 0, 30}, kRed, glm::vec3(6.0f));
     auto image = Frame();
     const auto team = image.Pixel(110, 120);
     EXPECT_TRUE(team[0] > 60 && std::abs(team[0] - team[1]) < 30 && team[2] < 20)
-        << "team colour replaces the own colour: " << int(team[0]) << "," << int(team[1]) << ","
+        << "a white shape shows its team's colour: " << int(team[0]) << "," << int(team[1]) << ","
         << int(team[2]);
     EXPECT_TRUE(IsNear(image.Pixel(200, 120), 255, 0, 255, 10)) << "beyond the fog end only fog is seen";
 

@@ -1,4 +1,4 @@
-#include "modes/FlagRunner.h"
+#include "modes/FlagObjective.h"
 
 #include "match/MatchRoom.h"
 #include "match/kx_GameManager.h"
@@ -7,14 +7,12 @@
 #include "player/kx_PlayerDamageManager.h"
 #include "player/kx_PlayerSettings.h"
 
-#include <glm/geometric.hpp>
-
 namespace skirmish {
 
 namespace {
 // Where the character heads: home with the other side's flag; to its own flag when that is
-// away and nobody carries it; home while the other side carries it (a runner would only end
-// up holding the second flag, and neither could score); else to the other side's flag.
+// away and nobody carries it; after the carrier while the other side carries it (the flag
+// drops where the carrier falls); else to the other side's flag.
 const kx_FlagInfo* Goal(const kx_PlayerSettings& self, glm::vec3& to) {
     const Team team = self.m_Team;
     const kx_FlagInfo* theirs = kx_FlagInfo::GetFlag(team);
@@ -28,8 +26,8 @@ const kx_FlagInfo* Goal(const kx_PlayerSettings& self, glm::vec3& to) {
         to = ours->GetTransform().Position();
         return ours;
     }
-    if (ours->Carrier()) {
-        to = ours->m_HomePosition;
+    if (const kx_PlayerSettings* carrier = ours->Carrier()) {
+        to = carrier->GetTransform().Position();
         return ours;
     }
     to = theirs->GetTransform().Position();
@@ -37,21 +35,16 @@ const kx_FlagInfo* Goal(const kx_PlayerSettings& self, glm::vec3& to) {
 }
 }  // namespace
 
-void RunForTheFlag(float dt, float speed) {
+std::optional<glm::vec3> FlagObjective() {
     const kx_GameManager* manager = kx_GameManager::Instance();
-    if (!manager || !MatchRoom::InRoom() || MatchRoom::RoomMode() != GameMode::CTF) return;
+    if (!manager || !MatchRoom::InRoom() || MatchRoom::RoomMode() != GameMode::CTF) return std::nullopt;
     platform::SceneObject* avatar = manager->OurPlayer.Get();
-    kx_PlayerSettings* self = avatar ? avatar->GetComponent<kx_PlayerSettings>() : nullptr;
+    const kx_PlayerSettings* self = avatar ? avatar->GetComponent<kx_PlayerSettings>() : nullptr;
     const auto* health = avatar ? avatar->GetComponent<kx_PlayerDamageManager>() : nullptr;
-    if (!self || !health || health->dead) return;
+    if (!self || !health || health->dead) return std::nullopt;
     glm::vec3 to{0.0f};
-    if (!Goal(*self, to)) return;
-    platform::Transform& body = self->GetTransform();
-    glm::vec3 step = to - body.Position();
-    step.y = 0.0f;
-    const float left = glm::length(step);
-    if (left < 1e-3f) return;
-    body.SetPosition(body.Position() + step * std::min(1.0f, speed * dt / left));
+    if (!Goal(*self, to)) return std::nullopt;
+    return to;
 }
 
 }  // namespace skirmish
