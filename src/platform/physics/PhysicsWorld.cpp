@@ -410,6 +410,16 @@ void PhysicsWorld::PushPoses() {
     BuildPending();
 }
 
+void PhysicsWorld::LimitSpin(btCollisionObject& object) {
+    // A torque meant for a heavier body (a thrown grenade's spin) would otherwise turn a light one
+    // tens of thousands of times a second.
+    btRigidBody* body = btRigidBody::upcast(&object);
+    if (!body) return;
+    const btVector3 spin = body->getAngularVelocity();
+    const btScalar speed = spin.length();
+    if (speed > kMaxAngularSpeed) body->setAngularVelocity(spin * (kMaxAngularSpeed / speed));
+}
+
 void PhysicsWorld::PullPoses() {
     // Parents first: placing a parent moves its children, so a child placed before its parent
     // would be carried off its body's pose.
@@ -417,6 +427,7 @@ void PhysicsWorld::PullPoses() {
     bool nested = false;
     for (Collider* collider : m_colliders) {
         if (!collider->m_dynamic || !collider->m_body || !collider->m_body->isActive()) continue;
+        LimitSpin(*collider->m_body);
         int depth = 0;
         for (const Transform* t = collider->GetTransform().Parent(); t; t = t->Parent()) ++depth;
         nested = nested || depth > 0;

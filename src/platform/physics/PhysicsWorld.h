@@ -27,6 +27,8 @@ class Joint;
 
 // Every layer except "Ignore Raycast", as queries use by default.
 constexpr std::uint32_t kDefaultRaycastLayers = kAllLayers & ~LayerBit(layers::IgnoreRaycast);
+// The fastest a body may spin, in radians a second, as other engines cap it.
+constexpr float kMaxAngularSpeed = 50.0f;
 
 class PhysicsWorld final : public RuntimeSystem {
 public:
@@ -119,6 +121,7 @@ private:
     void UpdateHitZoneBounds(btCollisionObject& body);
     void BuildPending();
     void PullPoses();
+    static void LimitSpin(btCollisionObject& object);
     void BuildJoints();
     void DestroyConstraint(Joint& joint);
     void DropJointsOf(const btCollisionObject* body);

@@ -114,6 +114,10 @@ TEST_F(PhysicsTest, RigidBodySettingsChangeTheMotion) {
     EXPECT_NEAR(floating.GetTransform().Position().z, 2.0f, 0.02f) << "2 m/s for a second";
     EXPECT_EQ(pushed.GetTransform().Position(), glm::vec3(10, 5, 0)) << "kinematic bodies ignore forces";
     EXPECT_GT(spinner.AngularVelocity().y, 0.0f) << "torque turns about +Y";
+    spinner.AddTorque({0, 0, -5500}, ForceMode::Force);
+    World().Step(Runtime::kFixedStep);
+    EXPECT_LE(glm::length(spinner.AngularVelocity()), kMaxAngularSpeed + 1e-3f)
+        << "a light body's spin is capped, however hard it is twisted";
 
     World().SetGravity({0, 0, 0});
     noGravity.SetUseGravity(true);
