@@ -1,6 +1,5 @@
 #include "HudShowcase.h"
 
-#include "hud/kx_DrawName.h"
 #include "hud/kx_KillFeed.h"
 #include "hud/kx_KillNotifier.h"
 #include "hud/kx_PlayerUIBank.h"
@@ -11,7 +10,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
-#include "platform/render/MeshRenderer.h"
 #include "player/WalkScene.h"
 
 namespace skirmish::app {

@@ -34,6 +34,16 @@ bool IsKinematicBody(const btCollisionObject& object) {
     return btRigidBody::upcast(&object) && object.isKinematicObject();
 }
 
+void LimitSpin(btCollisionObject& object) {
+    // A torque meant for a heavier body (a thrown grenade's spin) would otherwise turn a light one
+    // tens of thousands of times a second.
+    btRigidBody* body = btRigidBody::upcast(&object);
+    if (!body) return;
+    const btVector3 spin = body->getAngularVelocity();
+    const btScalar speed = spin.length();
+    if (speed > kMaxAngularSpeed) body->setAngularVelocity(spin * (kMaxAngularSpeed / speed));
+}
+
 }  // namespace
 
 SceneObject& RaycastHit::Object() const {
@@ -408,16 +418,6 @@ void PhysicsWorld::PushPoses() {
         if (!IsHitZone(*m_colliders[i])) PushPose(*m_colliders[i], false);
     }
     BuildPending();
-}
-
-void PhysicsWorld::LimitSpin(btCollisionObject& object) {
-    // A torque meant for a heavier body (a thrown grenade's spin) would otherwise turn a light one
-    // tens of thousands of times a second.
-    btRigidBody* body = btRigidBody::upcast(&object);
-    if (!body) return;
-    const btVector3 spin = body->getAngularVelocity();
-    const btScalar speed = spin.length();
-    if (speed > kMaxAngularSpeed) body->setAngularVelocity(spin * (kMaxAngularSpeed / speed));
 }
 
 void PhysicsWorld::PullPoses() {

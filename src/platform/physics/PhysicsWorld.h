@@ -121,7 +121,6 @@ private:
     void UpdateHitZoneBounds(btCollisionObject& body);
     void BuildPending();
     void PullPoses();
-    static void LimitSpin(btCollisionObject& object);
     void BuildJoints();
     void DestroyConstraint(Joint& joint);
     void DropJointsOf(const btCollisionObject* body);
