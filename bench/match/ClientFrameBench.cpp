@@ -24,6 +24,7 @@ using namespace skirmish;
 // Its own function, so profiles can tell the master's frame from the others'.
 [[gnu::noinline]] void MasterFrame(platform::Runtime& runtime, float dt) {
     runtime.Tick(dt);
+    benchmark::ClobberMemory();  // not a tail call: the frame stays on the stack for profilers
 }
 
 constexpr int kPlayers = 16;

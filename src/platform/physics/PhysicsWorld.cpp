@@ -68,9 +68,10 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_runtime(runtime), m_bullet(std:
     // Only bodies that move under physics need their bounds each step; whatever the scene
     // moves gets its bounds when its pose is pushed.
     m_bullet->world.setForceUpdateAllAabbs(false);
-    // Every animated hit zone moves each step; pairing them all in one pass of the step is
-    // far cheaper than searching both trees for each one as it moves.
-    m_bullet->broadphase.m_deferedcollide = true;
+    // Pairs are searched for what moves, as it moves. Hit zones keep loose bounds and are
+    // placed only where something comes near, so they seldom move in the broadphase, and
+    // pairing the whole moving set every step would cost far more than the few that do move.
+    m_bullet->broadphase.m_deferedcollide = false;
 }
 
 PhysicsWorld::~PhysicsWorld() {
