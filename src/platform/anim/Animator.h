@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace skirmish::platform {
@@ -178,7 +179,9 @@ private:
     std::vector<Bone> m_bones;
     std::unordered_map<std::string, int> m_boneIndex;
     std::vector<std::vector<bool>> m_layerMasks;  // per layer, per bone
-    std::unordered_map<const AnimationClip*, std::vector<int>> m_trackBones;
+    // Per clip, the bone of each of its tracks; sorted by clip, looked up for every motion of
+    // every frame, so a flat search rather than a hash of nodes.
+    std::vector<std::pair<const AnimationClip*, std::vector<int>>> m_trackBones;
     std::vector<PoseSum> m_final;
     std::vector<PoseSum> m_layerSum;
     std::vector<Motion> m_motions;

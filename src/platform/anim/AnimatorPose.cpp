@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
 
 namespace skirmish::platform {
@@ -71,8 +72,10 @@ void Animator::BindBones() {
         std::vector<int> bones;
         bones.reserve(clip->tracks.size());
         for (const BoneTrack& track : clip->tracks) bones.push_back(BoneIndex(track.bone));
-        m_trackBones.emplace(clip.get(), std::move(bones));
+        m_trackBones.emplace_back(clip.get(), std::move(bones));
     }
+    std::sort(m_trackBones.begin(), m_trackBones.end(),
+              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
     for (std::string_view name : kLookAtChain) m_lookAtChain.push_back(BoneIndex(name));
     m_layerMasks.assign(m_layers.size(), std::vector<bool>(m_bones.size(), true));
     for (std::size_t l = 0; l < m_layers.size(); ++l) {
@@ -90,8 +93,10 @@ void Animator::BindBones() {
 
 const std::vector<int>& Animator::TrackBones(const AnimationClip& clip) {
     static const std::vector<int> none;
-    auto it = m_trackBones.find(&clip);
-    return it == m_trackBones.end() ? none : it->second;
+    auto it = std::lower_bound(
+        m_trackBones.begin(), m_trackBones.end(), &clip,
+        [](const auto& entry, const AnimationClip* key) { return std::less<>()(entry.first, key); });
+    return it == m_trackBones.end() || it->first != &clip ? none : it->second;
 }
 
 void Animator::BlendWeights(const StateDef& state, std::vector<float>& weights) const {
