@@ -365,6 +365,43 @@ TEST_F(RemotePlayerSim, TeamMatesAreHeardAndAMutedPlayerIsSilentForTheListenerOn
     EXPECT_FALSE(voice(0).IsTransmitting());
 }
 
+// With network footsteps on, a remote body steps only faster than 1 unit/s: standing and
+// creeping bodies make no sound.
+TEST(RemotePlayerFootsteps, ACopyStepsOnlyFasterThanOneUnitASecond) {
+    MatchFixture f;
+    const testing::RoomSetup room{GameMode::TDM, 300};
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t client = f.Enter(room);
+        f.On(client, [] { kx_GameData::Instance()->CalculateNetworkFootSteps = true; });
+    }
+    f.JoinTeam(0, kDelta);
+    f.JoinTeam(1, kRecon);
+    kx_PlayerAnimations* copy = nullptr;
+    ASSERT_TRUE(f.sim.StepUntil([&] {
+        platform::NetworkView* view =
+            f.AvatarViewId(0) < 0 ? nullptr : f.sim.Net(1).FindView(f.AvatarViewId(0));
+        copy = view ? view->Object().GetComponentInChildren<kx_PlayerAnimations>() : nullptr;
+        return copy != nullptr;
+    }));
+    // The copy's motion is set here, not streamed.
+    f.On(1, [&] { copy->Object().GetComponentInParent<kx_PlayerSync>()->SetEnabled(false); });
+    struct Case {
+        float speed;
+        bool steps;
+    };
+    for (const Case c :
+         {Case{0.0f, false}, Case{0.5f, false}, Case{1.0f, false}, Case{1.2f, true}, Case{4.0f, true}}) {
+        f.On(1, [&] {
+            copy->StepsPlayed = 0;
+            copy->grounded = true;
+            copy->state = static_cast<int>(PlayerState::Walking);
+            copy->velocity = glm::vec3(0.0f, 0.0f, c.speed);
+        });
+        f.sim.Step(180);
+        EXPECT_EQ(copy->StepsPlayed > 0, c.steps) << c.speed << " units/s: " << copy->StepsPlayed << " steps";
+    }
+}
+
 TEST(RemotePlayerFFA, EveryRemotePlayerIsAnEnemyEvenWithTheSameTeamValue) {
     MatchFixture f;
     RoomSetup ffa;
