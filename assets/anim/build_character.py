@@ -3,7 +3,7 @@
     assets/anim/clips/*.json          keyframed bone poses (Euler degrees, local to each bone)
     assets/anim/controllers/*.json    states, layers and transitions
     assets/templates/CharacterBodyDelta.json, CharacterBodyRecon.json   the rigged bodies
-    assets/templates/BotTeam1.json, BotTeam2.json                       bot bodies
+    assets/templates/BotTeam1.json, BotTeam2.json                       the body bots wear
     assets/templates/Player2.json    Player1 in the second team's colours
 Team colours come from assets/GameData.json. Edit here and run:
     python3 assets/anim/build_character.py
@@ -125,10 +125,22 @@ def rig_template(name, team_colour):
             "children": [nodes["Hips"]]}
 
 def bot_template(name, body):
-    return {"name": name, "tag": "AI", "layer": "AI",
-            "components": [{"type": "NetworkView"}],
-            "children": [{"name": "Body", "template": body},
-                         {"name": "AimTarget", "position": [0, 1.6, 0]}]}
+    """A bot's behaviour, weapons and tag are authored in its template: only the body it wears
+    comes from here. A template that does not exist yet starts as a bare body."""
+    path = os.path.join(ROOT, "templates", name + ".json")
+    if not os.path.exists(path):
+        return {"name": name, "tag": "AI", "layer": "AI",
+                "components": [{"type": "NetworkView"}],
+                "children": [{"name": "Body", "template": body},
+                             {"name": "AimTarget", "position": [0, 1.6, 0]}]}
+    with open(path) as f:
+        data = json.load(f)
+    bodies = [child for child in data.get("children", []) if child.get("name") == "Body"]
+    if not bodies:
+        sys.exit("%s has no Body child to dress" % path)
+    data["name"] = name
+    bodies[0]["template"] = body
+    return data
 
 # ---------------------------------------------------------------- clips
 def clip(length, loop, bones, events=None):
@@ -144,7 +156,7 @@ def cycle(length, poses):
     """poses: list of (fraction, {bone: euler}); the first pose closes the loop."""
     bones = {}
     fracs = [f for f, _ in poses] + [1.0]
-    for name in {b for _, p in poses for b in p}:
+    for name in sorted({b for _, p in poses for b in p}):
         values = [p.get(name, [0, 0, 0]) for _, p in poses]
         values.append(values[0])
         bones[name] = {"rotation": keys([f * length for f in fracs], values)}
@@ -152,7 +164,7 @@ def cycle(length, poses):
 
 def one_shot(length, poses):
     bones = {}
-    for name in {b for _, p in poses for b in p}:
+    for name in sorted({b for _, p in poses for b in p}):
         values = [p.get(name, [0, 0, 0]) for _, p in poses]
         bones[name] = {"rotation": keys([f * length for f, _ in poses], values)}
     return bones
