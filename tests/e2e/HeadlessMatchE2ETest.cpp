@@ -62,12 +62,13 @@ TEST(HeadlessMatchE2E, ClientsPlayAPlayableMapAndLeaveOneThatIsNot) {
 }
 
 // Capture the flag through the relay program: the players' flag calls cross real UDP, each
-// capture reaches every client, and the first one ends the round.
+// capture reaches every client, and the first one ends the round. The first capture comes
+// after about half a minute; the round leaves room for a slower one on a busy machine.
 TEST(HeadlessMatchE2E, CaptureTheFlagCountsCapturesOverUdp) {
     RelayProcess relay;
     ASSERT_NE(relay.Port(), 0) << "the relay did not start:\n" << relay.Output();
     const ProgramRun played =
-        RunHeadless(relay.Port(), "TestArena", "--players 4 --mode CTF --max-kills 1", 40);
+        RunHeadless(relay.Port(), "TestArena", "--players 4 --mode CTF --max-kills 1", 90);
     EXPECT_EQ(played.exitCode, 0) << played.output;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(played.output, found, std::regex(R"(match: mode=CTF .* captures=(\d+))")))
