@@ -52,11 +52,14 @@ private:
 }  // namespace
 
 bool IsHudShowcase(const std::string& scene) {
-    return scene == "HudMatch" || scene == "HudScoreboard";
+    return scene == "HudMatch" || scene == "HudScoreboard" || scene == "HudTeamChoice";
 }
 
 void BuildHudShowcase(platform::Runtime& runtime, const std::string& scene) {
-    if (!EnterPracticeRoom(runtime, kMap, true, true)) platform::LogError("No practice room for {}", kMap);
+    // The team choice is what a player sees before picking a team.
+    const bool autoTeam = scene != "HudTeamChoice";
+    if (!EnterPracticeRoom(runtime, kMap, autoTeam, true))
+        platform::LogError("No practice room for {}", kMap);
     if (platform::Status loaded = runtime.Content().LoadScene(kMap); !loaded)
         return platform::LogError("The {} scene does not load", kMap);
     platform::SceneObject& stage = runtime.GetScene().CreateObject("HudShowcase");

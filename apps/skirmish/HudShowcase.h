@@ -1,5 +1,5 @@
 #pragma once
-// A practice match dressed for the README's HUD pictures (--scene HudMatch, --scene HudScoreboard):
+// A practice match dressed for the HUD pictures (--scene HudMatch, HudScoreboard, HudTeamChoice):
 // a practice room with bots on Outpost and, once the player stands there, a few kill-feed lines,
 // the player's own kill notice, and for the second picture the scoreboard held open.
 #include <string>

@@ -175,6 +175,8 @@ public:
 
     void SetUpUI();
     void ShowMenu(bool active);
+    // The on-screen fire, aim and move controls; hidden while a menu or the class picker covers them.
+    void ShowTouchControls(bool visible);
     void Resume();
     void ActiveOptions();
     void ActiveScoreboard();
@@ -279,7 +281,6 @@ private:
     void BindSettingsControls();
     // Change team is offered while teams may change and this match's changes are not used up.
     bool CanOfferChangeTeam() const;
-    void ShowTouchControls(bool visible);
     void StartPingChecks();
     std::vector<platform::Subscription<>> m_menuButtons;
     std::vector<platform::Subscription<bool>> m_settingToggles;

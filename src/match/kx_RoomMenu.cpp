@@ -164,7 +164,7 @@ void kx_RoomMenu::OnUpdate() {
         kx_UIReferences* hud = kx_UIReferences::Instance();
         if (hud && hud->ClassButtonUI && !(data && data->isChating)) {
             m_showbuttons = !m_showbuttons;
-            kx_UIReferences::Show(hud->ClassButtonUI, m_showbuttons);
+            ShowClassButtonsInPlay(*hud, m_showbuttons);
         }
     }
     if (Mode == GameMode::FFA) {
@@ -265,10 +265,16 @@ void kx_RoomMenu::OnNewRound() {
 void kx_RoomMenu::ChangeClass() {
     const kx_GameManager* manager = kx_GameManager::Instance();
     if (isPlaying && manager && manager->EnterInGamePlay) {
-        if (kx_UIReferences* hud = kx_UIReferences::Instance())
-            kx_UIReferences::Show(hud->ClassButtonUI, false);
+        if (kx_UIReferences* hud = kx_UIReferences::Instance()) ShowClassButtonsInPlay(*hud, false);
     }
     m_showbuttons = false;
+}
+
+void kx_RoomMenu::ShowClassButtonsInPlay(kx_UIReferences& hud, bool show) {
+    kx_UIReferences::Show(hud.ClassButtonUI, show);
+    // The buttons stand in the touch buttons' column: those step aside while they are open,
+    // unless the menu already keeps them away.
+    if (!hud.isMenuActive()) hud.ShowTouchControls(!show);
 }
 
 void kx_RoomMenu::Suicide() {

@@ -14,6 +14,8 @@
 
 namespace skirmish {
 
+class kx_UIReferences;
+
 class kx_RoomMenu : public kx_Tickable {
 public:
     bool isPlaying = false;
@@ -84,6 +86,7 @@ private:
     void TogglePause();
     void ScoreboardControl();
     void ShowScoreboard(bool visible);
+    void ShowClassButtonsInPlay(kx_UIReferences& hud, bool show);
 
     platform::Subscription<> m_pauseButton;
     platform::Subscription<> m_spawned;

@@ -245,5 +245,33 @@ TEST_F(MenuLayout, EveryScreensControlsAreApartOnScreenAndUncovered) {
     }
 }
 
+// Before a player's first team, the team and class buttons stand beside the scoreboard the
+// screen shows, never over its headers and rows.
+TEST(TeamChoiceLayout, TeamAndClassButtonsStayOffTheScoreboard) {
+    MatchFixture f;
+    f.Enter(RoomSetup{GameMode::TDM, 300});
+    f.sim.Step(10);
+    kx_UIReferences& hud = f.Hud(0);
+    ASSERT_TRUE(hud.ClassButtonUI && hud.ClassButtonUI->ActiveInHierarchy());
+    ASSERT_TRUE(hud.ScoreboardUI && hud.ScoreboardUI->ActiveInHierarchy());
+    for (const glm::vec2 size : {glm::vec2(960, 540), glm::vec2(1280, 720), glm::vec2(2400, 1080)}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.x, size.y));
+        const auto board = platform::ScreenRectOf(*hud.ScoreboardUI, size);
+        ASSERT_TRUE(board);
+        const platform::ScreenRect screen{{0.0f, 0.0f}, size};
+        std::vector<const platform::SceneObject*> buttons;
+        for (const auto& button : hud.ClassButtons) buttons.push_back(&button->Object());
+        for (const platform::Transform* child : hud.JoinBusttons->GetTransform().Children())
+            if (child->Object().ActiveSelf() && child->Object().GetComponent<platform::Selectable>())
+                buttons.push_back(&child->Object());
+        ASSERT_GE(buttons.size(), 6u);  // four classes, two teams at least
+        for (const platform::SceneObject* button : buttons) {
+            const auto rect = platform::ScreenRectOf(*button, size);
+            ASSERT_TRUE(rect) << button->Name();
+            EXPECT_TRUE(Contains(screen, *rect)) << button->Name() << " leaves the screen";
+            EXPECT_FALSE(Overlap(*rect, *board)) << button->Name() << " lies over the scoreboard";
+        }
+    }
+}
 }  // namespace
 }  // namespace skirmish::testing

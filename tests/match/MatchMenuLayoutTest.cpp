@@ -4,6 +4,7 @@
 #include "support/UiCoverage.h"
 
 #include "match/kx_GameFinish.h"
+#include "platform/input/Input.h"
 
 #include <functional>
 
@@ -15,6 +16,13 @@ void ExpectAllTappable(MatchFixture& f, const char* state) {
     for (const glm::vec2 size : {glm::vec2(1280, 720), glm::vec2(960, 540)}) {
         for (const std::string& fault : UntappableWidgets(f.sim.Runtime(0), size)) ADD_FAILURE() << fault;
     }
+}
+
+// The desktop key that opens and closes the class buttons in play.
+void ChangeClassKey(MatchFixture& f) {
+    f.On(0, [&] { platform::Input::Of(f.sim.Runtime(0)).KeyDown(f.Menu(0).ChangeClassKey); });
+    f.sim.Step(1);
+    f.On(0, [&] { platform::Input::Of(f.sim.Runtime(0)).KeyUp(f.Menu(0).ChangeClassKey); });
 }
 
 TEST(MatchMenuLayout, EveryMenuStateLeavesItsButtonsTappable) {
@@ -30,8 +38,8 @@ TEST(MatchMenuLayout, EveryMenuStateLeavesItsButtonsTappable) {
     } states[] = {
         {"pause menu", [&](kx_UIReferences&) { f.Menu(0).OnPause(); },
          [&](kx_UIReferences&) { f.Menu(0).OnPause(); }},
-        {"class buttons", [](kx_UIReferences& hud) { kx_UIReferences::Show(hud.ClassButtonUI, true); },
-         [](kx_UIReferences& hud) { kx_UIReferences::Show(hud.ClassButtonUI, false); }},
+        {"class buttons", [&](kx_UIReferences&) { ChangeClassKey(f); },
+         [&](kx_UIReferences&) { ChangeClassKey(f); }},
         {"change team",
          [&](kx_UIReferences& hud) {
              f.Menu(0).OnPause();
