@@ -7,6 +7,7 @@
 #include "match/kx_EventHandler.h"
 #include "match/kx_GameData.h"
 #include "match/kx_GameManager.h"
+#include "match/kx_RoundTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -51,6 +52,12 @@ public:
         }
         // Everyone walks; the drawing delay and the buffers settle.
         for (int frame = 0; frame < 120; ++frame) Frame();
+    }
+    bool RoundOver() {
+        return sim.With(0, [] {
+            const kx_RoundTime* clock = kx_RoundTime::Instance();
+            return !clock || clock->isFinish;
+        });
     }
     bool AllSpawned() {
         for (int i = 0; i < kPlayers; ++i) {
@@ -103,7 +110,16 @@ void BM_ClientFrame16(benchmark::State& state) {
         state.SkipWithError("the sixteen players did not enter the match");
         return;
     }
-    for (auto _ : state) state.SetIterationTime(match->Frame());
+    for (auto _ : state) {
+        // A frame after the round's end costs next to nothing: long runs and repetitions outlast
+        // the ten-minute round, so a spent match is replaced, untimed.
+        if (match->RoundOver()) {
+            match.reset();  // the spent match goes first: one room of sixteen at a time
+            match = std::make_unique<FullMatch>();
+            if (!match->ok) return state.SkipWithError("the sixteen players did not enter a new match");
+        }
+        state.SetIterationTime(match->Frame());
+    }
 }
 BENCHMARK(BM_ClientFrame16)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
