@@ -1,8 +1,11 @@
-// Cost of the frame loop itself: the scheduler's pass and an idle runtime tick.
+// Cost of the frame loop itself: the scheduler's pass and an idle runtime tick; and world pose
+// reads on a bone chain, as the animator and the hit zones use them each frame.
 #include "match/kx_UpdateManager.h"
 #include "platform/core/Runtime.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -43,5 +46,37 @@ void BM_RuntimeTickIdle(benchmark::State& state) {
     for (auto _ : state) runtime.Tick(1.0f / 60.0f);
 }
 BENCHMARK(BM_RuntimeTickIdle);
+
+// A 16-bone chain: every bone's local pose is set (children first, as a rig's pose may be
+// applied), then every bone's world position and rotation is read: the pattern where a
+// world-pose cache would pay most, though a match reads most bones about once per change.
+void BM_TransformChain(benchmark::State& state) {
+    platform::Runtime runtime(BenchOptions());
+    platform::RuntimeScope scope(runtime);
+    constexpr int kBones = 16;
+    std::vector<platform::Transform*> bones;
+    platform::Transform* parent = nullptr;
+    for (int i = 0; i < kBones; ++i) {
+        platform::Transform& bone = runtime.GetScene().CreateObject("Bone").GetTransform();
+        bone.SetParent(parent, false);
+        bone.SetLocalScale({1.0f, 1.0f + 0.01f * static_cast<float>(i), 1.0f});
+        bones.push_back(&bone);
+        parent = &bone;
+    }
+    float angle = 0.0f;
+    for (auto _ : state) {
+        angle += 0.5f;
+        for (int i = kBones - 1; i >= 0; --i) {
+            bones[i]->SetLocalPosition({0.0f, 0.1f, 0.01f * angle});
+            bones[i]->SetLocalEulerAngles({angle, 2.0f * static_cast<float>(i), 0.0f});
+        }
+        for (const platform::Transform* bone : bones) {
+            benchmark::DoNotOptimize(bone->Position());
+            benchmark::DoNotOptimize(bone->Rotation());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBones);
+}
+BENCHMARK(BM_TransformChain);
 
 }  // namespace

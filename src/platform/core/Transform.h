@@ -49,7 +49,9 @@ public:
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
-    // World pose.
+    // World pose, worked out up the parent chain on each read. Not cached: in a match nearly
+    // every bone changes every frame and is read about once after, and a kept world pose with
+    // stale marks made a whole client frame 5 % dearer.
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& position);
     glm::quat Rotation() const;
