@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace skirmish::platform;
 using skirmish::testing::TestRuntime;
 
@@ -64,6 +66,100 @@ TEST(TransformHierarchy, ReparentingKeepsWorldOrLocalPose) {
     EXPECT_EQ(parent.Parent(), nullptr);
     local.SetParent(nullptr, true);
     ExpectNear(local.Position(), {12, 0, 0}, "unparented keeps world");
+}
+
+// Every change up the chain, or of the chain itself, shows in the next read of a descendant's
+// world pose, which agrees with the chain of local matrices.
+TEST(TransformHierarchy, AWorldPoseReadAfterAnyChangeUpTheChainIsCurrent) {
+    TestRuntime rt;
+    Scene& scene = rt->GetScene();
+    Transform& root = scene.CreateObject("Root").GetTransform();
+    Transform& other = scene.CreateObject("Other").GetTransform();
+    Transform& middle = scene.CreateObject("Middle").GetTransform();
+    Transform& leaf = scene.CreateObject("Leaf").GetTransform();
+    middle.SetParent(&root, false);
+    leaf.SetParent(&middle, false);
+    other.SetPosition({-4, 1, 2});
+    other.SetLocalScale({1, 3, 1});
+    leaf.SetLocalPosition({0, 1, 2});
+    leaf.SetLocalEulerAngles({10, 20, 30});
+    middle.SetLocalPosition({1, 0, 0});
+    middle.SetLocalScale({1, 2, 1});
+
+    const auto expectCurrent = [](const Transform& t, const char* change) {
+        glm::mat4 matrix = t.LocalMatrix();
+        glm::quat rotation = t.LocalRotation();
+        glm::vec3 scale = t.LocalScale();
+        for (const Transform* p = t.Parent(); p; p = p->Parent()) {
+            matrix = p->LocalMatrix() * matrix;
+            rotation = p->LocalRotation() * rotation;
+            scale = p->LocalScale() * scale;
+        }
+        SCOPED_TRACE(change);
+        ExpectNear(t.Position(), glm::vec3(matrix[3]), "position");
+        ExpectNear(t.Forward(), glm::normalize(rotation) * kForward, "forward");
+        ExpectNear(t.LossyScale(), scale, "scale");
+        ExpectNear(t.TransformPoint({1, 2, 3}), glm::vec3(matrix * glm::vec4(1, 2, 3, 1)), "point");
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"root moved",
+         [&] {
+             root.SetLocalPosition({3, 0, -1});
+         }},
+        {"root turned",
+         [&] {
+             root.SetLocalRotation(EulerToQuat({0, 45, 0}));
+         }},
+        {"root turned by euler",
+         [&] {
+             root.SetLocalEulerAngles({5, 60, 0});
+         }},
+        {"root rotated in place",
+         [&] {
+             root.Rotate({0, 30, 0});
+         }},
+        {"root rotated in the world",
+         [&] {
+             root.Rotate({15, 0, 0}, Space::World);
+         }},
+        {"middle scaled",
+         [&] {
+             middle.SetLocalScale({2, 1, 1});
+         }},
+        {"middle placed in the world",
+         [&] {
+             middle.SetPosition({0, 5, 0});
+         }},
+        {"middle turned in the world",
+         [&] {
+             middle.SetRotation(EulerToQuat({0, -90, 0}));
+         }},
+        {"middle translated",
+         [&] {
+             middle.Translate({0, 0, 2});
+         }},
+        {"middle looks at a point",
+         [&] {
+             middle.LookAt({10, 0, 10});
+         }},
+        {"middle faces a direction",
+         [&] {
+             middle.SetForward({1, 0, 1});
+         }},
+        {"middle moved under another root, world kept", [&] { middle.SetParent(&other, true); }},
+        {"the other root moved",
+         [&] {
+             other.SetLocalPosition({7, 7, 7});
+         }},
+        {"middle back under the root, local kept", [&] { middle.SetParent(&root, false); }},
+        {"leaf moved to the root", [&] { leaf.SetParent(&root, false); }},
+        {"leaf taken out of the hierarchy", [&] { leaf.SetParent(nullptr, false); }},
+    };
+    for (const auto& [change, apply] : changes) {
+        for (const Transform* t : {&root, &other, &middle, &leaf}) expectCurrent(*t, "before");
+        apply();
+        for (const Transform* t : {&root, &other, &middle, &leaf}) expectCurrent(*t, change);
+    }
 }
 
 TEST(Runtimes, TwoRuntimesInOneProcessKeepTheirOwnState) {
