@@ -334,10 +334,6 @@ void PhysicsWorld::BuildJoints() {
     }
 }
 
-void PhysicsWorld::Synchronize(const glm::vec3& centre, float radius) {
-    PrepareRegion(centre, centre, radius);
-}
-
 void PhysicsWorld::PosesMoved() {
     // Bones move after the frame's steps; a shot fired before the next step must meet the
     // zones where they are drawn, not where the last step left them.

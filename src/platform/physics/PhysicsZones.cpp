@@ -84,14 +84,14 @@ void PhysicsWorld::PlaceZonesWhere(Near near) {
     RegroupZones();
     for (ZoneGroup& group : m_zoneGroups) {
         if (group.placedEpoch == m_poseEpoch) continue;
-        // A group not yet placed has no known reach. Where a character was matters as much as
-        // where it is: its zones are still there.
         // Many queries follow one pose change: the anchor is looked up once per change. Within
         // one it moves far less than the reach leaves room for.
         if (group.anchorEpoch != m_poseEpoch) {
             group.anchorNow = group.anchor->GetTransform().Position();
             group.anchorEpoch = m_poseEpoch;
         }
+        // A group not yet placed has no known reach. Where a character was matters as much as
+        // where it is: its zones are still there.
         if (group.placedEpoch == 0 || near(group.placedAnchor, group.reach) ||
             near(group.anchorNow, group.reach))
             PlaceZones(group);
@@ -115,6 +115,10 @@ void PhysicsWorld::PlaceZonesNearBox(const glm::vec3& lo, const glm::vec3& hi) {
 void PhysicsWorld::Synchronize() {
     BuildPending();
     PlaceZonesWhere([](const glm::vec3&, float) { return true; });
+}
+
+void PhysicsWorld::Synchronize(const glm::vec3& centre, float radius) {
+    PrepareRegion(centre, centre, radius);
 }
 
 void PhysicsWorld::PrepareRegion(const glm::vec3& from, const glm::vec3& to, float radius) {
